@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+
+#include "FieldMap.h"
+#include "PreviewGrid.h"
+
+// The window that owns a converter, as the engine sees it: the counters, the preview model and
+// the mapping list as plain data, and the few services the engine asks of the window.
+// The desktop dialog implements it over Qt widgets; the command line and the tests without Qt.
+class CConvertWindow {
+public:
+    virtual ~CConvertWindow() = default;
+
+    // Texts of the delimiter choice lists ("" when nothing is chosen) and of the "Other" edits.
+    virtual std::string GetFieldDelimText() const = 0;
+    virtual std::string GetFieldDelimOtherText() const = 0;
+    virtual std::string GetRecordDelimText() const = 0;
+    virtual std::string GetRecordDelimOtherText() const = 0;
+
+    // The Import From and Export To path texts.
+    virtual std::string GetImportPathText() const = 0;
+    virtual std::string GetExportPathText() const = 0;
+
+    // Enables or disables an "Other" edit.
+    virtual void EnableFieldDelimOther(bool bEnable) = 0;
+    virtual void EnableRecordDelimOther(bool bEnable) = 0;
+
+    // The main dialog's refresh: reopen the import file, hand it over, scan, show the names.
+    virtual void Refresh() = 0;
+
+    // Progress after a record of the export: the bar's position and the status text.
+    virtual void ReportProgress(int nPos, const std::string& strText) = 0;
+
+    // Gives the user interface a turn; returns true when it met a cancel request.
+    virtual bool UserInterfaceTurn() = 0;
+
+    // An owner-less message box with an OK button and the application's name as title.
+    virtual void ShowMessage(const std::string& strText) = 0;
+
+    // Counters, 1-based (meaning and clamps: CDelimitedConverter::LoadPreview).
+    int m_nCurRecord = 1;
+    int m_nRecordCount = 1;
+    int m_nFieldCount = 0;
+    int m_nFirstField = 1;
+
+    CPreviewGrid m_grid;
+    CMapList m_mapList;
+};

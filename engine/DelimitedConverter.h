@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "Constants.h"
+#include "FieldMap.h"
+
+class CConvertWindow;
+
+// The conversion engine. It acts on the state of the window handed to it (counters, preview
+// grid, mapping list, choice and path texts) and keeps only the import stream and the two
+// delimiters itself. The window must outlive the converter.
+class CDelimitedConverter {
+public:
+    explicit CDelimitedConverter(CConvertWindow& window);
+    // Destroys every mapping record of the window's list, empties it and closes m_pFile.
+    virtual ~CDelimitedConverter();
+
+    CDelimitedConverter(const CDelimitedConverter&) = delete;
+    CDelimitedConverter& operator=(const CDelimitedConverter&) = delete;
+
+    // Delimiters from the window's choice texts and "Other" texts.
+    void UpdateDelimiters();
+    // Enable the matching "Other" edit when the text is exactly "Other"; return 1.
+    int EnableFieldDelimOther(const std::string& strChoice);
+    int EnableRecordDelimOther(const std::string& strChoice);
+
+    // Takes ownership of pFile (may be null), closing the stream held before; returns 1.
+    int SetImportFile(FILE* pFile);
+
+    // The record scan: clamps the counters, reads the whole file, fills the grid; returns 1.
+    // Without an import file it shows the open error message and changes nothing.
+    int LoadPreview();
+    int ClampCurrentRecord();
+    int ClampFirstField();
+
+    // 1 and the record's id and type filled when its name is a catalogue name; else 0.
+    int LookupFieldType(CFieldMap* pMap) const;
+
+    // Inserts or replaces in place by field number; the list takes ownership.
+    void AddMapping(std::unique_ptr<CFieldMap> pMap);
+    int CollectMappings();  // every named row becomes a record; returns 1
+    int ShowMappings();     // rewrites the twelve name texts from the list; returns 1
+
+    // The output document. OpenOutput returns the stream with the header written, or null
+    // (the reason is then in GetLastError()).
+    FILE* OpenOutput();
+    void WriteBodyStart(FILE* pOut);
+    void WriteMeta(FILE* pOut, const CFieldMap* pMap);
+    void WriteBodyEnd(FILE* pOut);  // also reports progress through the window
+    int CloseOutput(FILE* pOut);    // trailer, flush, close; 1, or 0 on a write error
+
+    // Converts the whole import file: EXPORT_OK, EXPORT_FAILED (reason in GetLastError())
+    // or EXPORT_CANCELLED.
+    int Export();
+
+    // The reason of the last failed OpenOutput or Export, as one short line naming the path.
+    const std::string& GetLastError() const { return m_strLastError; }
+
+    FILE* m_pFile = nullptr;                      // import stream, owned
+    char m_szFieldDelim[MAX_DELIMITER + 1] = {};  // NUL-terminated, 0 to 4 bytes
+    char m_szRecordDelim[MAX_DELIMITER + 1] = {};
+
+private:
+    CConvertWindow& m_window;
+    std::string m_strLastError;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ConvertWindow.h"
+#include "DelimitedConverter.h"
+
+// The main dialog without a screen: its choice and path texts as plain strings, and its
+// refresh as the desktop dialog does it. The command-line program and the tests use it.
+class CPlainWindow : public CConvertWindow {
+public:
+    CPlainWindow();   // counters and grid as a fresh main dialog; the converter is created
+    ~CPlainWindow() override;
+
+    std::string GetFieldDelimText() const override { return m_strFieldDelim; }
+    std::string GetFieldDelimOtherText() const override { return m_strFieldOther; }
+    std::string GetRecordDelimText() const override { return m_strRecordDelim; }
+    std::string GetRecordDelimOtherText() const override { return m_strRecordOther; }
+    std::string GetImportPathText() const override { return m_strImportPath; }
+    std::string GetExportPathText() const override { return m_strExportPath; }
+    void EnableFieldDelimOther(bool bEnable) override { m_bFieldOtherEnabled = bEnable; }
+    void EnableRecordDelimOther(bool bEnable) override { m_bRecordOtherEnabled = bEnable; }
+    void Refresh() override;
+    void ReportProgress(int nPos, const std::string& strText) override;
+    bool UserInterfaceTurn() override;
+    void ShowMessage(const std::string& strText) override { m_messages.push_back(strText); }
+
+    // Opens the import path ("rb"): the size in bytes (below 1: no content, stream closed),
+    // or -1 when the path is empty or cannot be opened.
+    long OpenImportFile();
+    // Enables or disables the controls that need a file (the twelve name cells among them).
+    void EnableImportControls(bool bEnable);
+
+    std::string m_strImportPath, m_strExportPath;
+    std::string m_strFieldDelim, m_strFieldOther, m_strRecordDelim, m_strRecordOther;
+    bool m_bFieldOtherEnabled = false;
+    bool m_bRecordOtherEnabled = false;
+    bool m_bImportControlsEnabled = false;
+    FILE* m_pImportFile = nullptr;  // copy of the last opened handle; the converter owns it
+
+    std::function<void(int, const std::string&)> m_onProgress;  // optional
+    std::function<bool()> m_onTurn;                              // optional; true = cancel
+    std::vector<std::string> m_messages;                         // message boxes shown
+
+    std::unique_ptr<CDelimitedConverter> m_pConverter;
+};
