@@ -1,0 +1,5 @@
+#include "FieldType.h"
+
+const FIELDTYPE g_fieldTypes[] = {
+    {0, nullptr, nullptr},
+};
