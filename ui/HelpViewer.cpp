@@ -1,0 +1,82 @@
+#include "HelpViewer.h"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#ifndef QF_HELP_INSTALL_PATH
+#define QF_HELP_INSTALL_PATH ""
+#endif
+
+namespace {
+
+const char* const g_pszHelpName = "help.html";
+
+}  // namespace
+
+CHelpViewer::CHelpViewer(QWidget* pParent)
+    : QDialog(pParent), m_pBrowser(new QTextBrowser(this))
+{
+    setWindowTitle(QStringLiteral("QFConvert Help"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setSizeGripEnabled(true);
+    resize(640, 560);
+
+    m_pBrowser->setOpenExternalLinks(true);
+
+    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    QPushButton* pBack = pButtons->addButton(QStringLiteral("&Back"), QDialogButtonBox::ActionRole);
+    QPushButton* pHome = pButtons->addButton(QStringLiteral("&Contents"), QDialogButtonBox::ActionRole);
+    pBack->setEnabled(false);
+    connect(m_pBrowser, &QTextBrowser::backwardAvailable, pBack, &QPushButton::setEnabled);
+    connect(pBack, &QPushButton::clicked, m_pBrowser, &QTextBrowser::backward);
+    connect(pHome, &QPushButton::clicked, m_pBrowser, &QTextBrowser::home);
+    connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->addWidget(m_pBrowser);
+    pLayout->addWidget(pButtons);
+}
+
+bool CHelpViewer::ShowPage(const QString& strPath)
+{
+    QFileInfo info(strPath);
+    if (strPath.isEmpty() || !info.isFile() || !info.isReadable())
+        return false;
+    const QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+    if (m_pBrowser->source() != url)
+        m_pBrowser->setSource(url);
+    show();
+    raise();
+    activateWindow();
+    return true;
+}
+
+QStringList CHelpViewer::HelpPageCandidates(const QString& strAppDir)
+{
+    const QDir appDir(strAppDir);
+    QStringList candidates = {
+        appDir.filePath(g_pszHelpName),
+        QDir::cleanPath(appDir.filePath(QStringLiteral("../share/qfconvert/help.html"))),
+        QDir::cleanPath(appDir.filePath(QStringLiteral("../share/doc/qfconvert/help.html"))),
+    };
+    const QString strInstalled = QString::fromLocal8Bit(QF_HELP_INSTALL_PATH);
+    if (!strInstalled.isEmpty() && !candidates.contains(strInstalled))
+        candidates.append(strInstalled);
+    return candidates;
+}
+
+QString CHelpViewer::FindHelpPage()
+{
+    for (const QString& strPath : HelpPageCandidates(QCoreApplication::applicationDirPath())) {
+        const QFileInfo info(strPath);
+        if (info.isFile() && info.isReadable())
+            return info.absoluteFilePath();
+    }
+    return {};
+}

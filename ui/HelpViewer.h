@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+class QTextBrowser;
+
+// The program's help page in a window of its own: a text browser with Back, Home and Close.
+// The window is modeless; Escape and Close hide it, and the owner keeps it for the next use.
+class CHelpViewer : public QDialog {
+public:
+    explicit CHelpViewer(QWidget* pParent = nullptr);
+
+    // Shows the page at strPath and brings the window to the front. Returns false, showing
+    // nothing, when the page cannot be read.
+    bool ShowPage(const QString& strPath);
+
+    // Where the help page may lie for a program in strAppDir, most likely first: beside it (the
+    // build tree), under ../share of an installed prefix, then the configured install folder.
+    static QStringList HelpPageCandidates(const QString& strAppDir);
+    // The first readable candidate for the running program, or an empty text when none is.
+    static QString FindHelpPage();
+
+    QTextBrowser* Browser() const { return m_pBrowser; }
+
+private:
+    QTextBrowser* m_pBrowser;
+};
