@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -35,6 +36,8 @@ public:
     int LoadPreview();
     int ClampCurrentRecord();
     int ClampFirstField();
+    // Bytes the scan reads at a time: SCAN_CHUNK unless a test sets a small value.
+    void SetScanChunk(size_t nBytes) { m_nScanChunk = nBytes; }
 
     // 1 and the record's id and type filled when its name is a catalogue name; else 0.
     int LookupFieldType(CFieldMap* pMap) const;
@@ -66,4 +69,5 @@ public:
 private:
     CConvertWindow& m_window;
     std::string m_strLastError;
+    size_t m_nScanChunk = SCAN_CHUNK;
 };

@@ -30,7 +30,7 @@ public:
     void ShowMessage(const std::string& strText) override { m_messages.push_back(strText); }
 
     // Opens the import path ("rb"): the size in bytes (below 1: no content, stream closed),
-    // or -1 when the path is empty or cannot be opened.
+    // or -1 when the path is empty or cannot be opened (a directory counts as not opened).
     long OpenImportFile();
     // Enables or disables the controls that need a file (the twelve name cells among them).
     void EnableImportControls(bool bEnable);
@@ -45,6 +45,8 @@ public:
     std::function<void(int, const std::string&)> m_onProgress;  // optional
     std::function<bool()> m_onTurn;                              // optional; true = cancel
     std::vector<std::string> m_messages;                         // message boxes shown
+    std::vector<std::string> m_traces;  // diagnostic texts of the last refresh, in order
+    int m_nOpenError = 0;               // errno of the last failed open, 0 after a good one
 
     std::unique_ptr<CDelimitedConverter> m_pConverter;
 };

@@ -1,0 +1,259 @@
+#include "RecordScanner.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr unsigned char QUOTE = '"';
+
+// What a byte means inside the record being split; one table outside quotes, one inside.
+enum BYTE_CLASS : uint8_t { BC_TEXT, BC_QUOTE, BC_FIELD_DELIM, BC_RECORD_DELIM, BC_SKIP, BC_AMP };
+
+using ClassTable = std::array<uint8_t, 256>;
+
+ClassTable MakeClassTable(bool bInQuotes, const char* pszFieldDelim, const char* pszRecordDelim)
+{
+    ClassTable table;
+    for (int b = 0; b < 256; ++b)
+        table[b] = (b > 127 || b == 0) ? BC_SKIP : BC_TEXT;
+    table['&'] = BC_AMP;
+    if (!bInQuotes) {
+        // The field delimiter is tried first, so it wins when both start with the same byte.
+        if (pszRecordDelim[0])
+            table[static_cast<unsigned char>(pszRecordDelim[0])] = BC_RECORD_DELIM;
+        if (pszFieldDelim[0])
+            table[static_cast<unsigned char>(pszFieldDelim[0])] = BC_FIELD_DELIM;
+    }
+    table[QUOTE] = BC_QUOTE;
+    return table;
+}
+
+// Index of the first byte in [i, nEnd) that is the quote or cDelim; nEnd when there is none.
+size_t FindQuoteOr(const unsigned char* p, size_t i, size_t nEnd, unsigned char cDelim)
+{
+    const __m128i quote = _mm_set1_epi8(static_cast<char>(QUOTE));
+    const __m128i delim = _mm_set1_epi8(static_cast<char>(cDelim));
+    for (; i + 32 <= nEnd; i += 32) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+        const __m128i ha = _mm_or_si128(_mm_cmpeq_epi8(a, quote), _mm_cmpeq_epi8(a, delim));
+        const __m128i hb = _mm_or_si128(_mm_cmpeq_epi8(b, quote), _mm_cmpeq_epi8(b, delim));
+        const uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(ha)) |
+                              (static_cast<uint32_t>(_mm_movemask_epi8(hb)) << 16);
+        if (mask)
+            return i + static_cast<size_t>(__builtin_ctz(mask));
+    }
+    for (; i < nEnd; ++i)
+        if (p[i] == QUOTE || p[i] == cDelim)
+            return i;
+    return nEnd;
+}
+
+}  // namespace
+
+// The state of one pass and the loops that advance it through a window of the read buffer.
+struct CRecordScanner::PASS {
+    const CRecordScanner& scanner;
+    CScanSink& sink;
+    const int nSplit;  // record to split, or ALL_RECORDS
+    ClassTable outside, inside;
+
+    int nRecord = 1;
+    bool bInQuotes = false;
+    int nField = 0;              // fields ended in the record being split
+    int nFieldsAtRecordEnd = 0;  // nField as the last split record's end left it
+    std::string text;
+    uint64_t nLastRecordEnd = UINT64_MAX;  // file offset just after the last record delimiter
+
+    // The window: p[0..nAvail) holds file bytes from offset nBase; p[0..nLimit) may be consumed.
+    const unsigned char* p = nullptr;
+    size_t nAvail = 0, nLimit = 0;
+    uint64_t nBase = 0;
+
+    PASS(const CRecordScanner& s, CScanSink& k, int nRec)
+        : scanner(s), sink(k), nSplit(nRec),
+          outside(MakeClassTable(false, s.m_szFieldDelim, s.m_szRecordDelim)),
+          inside(MakeClassTable(true, s.m_szFieldDelim, s.m_szRecordDelim))
+    {
+        text.reserve(std::min(s.m_nTextLimit, static_cast<size_t>(MAX_FIELD_TEXT)) + 1);
+    }
+
+    bool Splitting() const { return nSplit == ALL_RECORDS || nRecord == nSplit; }
+
+    bool Matches(size_t i, const char* pszDelim, size_t nLen) const
+    {
+        return i + nLen <= nAvail && std::memcmp(p + i, pszDelim, nLen) == 0;
+    }
+
+    void Append(const unsigned char* pBytes, size_t nLen)
+    {
+        const size_t nRoom = scanner.m_nTextLimit - text.size();
+        text.append(reinterpret_cast<const char*>(pBytes), std::min(nLen, nRoom));
+    }
+
+    void EndField(bool bRecordEnd)
+    {
+        ++nField;
+        sink.OnFieldEnd(nRecord, nField, text, bRecordEnd);
+        text.clear();
+    }
+
+    // A record delimiter ends at offset i of the window. The next record is counted at once;
+    // Finish takes it back when no byte follows.
+    void EndRecord(size_t i)
+    {
+        if (Splitting()) {
+            EndField(true);
+            nFieldsAtRecordEnd = nField;
+            if (nSplit == ALL_RECORDS)
+                nField = 0;
+        }
+        ++nRecord;
+        nLastRecordEnd = nBase + i;
+    }
+
+    // Advances from i through the window; returns where it stopped (at or after nLimit).
+    size_t Run(size_t i)
+    {
+        while (i < nLimit)
+            i = Splitting() ? SplitRecord(i) : SkipRecords(i);
+        return i;
+    }
+
+    // Records that are only counted: just the quote and the record delimiter's first byte matter.
+    size_t SkipRecords(size_t i)
+    {
+        const size_t nLen = scanner.m_nRecordDelimLen;
+        if (nLen == 0)
+            return nLimit;  // no record ends: nothing left to count or split
+        const unsigned char cFirst = static_cast<unsigned char>(scanner.m_szRecordDelim[0]);
+        while (i < nLimit) {
+            if (bInQuotes) {
+                const void* pQuote = std::memchr(p + i, QUOTE, nLimit - i);
+                if (!pQuote)
+                    return nLimit;
+                bInQuotes = false;
+                i = static_cast<size_t>(static_cast<const unsigned char*>(pQuote) - p) + 1;
+                continue;
+            }
+            const size_t at = FindQuoteOr(p, i, nLimit, cFirst);
+            if (at == nLimit)
+                return nLimit;
+            if (p[at] == QUOTE) {
+                bInQuotes = true;
+                i = at + 1;
+            } else if (Matches(at, scanner.m_szRecordDelim, nLen)) {
+                i = at + nLen;
+                EndRecord(i);
+                if (Splitting())
+                    return i;
+            } else {
+                i = at + 1;
+            }
+        }
+        return i;
+    }
+
+    // The record being split, byte by byte; returns at its end or at the window's limit.
+    size_t SplitRecord(size_t i)
+    {
+        while (i < nLimit) {
+            const ClassTable& table = bInQuotes ? inside : outside;
+            switch (table[p[i]]) {
+            case BC_TEXT: {
+                size_t j = i + 1;
+                while (j < nLimit && table[p[j]] == BC_TEXT)
+                    ++j;
+                Append(p + i, j - i);
+                i = j;
+                break;
+            }
+            case BC_QUOTE:
+                bInQuotes = !bInQuotes;
+                ++i;
+                break;
+            case BC_FIELD_DELIM:
+                if (Matches(i, scanner.m_szFieldDelim, scanner.m_nFieldDelimLen)) {
+                    i += scanner.m_nFieldDelimLen;
+                    EndField(false);
+                } else {
+                    Append(p + i, 1);
+                    ++i;
+                }
+                break;
+            case BC_RECORD_DELIM:
+                if (Matches(i, scanner.m_szRecordDelim, scanner.m_nRecordDelimLen)) {
+                    i += scanner.m_nRecordDelimLen;
+                    EndRecord(i);
+                    if (nSplit != ALL_RECORDS)
+                        return i;
+                } else {
+                    Append(p + i, 1);
+                    ++i;
+                }
+                break;
+            case BC_AMP:
+                Append(reinterpret_cast<const unsigned char*>("&amp;"), 5);
+                ++i;
+                break;
+            default:  // BC_SKIP
+                ++i;
+                break;
+            }
+        }
+        return i;
+    }
+
+    SCAN_RESULT Finish()
+    {
+        if (nLastRecordEnd == nBase + nAvail) {  // a record delimiter ended the file
+            --nRecord;
+            nField = nFieldsAtRecordEnd;
+        }
+        if (Splitting())
+            sink.OnEndOfFile(nRecord, nField + 1, text);
+        return SCAN_RESULT{nRecord, nField};
+    }
+};
+
+CRecordScanner::CRecordScanner(const char* pszFieldDelim, const char* pszRecordDelim)
+{
+    m_nFieldDelimLen = strnlen(pszFieldDelim, MAX_DELIMITER);
+    m_nRecordDelimLen = strnlen(pszRecordDelim, MAX_DELIMITER);
+    std::memcpy(m_szFieldDelim, pszFieldDelim, m_nFieldDelimLen);
+    std::memcpy(m_szRecordDelim, pszRecordDelim, m_nRecordDelimLen);
+}
+
+void CRecordScanner::SetChunkSize(size_t nBytes) { m_nChunk = std::max<size_t>(nBytes, 1); }
+
+void CRecordScanner::SetTextLimit(size_t nBytes) { m_nTextLimit = nBytes; }
+
+SCAN_RESULT CRecordScanner::Scan(FILE* pFile, int nRecord, CScanSink& sink)
+{
+    // Up to MAX_DELIMITER - 1 unconsumed bytes are carried to the front of the next window, so a
+    // delimiter that straddles two reads is compared in one piece.
+    constexpr size_t nCarryMax = MAX_DELIMITER - 1;
+    const auto buffer = std::make_unique<unsigned char[]>(m_nChunk + nCarryMax);
+    PASS pass(*this, sink, nRecord);
+    pass.p = buffer.get();
+    size_t nCarry = 0;
+    for (;;) {
+        const size_t nRead = std::fread(buffer.get() + nCarry, 1, m_nChunk, pFile);
+        const bool bEnd = nRead == 0;
+        pass.nAvail = nCarry + nRead;
+        pass.nLimit = bEnd ? pass.nAvail : pass.nAvail - std::min(pass.nAvail, nCarryMax);
+        const size_t nUsed = pass.Run(0);
+        if (bEnd)
+            break;
+        nCarry = pass.nAvail - nUsed;
+        std::memmove(buffer.get(), buffer.get() + nUsed, nCarry);
+        pass.nBase += nUsed;
+    }
+    return pass.Finish();
+}

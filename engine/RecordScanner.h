@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+#include "Constants.h"
+#include "ScanSink.h"
+
+// What one scan counted.
+struct SCAN_RESULT {
+    int nRecordCount = 1;  // records in the file (a delimiter that ends the file starts none)
+    int nFieldCount = 0;   // fields of the split record ended by a delimiter
+};
+
+// One pass of the record scan over an import stream, by the preview's byte rules: the double
+// quote turns delimiter recognition off and on and is never kept; field delimiters count only
+// in the record being split, where they are tried before the record delimiter; in field texts
+// '&' becomes "&amp;" and bytes above 127 and NUL bytes are left out, except a delimiter's
+// first byte kept after a partial match. Records that are not split are only counted; that
+// part of the pass looks only at quotes and the record delimiter's first byte.
+class CRecordScanner {
+public:
+    static constexpr int ALL_RECORDS = 0;      // split every record (fields numbered per record)
+    static constexpr size_t WHOLE_TEXT = static_cast<size_t>(-1);  // no cut of field texts
+
+    // Delimiters: NUL-terminated, at most MAX_DELIMITER bytes are used; empty never matches.
+    CRecordScanner(const char* pszFieldDelim, const char* pszRecordDelim);
+
+    // Bytes read from the stream at a time (at least 1); SCAN_CHUNK unless a test changes it.
+    void SetChunkSize(size_t nBytes);
+    // Longest field text handed to the sink; the bytes beyond it are dropped. MAX_FIELD_TEXT
+    // unless set; WHOLE_TEXT hands over every text whole.
+    void SetTextLimit(size_t nBytes);
+
+    // Reads pFile from where it stands to its end (a read error ends it too) and splits record
+    // nRecord (1-based) or every record. Allocates one read buffer and one text buffer.
+    SCAN_RESULT Scan(FILE* pFile, int nRecord, CScanSink& sink);
+
+private:
+    struct PASS;
+
+    char m_szFieldDelim[MAX_DELIMITER + 1] = {};
+    char m_szRecordDelim[MAX_DELIMITER + 1] = {};
+    size_t m_nFieldDelimLen = 0;
+    size_t m_nRecordDelimLen = 0;
+    size_t m_nChunk = SCAN_CHUNK;
+    size_t m_nTextLimit = MAX_FIELD_TEXT;
+};

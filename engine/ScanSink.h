@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+
+// Receives the fields that a record scan splits. Texts are valid only during the call.
+class CScanSink {
+public:
+    virtual ~CScanSink() = default;
+
+    // Field nField of record nRecord ended at a delimiter: the record delimiter when bRecordEnd,
+    // else the field delimiter.
+    virtual void OnFieldEnd(int nRecord, int nField, std::string_view text, bool bRecordEnd) = 0;
+
+    // The file ended inside a record being split; nField is the number of its unended last
+    // field and text what followed the record's last delimiter (empty when it ends the file).
+    virtual void OnEndOfFile(int nRecord, int nField, std::string_view text) = 0;
+};

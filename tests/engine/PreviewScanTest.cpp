@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "PlainWindow.h"
+#include "engine/TempFile.h"
+
+namespace {
+
+const size_t kChunks[] = {1, 2, 3, 7, SCAN_CHUNK};
+
+// The rows that show data, as "number:text|...", after checking that every row below them is
+// cleared (no data, no name, both cells disabled).
+std::string ShownRows(const CPreviewGrid& grid)
+{
+    std::string out;
+    int r = 0;
+    for (; r < PREVIEW_ROWS && grid.m_rows[r].bDataEnabled; ++r)
+        out += (r ? "|" : "") + grid.m_rows[r].strNumber + ":" + grid.m_rows[r].strData;
+    for (; r < PREVIEW_ROWS; ++r) {
+        const PREVIEW_ROW& row = grid.m_rows[r];
+        EXPECT_TRUE(!row.bDataEnabled && row.strData.empty() && row.strName.empty() &&
+                    !row.bNameEnabled)
+            << "row " << r << " is not cleared";
+    }
+    return out;
+}
+
+struct SCAN_CASE {
+    const char* pszWhat;
+    std::string file;
+    int nCur;
+    const char* pszRows;
+    int nFields;
+    int nRecords;
+    const char* pszFieldChoice = "Comma";
+    const char* pszRecordChoice = "CR/LF";
+};
+
+const SCAN_CASE kScanCases[] = {
+    {"first of two records", "a,b,c\r\nd,e\r\n", 1, "1:a|2:b|3:c", 3, 2},
+    {"last record ended by the delimiter", "a,b,c\r\nd,e\r\n", 2, "1:d|2:e|3:", 2, 2},
+    {"last record without delimiter", "a,b\r\nc,d", 2, "1:c|2:d", 1, 2},
+    {"one-byte last record", "a\r\nb", 2, "1:b", 0, 2},
+    {"empty last record", "a\r\nb\r\n\r\n", 3, "1:|2:", 1, 3},
+    {"quoted delimiter", "\"x,y\",z\r\n", 1, "1:x,y|2:z|3:", 2, 1},
+    {"doubled quote leaves nothing", "a\"\"b,c", 1, "1:ab|2:c", 1, 1},
+    {"quote without partner", "a,\"b\r\nc,d\r\ne", 1, "1:a|2:b\r\nc,d\r\ne", 1, 1},
+    {"ampersand rewritten", "A&B<C", 1, "1:A&amp;B<C", 0, 1},
+    {"bytes above 127 left out", "caf\xe9,x", 1, "1:caf|2:x", 1, 1},
+    {"NUL bytes left out", std::string("a\0b,c", 5), 1, "1:ab|2:c", 1, 1},
+    {"partial field delimiter kept raw", "a\r,b\r\n", 1, "1:a\r|2:b|3:", 2, 1},
+    {"lone CR in the current record", "a\rb,c\r\n", 1, "1:a\rb|2:c|3:", 2, 1},
+    {"lone CR in an earlier record", "x\ry\r\nab,c", 2, "1:ab|2:c", 1, 2},
+    {"quoted record delimiter", "\"a\r\nb\",c\r\nd", 2, "1:d", 0, 2},
+    {"empty field delimiter", "a,b\r\nc,d", 1, "1:a,b", 1, 2, ""},
+    {"empty record delimiter", "a,b\r\nc", 1, "1:a|2:b\r\nc", 1, 1, "Comma", ""},
+    {"no choice at all", "a,b\r\nc", 1, "1:a,b\r\nc", 0, 1, "", ""},
+    {"same delimiter for fields and records", "a\r\nb\r\nc", 1, "1:a|2:b|3:c", 2, 1, "CR/LF"},
+    {"same delimiter, later record", "a\r\nb\r\nc", 3, "1:a|2:b|3:c", 2, 1, "CR/LF"},
+    {"both tab", "a\tb\tc", 1, "1:a|2:b|3:c", 2, 1, "Tab", "Tab"},
+    {"LF records", "a,b\nc\n", 2, "1:c|2:", 1, 2, "Comma", "LF"},
+    {"page break records", "a\fb", 2, "1:b", 0, 2, "Comma", "Page Break"},
+    {"semicolon fields and records", "a;b", 1, "1:a|2:b", 1, 1, "Semi-Colon", "Semi-Colon"},
+    {"record beyond the count", "a\r\nb\r\n", 9, "1:b|2:", 1, 2},
+};
+
+// Opens the file as a fresh dialog does, then shows record nCur (and field nFirst) with a
+// second refresh, as Next or the scroll bar would.
+void Show(CPlainWindow& window, const std::string& path, size_t nChunk, const SCAN_CASE& c)
+{
+    window.m_pConverter->SetScanChunk(nChunk);
+    window.m_strFieldDelim = c.pszFieldChoice;
+    window.m_strRecordDelim = c.pszRecordChoice;
+    window.m_strImportPath = path;
+    window.Refresh();
+    window.m_nCurRecord = c.nCur;
+    window.Refresh();
+}
+
+}  // namespace
+
+TEST(PreviewScan, RecordsFieldsAndTexts)
+{
+    for (const SCAN_CASE& c : kScanCases) {
+        CTempFile file(c.file);
+        for (size_t nChunk : kChunks) {
+            SCOPED_TRACE(std::string(c.pszWhat) + ", chunk " + std::to_string(nChunk));
+            CPlainWindow window;
+            Show(window, file.Path(), nChunk, c);
+            EXPECT_EQ(ShownRows(window.m_grid), c.pszRows);
+            EXPECT_EQ(window.m_nFieldCount, c.nFields);
+            EXPECT_EQ(window.m_nRecordCount, c.nRecords);
+            EXPECT_EQ(window.m_grid.m_strRecordPos,
+                      std::to_string(window.m_nCurRecord) + " of " + std::to_string(c.nRecords));
+        }
+    }
+}
+
+TEST(PreviewScan, EndOfFileRowAndRecordEndRowEnableNamesAsFieldRows)
+{
+    CTempFile file("a,b\r\nc");
+    CPlainWindow window;
+    window.m_strFieldDelim = "Comma";
+    window.m_strRecordDelim = "CR/LF";
+    window.m_strImportPath = file.Path();
+    window.Refresh();
+    window.m_grid.m_rows[1].bNameEnabled = false;  // the record-end row keeps what it had
+    window.m_grid.m_rows[2].bNameEnabled = false;
+    window.m_pConverter->LoadPreview();
+    EXPECT_TRUE(window.m_grid.m_rows[0].bNameEnabled);
+    EXPECT_FALSE(window.m_grid.m_rows[1].bNameEnabled);
+    EXPECT_FALSE(window.m_grid.m_rows[2].bNameEnabled);
+
+    window.m_nCurRecord = 2;
+    window.m_grid.m_rows[0].bNameEnabled = false;
+    window.m_pConverter->LoadPreview();
+    EXPECT_EQ(ShownRows(window.m_grid), "1:c");
+    EXPECT_TRUE(window.m_grid.m_rows[0].bNameEnabled);  // the end-of-file row
+}
+
+TEST(PreviewScan, ScrollBarFollowsEndedFields)
+{
+    struct {
+        int nFields;
+        bool bEnabled;
+        int nMax;
+    } const cases[] = {{12, false, 0}, {13, true, 1}, {30, true, 18}};
+    for (const auto& c : cases) {
+        std::string record;
+        for (int f = 1; f <= c.nFields; ++f)
+            record.append("f").append(std::to_string(f)).append(f < c.nFields ? "," : "\r\n");
+        CTempFile file(record + "x");
+        CPlainWindow window;
+        window.m_strFieldDelim = "Comma";
+        window.m_strRecordDelim = "CR/LF";
+        window.m_strImportPath = file.Path();
+        window.Refresh();
+        SCOPED_TRACE(c.nFields);
+        EXPECT_EQ(window.m_nFieldCount, c.nFields);
+        EXPECT_EQ(window.m_grid.m_bScrollEnabled, c.bEnabled);
+        EXPECT_EQ(window.m_grid.m_nScrollMax, c.nMax);
+    }
+}
+
+TEST(PreviewScan, FirstFieldClampUsesThePreviousCount)
+{
+    std::string file;
+    for (int f = 1; f <= 30; ++f)
+        file.append("a").append(std::to_string(f)).append(f < 30 ? "," : "\r\n");
+    file += "b1,b2,b3,b4,b5\r\nc1\r\n";
+    CTempFile import(file);
+    CPlainWindow window;
+    window.m_strFieldDelim = "Comma";
+    window.m_strRecordDelim = "CR/LF";
+    window.m_strImportPath = import.Path();
+    window.Refresh();
+    window.m_nFirstField = 20;
+    window.Refresh();
+    EXPECT_EQ(ShownRows(window.m_grid), "20:a20|21:a21|22:a22|23:a23|24:a24|25:a25|26:a26|"
+                                        "27:a27|28:a28|29:a29|30:a30");
+
+    window.m_nCurRecord = 2;  // Next
+    window.Refresh();
+    EXPECT_EQ(window.m_nFirstField, 20);
+    EXPECT_EQ(ShownRows(window.m_grid), "");
+    EXPECT_EQ(window.m_nFieldCount, 5);
+    for (const PREVIEW_ROW& row : window.m_grid.m_rows)
+        EXPECT_EQ(row.strNumber.empty(), false);  // labels of cleared rows are kept
+
+    window.Refresh();
+    EXPECT_EQ(window.m_nFirstField, 5);
+    EXPECT_EQ(ShownRows(window.m_grid), "5:b5");
+}
+
+TEST(PreviewScan, FewerRecordsRescanShowsTheLastFromFieldOne)
+{
+    CTempFile import("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7,x,y\r\n8\r\n9");
+    CPlainWindow window;
+    window.m_strFieldDelim = "Comma";
+    window.m_strRecordDelim = "CR/LF";
+    window.m_strImportPath = import.Path();
+    window.Refresh();
+    window.m_nCurRecord = 7;
+    window.Refresh();
+    window.m_nFirstField = 2;
+    window.Refresh();
+    ASSERT_EQ(window.m_nRecordCount, 9);
+    ASSERT_EQ(ShownRows(window.m_grid), "2:x|3:y");
+
+    import.Write("1\r\n2\r\n3\r\n4a,4b");
+    window.Refresh();
+    EXPECT_EQ(window.m_nCurRecord, 4);
+    EXPECT_EQ(window.m_nFirstField, 1);
+    EXPECT_EQ(window.m_grid.m_strRecordPos, "4 of 4");
+    EXPECT_EQ(ShownRows(window.m_grid), "1:4a|2:4b");
+}
+
+TEST(PreviewScan, ChunkBoundaryAtByte16384)
+{
+    // A field that runs across the boundary, and a CR LF whose CR is the boundary's last byte.
+    const std::string lead(SCAN_CHUNK - 5, 'p');
+    const struct {
+        const char* pszWhat;
+        std::string file;
+        const char* pszSecond;
+    } cases[] = {
+        {"field across", "x\r\n" + lead + ",abcdefgh,z", "abcdefgh"},
+        {"CR LF across", "x\r\n" + std::string(SCAN_CHUNK - 4, 'q') + "\r\nrec3", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        CTempFile import(c.file);
+        CPlainWindow window;
+        window.m_strFieldDelim = "Comma";
+        window.m_strRecordDelim = "CR/LF";
+        window.m_strImportPath = import.Path();
+        window.Refresh();
+        window.m_nCurRecord = 2;
+        window.Refresh();
+        if (c.pszSecond) {
+            EXPECT_EQ(window.m_grid.m_rows[1].strData, c.pszSecond);
+            EXPECT_EQ(window.m_nRecordCount, 2);
+        } else {
+            EXPECT_EQ(window.m_nRecordCount, 3);
+            EXPECT_EQ(window.m_grid.m_rows[0].strData, std::string(SCAN_CHUNK - 4, 'q'));
+        }
+    }
+}
+
+TEST(PreviewScan, LongFieldKeepsItsFirstBytes)
+{
+    const std::string longField(MAX_FIELD_TEXT + 100, 'w');
+    CTempFile import("&" + longField + ",b");
+    CPlainWindow window;
+    window.m_strFieldDelim = "Comma";
+    window.m_strRecordDelim = "CR/LF";
+    window.m_strImportPath = import.Path();
+    window.Refresh();
+    EXPECT_EQ(window.m_grid.m_rows[0].strData, "&amp;" + longField.substr(0, MAX_FIELD_TEXT - 5));
+    EXPECT_EQ(window.m_grid.m_rows[1].strData, "b");
+}
+
+TEST(PreviewScan, EmptyFileIsOneRecordWithAnEmptyEndOfFileRow)
+{
+    CTempFile import("");
+    CPlainWindow window;
+    FILE* pFile = std::fopen(import.Path().c_str(), "rb");
+    ASSERT_NE(pFile, nullptr);
+    window.m_pConverter->SetImportFile(pFile);
+    window.m_pConverter->LoadPreview();
+    EXPECT_EQ(ShownRows(window.m_grid), "1:");
+    EXPECT_EQ(window.m_nFieldCount, 0);
+    EXPECT_EQ(window.m_nRecordCount, 1);
+    EXPECT_EQ(window.m_grid.m_strRecordPos, "1 of 1");
+}
+
+TEST(PreviewScan, WithoutFileShowsTheOpenErrorAndChangesNothing)
+{
+    CPlainWindow window;
+    window.m_nCurRecord = 5;
+    window.m_grid.m_rows[0].strData = "kept";
+    EXPECT_EQ(window.m_pConverter->LoadPreview(), 1);
+    EXPECT_EQ(window.m_messages, std::vector<std::string>{"An error occured opening the import File"});
+    EXPECT_EQ(window.m_nCurRecord, 5);
+    EXPECT_EQ(window.m_grid.m_rows[0].strData, "kept");
+}
+
+TEST(PreviewScan, Clamps)
+{
+    struct {
+        int nCur, nCount, nWantCur;
+        int nFirst, nFields, nWantFirst;
+    } const cases[] = {
+        {0, 5, 1, 0, 5, 1},      {-3, 5, 1, 9, 5, 5},    {7, 5, 5, 3, 5, 3},
+        {1, 0, 0, 4, 0, 1},      {3, 5, 3, -2, 5, -2},   {2, 2, 2, 1, 0, 1},
+    };
+    for (const auto& c : cases) {
+        CPlainWindow window;
+        window.m_nCurRecord = c.nCur;
+        window.m_nRecordCount = c.nCount;
+        window.m_nFirstField = c.nFirst;
+        window.m_nFieldCount = c.nFields;
+        EXPECT_EQ(window.m_pConverter->ClampCurrentRecord(), c.nWantCur);
+        EXPECT_EQ(window.m_pConverter->ClampFirstField(), c.nWantFirst);
+        EXPECT_EQ(window.m_nCurRecord, c.nWantCur);
+        EXPECT_EQ(window.m_nFirstField, c.nWantFirst);
+    }
+}

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "PlainWindow.h"
+#include "engine/TempFile.h"
+#include "model/ReferenceScan.h"
+
+// The engine's scan against the byte-at-a-time model, on random files, delimiter choices,
+// positions and mappings, with read chunks from one byte up to the production size.
+namespace {
+
+const char kAlphabet[] = {',', ';', '\t', '\r', '\n', '"', '&', 'a', 'b', '\f', '\xe9', '|', '\0'};
+const char* const kFieldChoices[] = {"Comma", "Semi-Colon", "CR/LF", "Tab", "Other", "", "LF",
+                                     "Page Break", "comma"};
+const char* const kRecordChoices[] = {"CR/LF", "LF", "Page Break", "Semi-Colon", "Tab", "Other",
+                                      "", "Comma", "Other"};
+const char* const kNames[] = {"Date", "To:Name", "Ignore", "Assitant"};
+
+class CRandomCase {
+public:
+    explicit CRandomCase(unsigned nSeed) : m_rng(nSeed) {}
+
+    int Int(int nLow, int nHigh) { return std::uniform_int_distribution<int>(nLow, nHigh)(m_rng); }
+
+    std::string Bytes(int nMin, int nMax, int nLetterWeight)
+    {
+        std::string out(static_cast<size_t>(Int(nMin, nMax)), 'a');
+        for (char& c : out) {
+            const int pick = Int(0, static_cast<int>(sizeof kAlphabet) - 1 + nLetterWeight);
+            c = pick < static_cast<int>(sizeof kAlphabet) ? kAlphabet[pick] : 'x';
+        }
+        return out;
+    }
+
+    template <size_t N>
+    const char* Pick(const char* const (&items)[N]) { return items[Int(0, N - 1)]; }
+
+private:
+    std::mt19937 m_rng;
+};
+
+void ExpectSame(const CPlainWindow& window, const CReferenceScan& model)
+{
+    EXPECT_EQ(window.m_pConverter->m_szFieldDelim, model.fieldDelim);
+    EXPECT_EQ(window.m_pConverter->m_szRecordDelim, model.recordDelim);
+    EXPECT_EQ(window.m_nCurRecord, model.cur);
+    EXPECT_EQ(window.m_nRecordCount, model.count);
+    EXPECT_EQ(window.m_nFieldCount, model.fields);
+    EXPECT_EQ(window.m_nFirstField, model.first);
+    const CPreviewGrid& grid = window.m_grid;
+    EXPECT_EQ(grid.m_strRecordPos, model.recordPos);
+    EXPECT_EQ(grid.m_bScrollEnabled, model.scrollEnabled);
+    EXPECT_EQ(grid.m_nScrollMax, model.scrollMax);
+    EXPECT_EQ(grid.m_nScrollPos, model.scrollPos);
+    for (int r = 0; r < PREVIEW_ROWS; ++r) {
+        SCOPED_TRACE("row " + std::to_string(r));
+        EXPECT_EQ(grid.m_rows[r].strNumber, model.rows[r].number);
+        EXPECT_EQ(grid.m_rows[r].strData, model.rows[r].data);
+        EXPECT_EQ(grid.m_rows[r].bDataEnabled, model.rows[r].dataEnabled);
+        EXPECT_EQ(grid.m_rows[r].strName, model.rows[r].name);
+        EXPECT_EQ(grid.m_rows[r].bNameEnabled, model.rows[r].nameEnabled);
+    }
+    std::vector<std::pair<int, std::string>> maps;
+    for (const auto& pMap : window.m_mapList)
+        maps.emplace_back(pMap->m_nField, pMap->m_strName);
+    EXPECT_EQ(maps, model.maps);
+}
+
+// One random session: several refreshes with changed choices, positions, names and file.
+void RunSession(unsigned nSeed, int nMinLen, int nMaxLen, int nLetterWeight, size_t nChunk)
+{
+    CRandomCase rnd(nSeed);
+    std::string bytes = rnd.Bytes(nMinLen, nMaxLen, nLetterWeight);
+    CTempFile file(bytes);
+    CPlainWindow window;
+    window.m_pConverter->SetScanChunk(nChunk);
+    window.m_strImportPath = file.Path();
+    CReferenceScan model;
+    for (int step = 0; step < 6; ++step) {
+        SCOPED_TRACE("seed " + std::to_string(nSeed) + " step " + std::to_string(step));
+        switch (rnd.Int(0, 5)) {
+        case 0:
+            model.fieldChoice = window.m_strFieldDelim = rnd.Pick(kFieldChoices);
+            model.recordChoice = window.m_strRecordDelim = rnd.Pick(kRecordChoices);
+            model.fieldOther = window.m_strFieldOther = rnd.Bytes(0, 5, 0);
+            model.recordOther = window.m_strRecordOther = rnd.Bytes(0, 5, 0);
+            break;
+        case 1:
+            model.cur = window.m_nCurRecord = rnd.Int(-2, window.m_nRecordCount + 3);
+            break;
+        case 2:
+            model.first = window.m_nFirstField = rnd.Int(-2, window.m_nFieldCount + 3);
+            break;
+        case 3: {
+            const int r = rnd.Int(0, PREVIEW_ROWS - 1);
+            model.rows[r].name = window.m_grid.m_rows[r].strName = rnd.Pick(kNames);
+            window.m_pConverter->CollectMappings();
+            model.CollectMappings();
+            break;
+        }
+        case 4:
+            bytes = rnd.Bytes(std::max(nMinLen, 1), nMaxLen, nLetterWeight);
+            file.Write(bytes);
+            break;
+        default:
+            model.cur = window.m_nCurRecord = rnd.Int(1, window.m_nRecordCount + 1);
+            model.first = window.m_nFirstField = rnd.Int(1, window.m_nFieldCount + 1);
+            break;
+        }
+        if (bytes.empty())
+            continue;
+        window.Refresh();
+        model.Refresh(bytes);
+        ExpectSame(window, model);
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
+}  // namespace
+
+TEST(ScanModel, SmallFilesWithTinyAndProductionChunks)
+{
+    const size_t chunks[] = {1, 2, 3, 4, 5, 7, SCAN_CHUNK};
+    for (unsigned seed = 1; seed <= 3000 && !HasFailure(); ++seed)
+        RunSession(seed, 1, 90, 4, chunks[seed % std::size(chunks)]);
+}
+
+TEST(ScanModel, FilesAcrossTheChunkBoundary)
+{
+    for (unsigned seed = 1; seed <= 40 && !HasFailure(); ++seed)
+        RunSession(seed, SCAN_CHUNK - 200, SCAN_CHUNK * 2 + 200, 60, SCAN_CHUNK);
+}

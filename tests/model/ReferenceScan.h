@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A deliberately plain model of the preview: delimiter choices, the record scan, the catalogue
+// lookup and the mapping list, one byte at a time over the whole file held in memory. Tests use
+// it as the oracle for the engine's fast scan; it shares no code with the engine.
+class CReferenceScan {
+public:
+    struct ROW {
+        std::string number, data, name;
+        bool dataEnabled = false;
+        bool nameEnabled = true;
+    };
+
+    CReferenceScan();
+
+    // The main dialog's refresh for a file with content: name cells enabled, scan, names shown.
+    void Refresh(const std::string& file);
+    void LoadPreview(const std::string& file);
+    void AddMapping(int field, const std::string& name);
+    void CollectMappings();
+    void ShowMappings();
+    // Catalogue id and type word of a name; false when the name is not in the catalogue.
+    static bool Lookup(const std::string& name, int& id, std::string& type);
+
+    // The dialog's choice texts and "Other" texts.
+    std::string fieldChoice, fieldOther, recordChoice, recordOther;
+    std::string fieldDelim, recordDelim;
+
+    int cur = 1, count = 1, fields = 0, first = 1;
+    std::array<ROW, 12> rows;
+    std::string recordPos = "1 of 1";
+    bool scrollEnabled = false;
+    int scrollMax = 0, scrollPos = 0;
+    std::vector<std::pair<int, std::string>> maps;  // field number, catalogue name
+
+private:
+    void UpdateDelimiters();
+};
