@@ -1,0 +1,7 @@
+#include "Resource.h"
+#include "ResourceData.h"
+
+const STRING_RESOURCE g_stringTable[] = {
+    {IDS_ABOUTBOX, "&About QFConvert..."},
+    {0, nullptr},
+};

@@ -1,0 +1,332 @@
+#include "ConvertDlg.h"
+
+#include <sys/stat.h>
+
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
+#include <QValidator>
+#include <algorithm>
+#include <optional>
+
+#include "ConvertApp.h"
+#include "FieldType.h"
+#include "FieldTypeDlg.h"
+#include "MessageBox.h"
+#include "Resource.h"
+#include "ResourceData.h"
+#include "Resources.h"
+#include "UserInterfaceTurn.h"
+
+// The controls that need an import file, ended by 0.
+static const int g_importControls[] = {
+    IDC_FIELD_DELIM, IDC_FIELD_DELIM_OTHER, IDC_RECORD_DELIM, IDC_RECORD_DELIM_OTHER,
+    IDC_NEXT, IDC_PREVIOUS,
+    IDC_FIELD_NAME1, IDC_FIELD_NAME1 + 1, IDC_FIELD_NAME1 + 2, IDC_FIELD_NAME1 + 3,
+    IDC_FIELD_NAME1 + 4, IDC_FIELD_NAME1 + 5, IDC_FIELD_NAME1 + 6, IDC_FIELD_NAME1 + 7,
+    IDC_FIELD_NAME1 + 8, IDC_FIELD_NAME1 + 9, IDC_FIELD_NAME1 + 10, IDC_FIELD_NAME1 + 11,
+    0,
+};
+
+namespace {
+
+// Refuses input whose local 8-bit form is longer than a delimiter can hold.
+class CByteLimitValidator : public QValidator {
+public:
+    CByteLimitValidator(int nBytes, QObject* pParent) : QValidator(pParent), m_nBytes(nBytes) {}
+    State validate(QString& strInput, int&) const override
+    {
+        return strInput.toLocal8Bit().size() <= m_nBytes ? Acceptable : Invalid;
+    }
+
+private:
+    int m_nBytes;
+};
+
+void LimitToDelimiter(QWidget* pControl)
+{
+    if (auto* pEdit = qobject_cast<QLineEdit*>(pControl)) {
+        pEdit->setMaxLength(MAX_DELIMITER);
+        pEdit->setValidator(new CByteLimitValidator(MAX_DELIMITER, pEdit));
+    }
+}
+
+bool IsNameButton(WPARAM wParam)
+{
+    return wParam >= static_cast<WPARAM>(IDC_FIELD_NAME1) &&
+           wParam < static_cast<WPARAM>(IDC_FIELD_NAME1 + PREVIEW_ROWS);
+}
+
+}  // namespace
+
+CConvertDlg::CConvertDlg(CDialog* pParent)
+    : CDialog(g_dlgConvert), m_dlgProgress(g_dlgProgress), m_hIcon(CResources::LoadIcon(IDR_MAINFRAME))
+{
+    (void)pParent;
+}
+
+CConvertDlg::~CConvertDlg() { m_pConverter.reset(); }
+
+const EVENT_TABLE& CConvertDlg::GetEventTable() const
+{
+    static const EVENT_TABLE s_table = {
+        events::SysCommand(&CConvertDlg::OnSysCommand),
+        events::Message(WM_PAINT, &CConvertDlg::OnPaint),
+        events::QueryDragIcon(&CConvertDlg::OnQueryDragIcon),
+        events::SelChange(IDC_FIELD_DELIM, &CConvertDlg::OnDelimiterChanged),
+        events::SelChange(IDC_RECORD_DELIM, &CConvertDlg::OnDelimiterChanged),
+        events::EditChange(IDC_IMPORT_PATH, &CConvertDlg::OnImportChanged),
+        events::SelChange(IDC_FORMAT, &CConvertDlg::OnImportChanged),
+        events::EditChange(IDC_FIELD_DELIM_OTHER, &CConvertDlg::OnDelimiterChanged),
+        events::EditChange(IDC_RECORD_DELIM_OTHER, &CConvertDlg::OnDelimiterChanged),
+        events::Clicked(IDC_NEXT, &CConvertDlg::OnNext),
+        events::Clicked(IDC_PREVIOUS, &CConvertDlg::OnPrevious),
+        events::VScroll(IDC_FIELD_SCROLL, &CConvertDlg::OnVScroll),
+        events::Message(WM_DESTROY, &CConvertDlg::OnDestroy),
+    };
+    return s_table;
+}
+
+// ---- the engine's view of the dialog ----
+
+std::string CConvertDlg::GetFieldDelimText() const { return GetDlgItemText(IDC_FIELD_DELIM); }
+
+std::string CConvertDlg::GetFieldDelimOtherText() const
+{
+    return GetDlgItemText(IDC_FIELD_DELIM_OTHER);
+}
+
+std::string CConvertDlg::GetRecordDelimText() const { return GetDlgItemText(IDC_RECORD_DELIM); }
+
+std::string CConvertDlg::GetRecordDelimOtherText() const
+{
+    return GetDlgItemText(IDC_RECORD_DELIM_OTHER);
+}
+
+std::string CConvertDlg::GetImportPathText() const { return GetDlgItemText(IDC_IMPORT_PATH); }
+
+std::string CConvertDlg::GetExportPathText() const { return GetDlgItemText(IDC_EXPORT_PATH); }
+
+void CConvertDlg::EnableFieldDelimOther(bool bEnable)
+{
+    EnableDlgItem(IDC_FIELD_DELIM_OTHER, bEnable);
+}
+
+void CConvertDlg::EnableRecordDelimOther(bool bEnable)
+{
+    EnableDlgItem(IDC_RECORD_DELIM_OTHER, bEnable);
+}
+
+bool CConvertDlg::UserInterfaceTurn() { return CUserInterfaceTurn::Take(); }
+
+void CConvertDlg::ShowMessage(const std::string& strText)
+{
+    const std::string strCaption = CApplication::Get() ? CApplication::Get()->GetAppName() : "";
+    CMessageBox::Show({nullptr, strText, strCaption, MB_OK});
+}
+
+// ---- start-up, painting and closing ----
+
+BOOL CConvertDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    LimitToDelimiter(GetDlgItem(IDC_FIELD_DELIM_OTHER));
+    LimitToDelimiter(GetDlgItem(IDC_RECORD_DELIM_OTHER));
+    m_mirror.Attach(*this);
+    MirrorGrid();
+
+    const std::string strAboutMenu = CResources::LoadString(IDS_ABOUTBOX);
+    if (!strAboutMenu.empty()) {
+        GetSystemMenu().AppendMenu(MF_SEPARATOR);
+        GetSystemMenu().AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
+    }
+    GetWindow()->setWindowIcon(m_hIcon);
+
+    Refresh();
+    SetFocusTo(IDC_IMPORT_PATH);
+    SetCurSel(IDC_DOC_TYPE, 0);
+    SetCurSel(IDC_FORMAT, 0);
+    m_pConverter = std::make_unique<CDelimitedConverter>(*this);
+    return FALSE;
+}
+
+QPoint CConvertDlg::IconOrigin(QSize client, QSize icon)
+{
+    return {(client.width() - icon.width() + 1) / 2, (client.height() - icon.height() + 1) / 2};
+}
+
+void CConvertDlg::OnPaint()
+{
+    if (!IsIconic()) {
+        Default();
+        return;
+    }
+    QPainter painter(GetWindow());
+    const QSize icon(32, 32);
+    painter.drawPixmap(IconOrigin(GetClientRect().size(), icon), m_hIcon.pixmap(icon));
+}
+
+void CConvertDlg::OnDestroy()
+{
+    Default();
+    m_pConverter.reset();
+    m_mirror.Detach();
+}
+
+void CConvertDlg::OnSysCommand(UINT nID, LPARAM lParam)
+{
+    (void)lParam;
+    // ---- about command: owned by part two ----
+    if ((nID & 0xFFF0) == IDM_ABOUTBOX)
+        return;  // the About box comes with part two
+    // ---- end about command ----
+    Default();
+}
+
+// ---- refresh and navigation ----
+
+void CConvertDlg::Trace(const std::string& strText)
+{
+    if (m_onTrace)
+        m_onTrace(strText);
+}
+
+void CConvertDlg::MirrorGrid() { m_mirror.Show(m_grid); }
+
+void CConvertDlg::Refresh()
+{
+    Trace("");
+    const long nSize = OpenImportFile();
+    if (nSize < 1) {
+        Trace("File not opened or less than 1 byte large.");
+        EnableImportControls(FALSE);
+        return;
+    }
+    EnableImportControls(TRUE);
+    m_pConverter->SetImportFile(m_pImportFile);
+    m_pConverter->EnableFieldDelimOther(GetFieldDelimText());
+    m_pConverter->EnableRecordDelimOther(GetRecordDelimText());
+    m_pConverter->LoadPreview();
+    m_pConverter->ShowMappings();
+    MirrorGrid();
+}
+
+long CConvertDlg::OpenImportFile()
+{
+    const std::string strPath = GetImportPathText();
+    if (strPath.empty()) {
+        Trace("No File Name");
+        return -1;
+    }
+    m_pImportFile = std::fopen(strPath.c_str(), "rb");
+    struct stat info {};
+    if (m_pImportFile && (fstat(fileno(m_pImportFile), &info) != 0 || S_ISDIR(info.st_mode))) {
+        std::fclose(m_pImportFile);  // a folder on the way to a file is no import file
+        m_pImportFile = nullptr;
+    }
+    if (!m_pImportFile) {
+        Trace("Import File not found");
+        return -1;
+    }
+    Trace("File Opened For Read");
+    std::fseek(m_pImportFile, 0, SEEK_END);
+    const long nSize = std::ftell(m_pImportFile);
+    std::fseek(m_pImportFile, 0, SEEK_SET);
+    if (nSize < 1) {
+        std::fclose(m_pImportFile);
+        m_pImportFile = nullptr;
+    }
+    return nSize;
+}
+
+void CConvertDlg::EnableImportControls(BOOL bEnable)
+{
+    for (const int* pId = g_importControls; *pId != 0; ++pId) {
+        if (*pId >= IDC_FIELD_NAME1 && *pId < IDC_FIELD_NAME1 + PREVIEW_ROWS)
+            m_grid.m_rows[*pId - IDC_FIELD_NAME1].bNameEnabled = bEnable != FALSE;
+        else
+            EnableDlgItem(*pId, bEnable != FALSE);
+    }
+    MirrorGrid();
+}
+
+void CConvertDlg::OnImportChanged() { Refresh(); }
+
+void CConvertDlg::OnDelimiterChanged() { OnVScroll(SB_TOP, 0, GetScrollBar(IDC_FIELD_SCROLL)); }
+
+void CConvertDlg::OnNext()
+{
+    ++m_nCurRecord;
+    Refresh();
+}
+
+void CConvertDlg::OnPrevious()
+{
+    --m_nCurRecord;
+    Refresh();
+}
+
+void CConvertDlg::SetScrollPos(QScrollBar* pScrollBar, int nPos)
+{
+    m_grid.m_nScrollPos = std::clamp(nPos, pScrollBar->minimum(), pScrollBar->maximum());
+    MirrorGrid();
+}
+
+void CConvertDlg::OnVScroll(UINT nSBCode, UINT nPos, QScrollBar* pScrollBar)
+{
+    if (!pScrollBar)
+        return;
+    const int nMin = pScrollBar->minimum();
+    const int nMax = pScrollBar->maximum();
+    const int nCurrent = pScrollBar->value();
+    std::optional<int> nNewPos;
+    switch (nSBCode) {
+    case SB_LINEUP: nNewPos = nCurrent - 1; break;
+    case SB_LINEDOWN: nNewPos = nCurrent + 1; break;
+    case SB_PAGEUP: nNewPos = std::max(nCurrent - SCROLL_PAGE, nMin); break;
+    case SB_PAGEDOWN: nNewPos = std::min(nCurrent + SCROLL_PAGE, nMax); break;
+    case SB_THUMBTRACK: nNewPos = static_cast<int>(nPos); break;
+    case SB_TOP: nNewPos = nMin; break;
+    case SB_BOTTOM: nNewPos = nMax; break;
+    default: break;  // SB_THUMBPOSITION, SB_ENDSCROLL and the rest keep the position
+    }
+    if (nNewPos)
+        SetScrollPos(pScrollBar, *nNewPos);
+    m_nFirstField = pScrollBar->value() + 1;
+    Refresh();
+}
+
+LRESULT CConvertDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && IsNameButton(wParam) && m_pConverter) {
+        PickFieldType(static_cast<UINT>(wParam));
+        m_pConverter->CollectMappings();
+    }
+    if (!m_mapList.empty())
+        EnableDlgItem(IDOK, true);
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
+void CConvertDlg::PickFieldType(UINT nID)
+{
+    CFieldTypeDlg dlg;
+    const int nResult = dlg.DoModal();
+    for (const FIELDTYPE* p = g_fieldTypes; p->pszName; ++p) {
+        if (IDC_FIELD_TYPE_BASE + p->nId == nResult) {
+            m_grid.m_rows[nID - IDC_FIELD_NAME1].strName = p->pszName;
+            MirrorGrid();
+        }
+    }
+}
+
+// ---- convert command: owned by part two ----
+
+void CConvertDlg::OnOK() {}
+
+void CConvertDlg::ReportProgress(int nPos, const std::string& strText)
+{
+    (void)nPos;
+    (void)strText;
+}
+
+// ---- end convert command ----

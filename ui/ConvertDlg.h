@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QIcon>
+#include <QPoint>
+#include <QSize>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ConvertWindow.h"
+#include "DelimitedConverter.h"
+#include "Dialog.h"
+#include "GridMirror.h"
+
+class QScrollBar;
+
+// The main dialog. It holds the state of a run (the converter, the counters, the preview model
+// and the mapping list of CConvertWindow) and shows the preview model in its controls after
+// every engine call. The converter lives from OnInitDialog to OnDestroy; it owns every import
+// stream the refresh hands to it, and m_pImportFile is only a copy of the last one.
+class CConvertDlg : public CDialog, public CConvertWindow {
+public:
+    explicit CConvertDlg(CDialog* pParent = nullptr);
+    ~CConvertDlg() override;
+
+    // The engine's view of the dialog.
+    std::string GetFieldDelimText() const override;
+    std::string GetFieldDelimOtherText() const override;
+    std::string GetRecordDelimText() const override;
+    std::string GetRecordDelimOtherText() const override;
+    std::string GetImportPathText() const override;
+    std::string GetExportPathText() const override;
+    void EnableFieldDelimOther(bool bEnable) override;
+    void EnableRecordDelimOther(bool bEnable) override;
+    void Refresh() override;
+    void ReportProgress(int nPos, const std::string& strText) override;
+    bool UserInterfaceTurn() override;
+    void ShowMessage(const std::string& strText) override;
+
+    // The dialog's framework operations.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnInitDialog() override;  // FALSE: the focus is on the import path
+    void OnOK() override;          // the Convert command
+    const EVENT_TABLE& GetEventTable() const override;
+
+    // The refresh's steps. OpenImportFile returns the file's size (below 1: no content), or
+    // -1 when the path is empty or the file cannot be opened; a directory cannot be opened.
+    long OpenImportFile();
+    void EnableImportControls(BOOL bEnable);
+    void Trace(const std::string& strText);
+    // Runs the picker for the name button nID and writes the chosen name into its row.
+    void PickFieldType(UINT nID);
+
+    // Event handlers.
+    void OnSysCommand(UINT nID, LPARAM lParam);
+    void OnPaint();
+    const QIcon& OnQueryDragIcon() const { return m_hIcon; }
+    void OnDestroy();
+    void OnImportChanged();
+    void OnDelimiterChanged();
+    void OnNext();
+    void OnPrevious();
+    void OnVScroll(UINT nSBCode, UINT nPos, QScrollBar* pScrollBar);
+
+    // Where the icon is drawn in a minimised window: the client area's centre, rounding as
+    // (client - icon + 1) / 2 in signed arithmetic.
+    static QPoint IconOrigin(QSize client, QSize icon);
+
+    FILE* m_pImportFile = nullptr;
+    CDialog m_dlgProgress;
+    QWidget* m_pProgressBar = nullptr;
+    QWidget* m_pProgressText = nullptr;
+    std::unique_ptr<CDelimitedConverter> m_pConverter;
+    QIcon m_hIcon;
+
+    // Receives every Trace text when set; Trace shows nothing to the user.
+    std::function<void(const std::string&)> m_onTrace;
+
+private:
+    void MirrorGrid();
+    void SetScrollPos(QScrollBar* pScrollBar, int nPos);
+
+    CGridMirror m_mirror;
+};

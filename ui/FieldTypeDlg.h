@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QPointer>
+#include <QSize>
+#include <vector>
+
+#include "Dialog.h"
+
+class QPushButton;
+
+// The field-type picker: one button per catalogue entry in a grid of equal cells. A click
+// ends the dialog with the button's id (IDC_FIELD_TYPE_BASE + the entry's id); Escape, the
+// close box and Enter end it with IDCANCEL or IDOK. The buttons are the picker's: they go when
+// a choice is made or, at the latest, with the picker.
+class CFieldTypeDlg : public CDialog {
+public:
+    explicit CFieldTypeDlg(CDialog* pParent = nullptr);
+    ~CFieldTypeDlg() override;
+
+    const EVENT_TABLE& GetEventTable() const override;
+
+    // Builds the grid when the window is created; 0, or -1 when the window cannot be made.
+    int OnCreate();
+    // A grid button was clicked: the buttons go and the dialog ends with nID.
+    void OnFieldType(UINT nID);
+
+    QSize GetCellSize() const { return m_cell; }
+    bool IsScrolling() const { return m_bScrolling; }  // the screen could not hold the grid
+
+private:
+    QFont MainDialogFont() const;
+    QWidget* MakeGridArea(QSize grid, QSize screen);
+
+    std::vector<QPointer<QPushButton>> m_buttonList;
+    QSize m_cell;
+    bool m_bScrolling = false;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "PreviewGrid.h"
+
+class CDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+
+// Shows the preview model in the main dialog's controls: the twelve rows' number labels,
+// field data and name buttons, the record position and the field scroll bar. It remembers
+// what it last showed and touches only the controls whose part of the model changed, so it
+// is cheap to call after every engine call. Data bytes are shown one character per byte.
+class CGridMirror {
+public:
+    // Finds the controls of a dialog that has its window; the next Show sets every control.
+    void Attach(const CDialog& dlg);
+    void Detach();
+    void Show(const CPreviewGrid& grid);
+
+private:
+    struct ROW_CONTROLS {
+        QLabel* pNumber = nullptr;
+        QLineEdit* pData = nullptr;
+        QPushButton* pName = nullptr;
+    };
+    void ShowRow(const ROW_CONTROLS& controls, const PREVIEW_ROW& row, const PREVIEW_ROW* pShown);
+    void ShowScroll(const CPreviewGrid& grid, const CPreviewGrid* pShown);
+
+    std::array<ROW_CONTROLS, PREVIEW_ROWS> m_rows{};
+    QLabel* m_pRecordPos = nullptr;
+    QScrollBar* m_pScroll = nullptr;
+    std::optional<CPreviewGrid> m_shown;
+};

@@ -1,0 +1,3 @@
+#include "ConvertApp.h"
+
+int main(int argc, char** argv) { return theApp.Run(argc, argv); }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDialog>
+
+class CDialog;
+
+// The Qt window of a CDialog: it turns Qt's events into the dialog's messages (close box,
+// Escape, Enter, painting, the system menu) and otherwise behaves as a plain QDialog.
+class CDialogWindow : public QDialog {
+public:
+    CDialogWindow(CDialog& dlg, QWidget* pParent);
+
+    // Qt's own painting of the window, for the standard handling of WM_PAINT.
+    void PaintDefault(QPaintEvent* pEvent) { QDialog::paintEvent(pEvent); }
+    QPaintEvent* CurrentPaintEvent() const { return m_pPaintEvent; }
+
+protected:
+    void closeEvent(QCloseEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void paintEvent(QPaintEvent* pEvent) override;
+    void contextMenuEvent(QContextMenuEvent* pEvent) override;
+
+private:
+    CDialog& m_dlg;
+    QPaintEvent* m_pPaintEvent = nullptr;
+};

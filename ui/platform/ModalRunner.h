@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+
+class CDialog;
+
+// Runs a dialog's modal loop. The dialog's window exists (controls built, OnInitDialog done)
+// when Run is called; Run returns once the dialog has ended (CDialog::EndDialog), and DoModal
+// then takes the dialog's result. Tests replace the loop with a hook that acts on the real
+// dialog (clicks a button, presses Escape) without spinning a nested event loop.
+class CModalRunner {
+public:
+    using HOOK = std::function<void(CDialog&)>;
+
+    static void Run(CDialog& dlg);
+    // Replaces the loop for every later run; an empty hook restores the real loop.
+    static void SetHook(HOOK hook);
+
+private:
+    static HOOK& Hook();
+};
