@@ -265,16 +265,155 @@ int CDelimitedConverter::ShowMappings()
 
 // ---- export: owned by the export engineer ----
 
-FILE* CDelimitedConverter::OpenOutput() { return nullptr; }
+#include <sys/stat.h>
 
-void CDelimitedConverter::WriteBodyStart(FILE*) {}
+#include <cerrno>
 
-void CDelimitedConverter::WriteMeta(FILE*, const CFieldMap*) {}
+#include "DocumentWriter.h"
+#include "ExportPlan.h"
+#include "OnePassExport.h"
+#include "OutputName.h"
+#include "PreviewTrail.h"
+#include "StepExport.h"
 
-void CDelimitedConverter::WriteBodyEnd(FILE*) {}
+namespace {
 
-int CDelimitedConverter::CloseOutput(FILE*) { return 0; }
+constexpr std::size_t OUTPUT_BUFFER = 1 << 20;  // bytes of the document gathered per write
 
-int CDelimitedConverter::Export() { return EXPORT_FAILED; }
+std::string Quoted(const std::string& strPath) { return "'" + strPath + "'"; }
+
+}  // namespace
+
+FILE* CDelimitedConverter::OpenOutput()
+{
+    m_strLastError.clear();
+    const std::string strImport = m_window.GetImportPathText();
+    const std::string strPath = COutputName::Choose(m_window.GetExportPathText(), strImport);
+    m_strOutputPath = strPath;
+    if (COutputName::IsSameFile(strPath, strImport)) {
+        m_strLastError = "output " + Quoted(strPath) + " is the import file";
+        return nullptr;
+    }
+    FILE* pOut = std::fopen(strPath.c_str(), "wb");
+    if (!pOut) {
+        m_strLastError = "cannot open output " + Quoted(strPath) + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    CDocumentWriter(pOut).Header();
+    return pOut;
+}
+
+void CDelimitedConverter::WriteBodyStart(FILE* pOut) { CDocumentWriter(pOut).BodyStart(); }
+
+void CDelimitedConverter::WriteMeta(FILE* pOut, const CFieldMap* pMap)
+{
+    CDocumentWriter(pOut).GroupHead(pMap->m_strType, pMap->m_nMapId);
+}
+
+void CDelimitedConverter::WriteBodyEnd(FILE* pOut)
+{
+    CDocumentWriter(pOut).BodyEnd();
+    const int nCur = m_window.m_nCurRecord;
+    m_window.ReportProgress(nCur, FormatInt(nCur) + " of " + FormatInt(m_window.m_nRecordCount));
+}
+
+int CDelimitedConverter::CloseOutput(FILE* pOut)
+{
+    CDocumentWriter(pOut).Trailer();
+    return FinishOutput(pOut, EXPORT_OK, 0) == EXPORT_OK ? 1 : 0;
+}
+
+int CDelimitedConverter::Export()
+{
+    m_strLastError.clear();
+    if (m_window.m_mapList.empty()) {
+        m_strLastError = "no field is mapped";
+        return EXPORT_FAILED;
+    }
+    if (!CheckImportFile())
+        return EXPORT_FAILED;
+    FILE* pOut = OpenOutput();
+    if (!pOut)
+        return EXPORT_FAILED;
+    m_window.m_nCurRecord = 1;
+    m_window.m_nFirstField = 1;
+    m_window.Refresh();
+    if (!m_pFile) {
+        m_strLastError = "cannot open import file " + Quoted(m_window.GetImportPathText());
+        return FinishOutput(pOut, EXPORT_FAILED, 0);
+    }
+    return RunExport(pOut);
+}
+
+int CDelimitedConverter::RunExport(FILE* pOut)
+{
+    const CExportPlan plan(m_window.m_mapList, *this);
+    CDocumentWriter writer(pOut, OUTPUT_BUFFER);
+    int nResult;
+    if (COnePassExport::IsExact(m_szFieldDelim, m_szRecordDelim) && !plan.m_bNegativeField) {
+        CPreviewTrail trail(m_window, plan);
+        COnePassExport pass(m_pFile, m_szFieldDelim, m_szRecordDelim, plan, writer, m_window,
+                            trail, m_pacing);
+        const COnePassExport::RESULT result = pass.Run();
+        nResult = result.nResult;
+        if (result.nReadErrno != 0) {
+            m_strLastError = "read error on " + Quoted(m_window.GetImportPathText()) + ": " +
+                             std::strerror(result.nReadErrno);
+            return FinishOutput(pOut, EXPORT_FAILED, 0);
+        }
+        // The step-by-step run looks every mapping up once its first record's first turn passed.
+        if (pass.LookedUp())
+            for (const auto& pMap : m_window.m_mapList)
+                LookupFieldType(pMap.get());
+        if (nResult == EXPORT_OK)
+            trail.Close(result.nRecords);
+        trail.Apply(m_window, *this);
+    } else {
+        nResult = CStepExport(*this, m_window, writer, m_pacing).Run();
+    }
+    if (nResult == EXPORT_OK)
+        writer.Trailer();
+    writer.Flush();
+    return FinishOutput(pOut, nResult, writer.GetErrno());
+}
+
+bool CDelimitedConverter::CheckImportFile()
+{
+    const std::string strPath = m_window.GetImportPathText();
+    struct stat info {};
+    if (strPath.empty() || ::stat(strPath.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
+        const char* pszReason = strPath.empty() ? "no path given"
+                                : S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : std::strerror(errno);
+        m_strLastError = "cannot open import file " + Quoted(strPath) + ": " + pszReason;
+        return false;
+    }
+    FILE* pFile = std::fopen(strPath.c_str(), "rb");
+    if (!pFile) {
+        m_strLastError = "cannot open import file " + Quoted(strPath) + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool bContent = std::fgetc(pFile) != EOF;
+    std::fclose(pFile);
+    if (!bContent)
+        m_strLastError = "import file " + Quoted(strPath) + " has no content";
+    return bContent;
+}
+
+int CDelimitedConverter::FinishOutput(FILE* pOut, int nResult, int nWriteErrno)
+{
+    // Whatever happened, the document is handed to the file and closed now; a write, flush or
+    // close that fails turns the run into a failed one.
+    errno = 0;
+    if (nWriteErrno == 0 && (std::fflush(pOut) != 0 || std::ferror(pOut)))
+        nWriteErrno = errno != 0 ? errno : EIO;
+    errno = 0;
+    if (std::fclose(pOut) != 0 && nWriteErrno == 0)
+        nWriteErrno = errno != 0 ? errno : EIO;
+    if (nWriteErrno != 0) {
+        m_strLastError = "write error on " + Quoted(m_strOutputPath) + ": " + std::strerror(nWriteErrno);
+        return EXPORT_FAILED;
+    }
+    return nResult;
+}
 
 // ---- end export ----

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <memory>
@@ -61,6 +62,12 @@ public:
 
     // The reason of the last failed OpenOutput or Export, as one short line naming the path.
     const std::string& GetLastError() const { return m_strLastError; }
+    // The path of the document the last OpenOutput opened.
+    const std::string& GetOutputPath() const { return m_strOutputPath; }
+
+    // Export gives the user interface a turn and reports progress at most once per interval;
+    // 0 (the default) does both at every mapping and every record.
+    void SetPacing(std::chrono::nanoseconds interval) { m_pacing = interval; }
 
     FILE* m_pFile = nullptr;                      // import stream, owned
     char m_szFieldDelim[MAX_DELIMITER + 1] = {};  // NUL-terminated, 0 to 4 bytes
@@ -68,6 +75,12 @@ public:
 
 private:
     CConvertWindow& m_window;
+    bool CheckImportFile();
+    int RunExport(FILE* pOut);
+    int FinishOutput(FILE* pOut, int nResult, int nWriteErrno);
+
     std::string m_strLastError;
+    std::string m_strOutputPath;
+    std::chrono::nanoseconds m_pacing{0};
     size_t m_nScanChunk = SCAN_CHUNK;
 };

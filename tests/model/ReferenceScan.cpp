@@ -54,9 +54,9 @@ std::string Cut(const std::string& text)
     return out;
 }
 
-void Append(std::string& text, char c)
+void Append(std::size_t limit, std::string& text, char c)
 {
-    if (c != '\0' && text.size() < 16383)
+    if (c != '\0' && text.size() < limit)
         text += c;
 }
 
@@ -133,7 +133,7 @@ void CReferenceScan::LoadPreview(const std::string& file)
                 fill(true);
                 i += fieldDelim.size();
             } else {
-                Append(text, file[i]);
+                Append(textLimit, text, file[i]);
                 ++i;
             }
         } else if (!quoted && !recordDelim.empty() && b == (unsigned char)recordDelim[0]) {
@@ -145,7 +145,7 @@ void CReferenceScan::LoadPreview(const std::string& file)
                     ++record;
             } else {
                 if (record == c)
-                    Append(text, file[i]);
+                    Append(textLimit, text, file[i]);
                 ++i;
             }
         } else if (b > 127) {
@@ -153,11 +153,11 @@ void CReferenceScan::LoadPreview(const std::string& file)
         } else if (b == '&') {
             if (record == c)
                 for (char a : std::string("&amp;"))
-                    Append(text, a);
+                    Append(textLimit, text, a);
             ++i;
         } else {
             if (record == c)
-                Append(text, file[i]);
+                Append(textLimit, text, file[i]);
             ++i;
         }
     }

@@ -32,6 +32,7 @@ public:
     std::string fieldDelim, recordDelim;
 
     int cur = 1, count = 1, fields = 0, first = 1;
+    std::size_t textLimit = 16383;  // longest field text kept; the export model keeps all
     std::array<ROW, 12> rows;
     std::string recordPos = "1 of 1";
     bool scrollEnabled = false;

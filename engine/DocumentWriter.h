@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+// Writes the pieces of the import document to a C stream and stores every LF byte as CR LF.
+// Bytes gather in a buffer of the given capacity (0: each piece goes straight to the stream).
+// The stream stays owned by the caller. The first failed write is remembered (its errno);
+// everything after it is dropped, so a failed document is never reported as written.
+class CDocumentWriter {
+public:
+    explicit CDocumentWriter(FILE* pOut, std::size_t nBuffer = 0);
+    ~CDocumentWriter();  // hands over what is still buffered; a failure there is only kept
+
+    CDocumentWriter(const CDocumentWriter&) = delete;
+    CDocumentWriter& operator=(const CDocumentWriter&) = delete;
+
+    void Header() { Raw(HEADER); }
+    void BodyStart() { Raw(BODY_START); }
+    void GroupHead(std::string_view type, long long nId);
+    void Text(std::string_view text);  // verbatim, LF stored as CR LF
+    void Blank() { Raw(" "); }
+    void GroupEnd() { Raw(GROUP_END); }
+    void BodyEnd() { Raw(BODY_END); }
+    void Trailer() { Raw(TRAILER); }
+
+    // Bytes already in file form (line ends translated), e.g. a group head made by HeadBytes.
+    void Raw(std::string_view bytes);
+    // Room for at least n bytes in the buffer (capacity > 0 and n <= capacity); Commit(p)
+    // then takes the bytes written up to p.
+    char* Reserve(std::size_t n);
+    void Commit(char* pEnd) { m_nUsed = static_cast<std::size_t>(pEnd - m_buffer.data()); }
+
+    // Hands the buffer to the stream; false once any write has failed.
+    bool Flush();
+    bool Failed() const { return m_nErrno != 0; }
+    int GetErrno() const { return m_nErrno; }
+
+    // The group head of a type word and catalogue id, in file form.
+    static std::string HeadBytes(std::string_view type, long long nId);
+    // Appends text to out with every LF stored as CR LF.
+    static void AppendTranslated(std::string& out, std::string_view text);
+
+    static constexpr std::string_view HEADER = "<HTML><!DOCTYPE Quillfern-1>\r\n\r\n";
+    static constexpr std::string_view BODY_START = "<BODY>";
+    static constexpr std::string_view GROUP_END = "<BR>\r\n";
+    static constexpr std::string_view BODY_END = "</BODY>";
+    static constexpr std::string_view TRAILER = "</HTML>\r\n";
+
+private:
+    void Write(const char* p, std::size_t n);
+
+    FILE* m_pOut;
+    std::string m_buffer;
+    std::size_t m_nUsed = 0;
+    int m_nErrno = 0;
+};

@@ -1,0 +1,337 @@
+#include "OnePassExport.h"
+
+#include <emmintrin.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "ConvertWindow.h"
+#include "Constants.h"
+#include "DocumentWriter.h"
+#include "ExportPlan.h"
+
+namespace {
+
+constexpr std::size_t READ_SIZE = 1 << 20;      // bytes asked of the file at a time
+constexpr std::size_t KEEP_LIMIT = READ_SIZE / 2;  // longest record start kept across reads
+constexpr std::size_t RENDER_BLOCK = 1 << 16;   // input bytes rendered per reserve
+constexpr std::size_t SPILL_BLOCK = 1 << 16;    // bytes read back at a time
+
+// First byte in [p, pEnd) equal to a, b or c; pEnd when there is none.
+const char* FindAny3(const char* p, const char* pEnd, char a, char b, char c)
+{
+    const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c);
+    for (; pEnd - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)),
+                                         _mm_cmpeq_epi8(v, vc));
+        if (const int mask = _mm_movemask_epi8(hit))
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+    for (; p < pEnd; ++p)
+        if (*p == a || *p == b || *p == c)
+            return p;
+    return pEnd;
+}
+
+// Length of the run at p (up to n bytes) that renders as it stands: no double quote, ampersand,
+// LF, NUL or byte above 127.
+std::size_t PlainRun(const char* p, std::size_t n)
+{
+    const __m128i quote = _mm_set1_epi8('"'), amp = _mm_set1_epi8('&'), lf = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; n - i >= 16; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, amp)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, zero)));
+        const int mask = _mm_movemask_epi8(hit) | _mm_movemask_epi8(v);
+        if (mask)
+            return i + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+    for (; i < n; ++i) {
+        const unsigned char b = static_cast<unsigned char>(p[i]);
+        if (b == '"' || b == '&' || b == '\n' || b == 0 || b > 127)
+            return i;
+    }
+    return n;
+}
+
+}  // namespace
+
+COnePassExport::COnePassExport(FILE* pImport, const std::string& strFieldDelim,
+                               const std::string& strRecordDelim, const CExportPlan& plan,
+                               CDocumentWriter& writer, CConvertWindow& window,
+                               CPreviewTrail& trail, std::chrono::nanoseconds pacing)
+    : m_pImport(pImport), m_strFieldDelim(Effective(strFieldDelim)),
+      m_strRecordDelim(Effective(strRecordDelim)),
+      m_plan(plan), m_writer(writer), m_window(window), m_trail(trail), m_turnPacer(pacing),
+      m_progressPacer(pacing), m_nRecordCount(window.m_nRecordCount)
+{
+    for (const CExportPlan::GROUP& group : plan.m_groups)
+        for (int32_t n : group.fields)
+            if (n > 0)
+                m_needed.push_back(n);
+    std::sort(m_needed.begin(), m_needed.end());
+    m_needed.erase(std::unique(m_needed.begin(), m_needed.end()), m_needed.end());
+    m_slots.resize(m_needed.size());
+    for (const CExportPlan::GROUP& group : plan.m_groups) {
+        std::vector<int> slots;
+        for (int32_t n : group.fields) {
+            auto it = std::lower_bound(m_needed.begin(), m_needed.end(), n);
+            slots.push_back(n > 0 ? static_cast<int>(it - m_needed.begin()) : -1);
+        }
+        m_groupSlots.push_back(std::move(slots));
+    }
+}
+
+std::string COnePassExport::Effective(const std::string& strDelim)
+{
+    // The double quote is taken as a quote before any delimiter is tried at it.
+    return !strDelim.empty() && strDelim[0] == '"' ? std::string() : strDelim;
+}
+
+bool COnePassExport::IsExact(const std::string& strFieldDelim, const std::string& strRecordDelim)
+{
+    const std::string fd = Effective(strFieldDelim), rd = Effective(strRecordDelim);
+    if (fd.find('"') != std::string::npos)
+        return false;
+    return rd.empty() || fd.find(rd[0]) == std::string::npos;
+}
+
+COnePassExport::RESULT COnePassExport::Run()
+{
+    if (m_nRecordCount < 1)
+        return {EXPORT_OK, 0, 0};
+    m_buffer.resize(READ_SIZE + KEEP_LIMIT + MAX_DELIMITER);
+    if (std::fseek(m_pImport, 0, SEEK_SET) != 0)
+        return {EXPORT_FAILED, errno, 0};
+
+    const std::string& fd = m_strFieldDelim;
+    const std::string& rd = m_strRecordDelim;
+    const char fd0 = fd.empty() ? '"' : fd[0];
+    const char rd0 = rd.empty() ? '"' : rd[0];
+    bool bQuoted = false;
+    bool bDone = false;
+    while (!bDone) {
+        const char* p = m_buffer.data() + m_nPos;
+        const char* pEnd = m_buffer.data() + m_nLen;
+        const char* pHit = bQuoted ? static_cast<const char*>(std::memchr(p, '"', pEnd - p))
+                                   : FindAny3(p, pEnd, '"', fd0, rd0);
+        m_nPos = pHit ? pHit - m_buffer.data() : m_nLen;
+        if (m_nPos == m_nLen) {
+            if (m_bEof || !Refill())
+                break;
+            continue;
+        }
+        const char b = m_buffer[m_nPos];
+        if (b == '"') {
+            bQuoted = !bQuoted;
+            ++m_nPos;
+            continue;
+        }
+        const bool bField = !fd.empty() && b == fd0;
+        const std::string& delim = bField ? fd : rd;
+        if (m_nLen - m_nPos < delim.size() && !m_bEof) {
+            if (!Refill())
+                break;
+            continue;
+        }
+        if (m_nLen - m_nPos < delim.size() ||
+            std::memcmp(m_buffer.data() + m_nPos, delim.data(), delim.size()) != 0) {
+            ++m_nPos;
+            continue;
+        }
+        FieldEnd(m_nBase + static_cast<int64_t>(m_nPos));
+        m_nPos += delim.size();
+        m_nFieldStart = m_nBase + static_cast<int64_t>(m_nPos);
+        if (bField)
+            continue;
+        if (m_nPos == m_nLen && !m_bEof && !Refill())
+            break;
+        const bool bLast = m_nPos == m_nLen && m_bEof;
+        bDone = !EmitRecord({m_nFields, bLast, true}) || bLast;
+        m_nRecordStart = m_nFieldStart;
+        m_nFields = 0;
+        m_nNextSlot = 0;
+    }
+    if (m_nReadErrno != 0)
+        return {EXPORT_FAILED, m_nReadErrno, m_nRecord};
+    if (!bDone) {
+        // The file ended inside a record: its text after the last delimiter is the end row.
+        NoteField(m_nFields + 1, m_nBase + static_cast<int64_t>(m_nLen));
+        EmitRecord({m_nFields, true, false});
+    }
+    if (m_bCancelled)
+        return {EXPORT_CANCELLED, 0, m_nRecord};
+    return {m_bFailed ? EXPORT_FAILED : EXPORT_OK, 0, m_nRecord};
+}
+
+bool COnePassExport::Refill()
+{
+    const int64_t nAt = m_nBase + static_cast<int64_t>(m_nPos);
+    const int64_t nKeep = nAt - m_nRecordStart <= static_cast<int64_t>(KEEP_LIMIT) ? m_nRecordStart : nAt;
+    const std::size_t nDrop = static_cast<std::size_t>(nKeep - m_nBase);
+    std::memmove(m_buffer.data(), m_buffer.data() + nDrop, m_nLen - nDrop);
+    m_nBase = nKeep;
+    m_nLen -= nDrop;
+    m_nPos -= nDrop;
+    const std::size_t nRead = std::fread(m_buffer.data() + m_nLen, 1, m_buffer.size() - m_nLen, m_pImport);
+    m_nLen += nRead;
+    if (nRead == 0) {
+        m_bEof = true;
+        if (std::ferror(m_pImport)) {
+            m_nReadErrno = errno != 0 ? errno : EIO;
+            return false;
+        }
+    }
+    return true;
+}
+
+void COnePassExport::FieldEnd(int64_t nEnd)
+{
+    ++m_nFields;
+    NoteField(m_nFields, nEnd);
+}
+
+void COnePassExport::NoteField(int nField, int64_t nEnd)
+{
+    if (m_nNextSlot < m_needed.size() && m_needed[m_nNextSlot] == nField)
+        m_slots[m_nNextSlot++] = {m_nFieldStart, nEnd};
+}
+
+bool COnePassExport::EmitRecord(const CPreviewTrail::SHAPE& shape)
+{
+    const int k = ++m_nRecord;
+    m_writer.BodyStart();
+    const std::size_t nGroups = WriteGroups();
+    m_trail.Record(k, shape, nGroups);
+    if (m_bCancelled)
+        return false;
+    m_writer.BodyEnd();
+    m_window.m_nCurRecord = k;
+    if (k >= m_nRecordCount || m_progressPacer.Due())
+        m_window.ReportProgress(k, std::to_string(k) + " of " + std::to_string(m_nRecordCount));
+    if (m_writer.Failed() || m_nReadErrno != 0) {
+        m_bFailed = true;
+        return false;
+    }
+    return k < m_nRecordCount;
+}
+
+std::size_t COnePassExport::WriteGroups()
+{
+    std::size_t nTurn = 0;
+    auto cancelled = [&](std::size_t nUpTo) {
+        for (; nTurn < nUpTo; ++nTurn)
+            if (m_turnPacer.Due() && m_window.UserInterfaceTurn())
+                return m_bCancelled = true;
+        return false;
+    };
+    for (std::size_t g = 0; g < m_plan.m_groups.size(); ++g) {
+        const CExportPlan::GROUP& group = m_plan.m_groups[g];
+        if (cancelled(group.nMapping + 1))
+            return g;
+        m_bLookedUp = true;
+        m_writer.Raw(group.strHead);
+        for (std::size_t f = 0; f < group.fields.size(); ++f) {
+            const int nSlot = m_groupSlots[g][f];
+            if (nSlot < 0 || static_cast<std::size_t>(nSlot) >= m_nNextSlot || IsEmptyText(m_slots[nSlot]))
+                continue;
+            if (f > 0)
+                m_writer.Blank();
+            WriteText(m_slots[nSlot]);
+        }
+        m_writer.GroupEnd();
+    }
+    cancelled(m_plan.m_nMappings);
+    return m_plan.m_groups.size();
+}
+
+template <class Fn> bool COnePassExport::ForEachPiece(const RANGE& range, Fn fn)
+{
+    int64_t nAt = range.nBegin;
+    const int64_t nHeld = std::min(range.nEnd, m_nBase);
+    if (nAt < nHeld)
+        m_spill.resize(SPILL_BLOCK);
+    while (nAt < nHeld) {
+        const std::size_t nWant = static_cast<std::size_t>(std::min<int64_t>(SPILL_BLOCK, nHeld - nAt));
+        const ssize_t nGot = ::pread(::fileno(m_pImport), m_spill.data(), nWant, nAt);
+        if (nGot <= 0) {
+            m_nReadErrno = nGot < 0 ? errno : EIO;
+            return false;
+        }
+        if (!fn(m_spill.data(), static_cast<std::size_t>(nGot)))
+            return true;
+        nAt += nGot;
+    }
+    if (nAt < range.nEnd)
+        fn(m_buffer.data() + (nAt - m_nBase), static_cast<std::size_t>(range.nEnd - nAt));
+    return true;
+}
+
+bool COnePassExport::IsRaw(unsigned char b, bool bQuoted) const
+{
+    // Outside quotes, a first delimiter byte whose delimiter did not match is kept as it is.
+    return !bQuoted && ((!m_strFieldDelim.empty() && b == static_cast<unsigned char>(m_strFieldDelim[0])) ||
+                        (!m_strRecordDelim.empty() && b == static_cast<unsigned char>(m_strRecordDelim[0])));
+}
+
+bool COnePassExport::IsEmptyText(const RANGE& range)
+{
+    bool bQuoted = false, bEmpty = true;
+    ForEachPiece(range, [&](const char* p, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const unsigned char b = static_cast<unsigned char>(p[i]);
+            if (b == '"')
+                bQuoted = !bQuoted;
+            else if ((b <= 127 && b != 0) || IsRaw(b, bQuoted))
+                return bEmpty = false;
+        }
+        return true;
+    });
+    return bEmpty;
+}
+
+void COnePassExport::WriteText(const RANGE& range)
+{
+    bool bQuoted = false;
+    ForEachPiece(range, [&](const char* p, std::size_t n) {
+        while (n > 0) {
+            const std::size_t nBlock = std::min(n, RENDER_BLOCK);
+            char* pOut = m_writer.Reserve(nBlock * 5);
+            m_writer.Commit(RenderPiece(p, p + nBlock, bQuoted, pOut));
+            p += nBlock;
+            n -= nBlock;
+        }
+        return true;
+    });
+}
+
+char* COnePassExport::RenderPiece(const char* p, const char* pEnd, bool& bQuoted, char* pOut)
+{
+    while (p < pEnd) {
+        const std::size_t nPlain = PlainRun(p, static_cast<std::size_t>(pEnd - p));
+        std::memcpy(pOut, p, nPlain);
+        pOut += nPlain;
+        p += nPlain;
+        if (p == pEnd)
+            break;
+        const unsigned char b = static_cast<unsigned char>(*p++);
+        if (b == '"') {
+            bQuoted = !bQuoted;
+        } else if (b == '\n') {
+            *pOut++ = '\r';
+            *pOut++ = '\n';
+        } else if (IsRaw(b, bQuoted)) {
+            *pOut++ = static_cast<char>(b);
+        } else if (b == '&') {
+            std::memcpy(pOut, "&amp;", 5);
+            pOut += 5;
+        }
+        // Bytes above 127 and NUL bytes are left out.
+    }
+    return pOut;
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ExportPacer.h"
+#include "PreviewTrail.h"
+
+class CConvertWindow;
+class CDocumentWriter;
+class CExportPlan;
+
+// The export in one pass: reads the import file once, front to back, through a fixed buffer,
+// and writes each record's body as soon as the record ends. Field texts are written whole,
+// from the buffer or, for a record too long to keep, read back from the file.
+// Exact only for the delimiter pairs IsExact accepts and plans with no field number below 0.
+class COnePassExport {
+public:
+    struct RESULT {
+        int nResult;  // EXPORT_OK, EXPORT_FAILED (read error or write error) or EXPORT_CANCELLED
+        int nReadErrno;   // set when reading the import file failed
+        int nRecords;     // bodies begun
+    };
+
+    COnePassExport(FILE* pImport, const std::string& strFieldDelim,
+                   const std::string& strRecordDelim, const CExportPlan& plan,
+                   CDocumentWriter& writer, CConvertWindow& window, CPreviewTrail& trail,
+                   std::chrono::nanoseconds pacing);
+
+    // Every record has the same bounds and quote state whichever record is current: the field
+    // delimiter holds neither the double quote nor the record delimiter's first byte (a
+    // delimiter that starts with the double quote never matches and counts as empty).
+    static bool IsExact(const std::string& strFieldDelim, const std::string& strRecordDelim);
+
+    // Writes the bodies of records 1 to the window's record count; the stream is read from
+    // its first byte.
+    RESULT Run();
+
+    // The first user-interface turn passed: the step-by-step run would have looked every
+    // mapping up by now.
+    bool LookedUp() const { return m_bLookedUp; }
+
+private:
+    static std::string Effective(const std::string& strDelim);
+
+    struct RANGE {
+        int64_t nBegin, nEnd;  // file offsets
+    };
+
+    bool Refill();
+    void FieldEnd(int64_t nEnd);
+    void NoteField(int nField, int64_t nEnd);
+    bool EmitRecord(const CPreviewTrail::SHAPE& shape);
+    std::size_t WriteGroups();  // groups written before a cancel, or all
+    bool IsEmptyText(const RANGE& range);
+    void WriteText(const RANGE& range);
+    template <class Fn> bool ForEachPiece(const RANGE& range, Fn fn);
+    char* RenderPiece(const char* p, const char* pEnd, bool& bQuoted, char* pOut);
+    bool IsRaw(unsigned char b, bool bQuoted) const;
+
+    FILE* m_pImport;
+    std::string m_strFieldDelim, m_strRecordDelim;
+    const CExportPlan& m_plan;
+    CDocumentWriter& m_writer;
+    CConvertWindow& m_window;
+    CPreviewTrail& m_trail;
+    CExportPacer m_turnPacer, m_progressPacer;
+
+    // The read buffer holds file bytes [m_nBase, m_nBase + m_nLen).
+    std::vector<char> m_buffer;
+    std::vector<char> m_spill;  // bytes read back for a record that left the buffer
+    int64_t m_nBase = 0;
+    std::size_t m_nLen = 0;
+    std::size_t m_nPos = 0;
+    bool m_bEof = false;
+    int m_nReadErrno = 0;
+
+    // The record being read.
+    int m_nRecord = 0;  // records begun so far
+    int m_nRecordCount;  // the window's count when the run began
+    int64_t m_nRecordStart = 0, m_nFieldStart = 0;
+    int m_nFields = 0;           // fields ended so far
+    std::size_t m_nNextSlot = 0; // next entry of m_needed to reach
+    std::vector<int32_t> m_needed;  // mapped field numbers above 0, ascending, once each
+    std::vector<RANGE> m_slots;     // their ranges in the record being read
+    std::vector<std::vector<int>> m_groupSlots;  // per group, per field: index into m_needed or -1
+    bool m_bFailed = false, m_bCancelled = false, m_bLookedUp = false;
+};

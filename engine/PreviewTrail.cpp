@@ -1,0 +1,143 @@
+#include "PreviewTrail.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "ConvertWindow.h"
+#include "DelimitedConverter.h"
+#include "ExportPlan.h"
+
+CPreviewTrail::CPreviewTrail(const CConvertWindow& window, const CExportPlan& plan)
+    : m_plan(plan), m_list(window.m_mapList), m_nRecordCount(window.m_nRecordCount)
+{
+    for (int r = 0; r < PREVIEW_ROWS; ++r) {
+        m_state.rows[r].nLabel = std::atoi(window.m_grid.m_rows[r].strNumber.c_str());
+        m_state.rows[r].bNameEnabled = window.m_grid.m_rows[r].bNameEnabled;
+    }
+    m_state.nFieldCount = window.m_nFieldCount;
+    m_state.bScrollEnabled = window.m_grid.m_bScrollEnabled;
+    m_state.nScrollMax = window.m_grid.m_nScrollMax;
+    m_state.nScrollPos = window.m_grid.m_nScrollPos;
+    m_before = m_state;
+}
+
+void CPreviewTrail::Record(int k, const SHAPE& shape, std::size_t nGroups)
+{
+    const bool bWhole = nGroups == m_plan.m_groups.size();
+    if (k > 1 && bWhole && shape == m_runShape && m_nRunLength >= 3) {
+        m_last.nCur = k;
+        return;
+    }
+    // Record 1 was scanned by the run's opening refresh, with the first field at 1.
+    int nFirst = k > 1 ? Step(OP::SCAN, k, 1, shape) : 1;
+    std::size_t nFetches = 0;
+    for (std::size_t g = 0; g < nGroups; ++g)
+        nFetches += m_plan.m_groups[g].fields.size();
+    // Fetches follow group order, so the first nFetches of the plan's fetch list are done.
+    for (std::size_t f = 0; f < nFetches; ++f) {
+        const int n = m_plan.m_fetches[f];
+        if (n < nFirst || n > nFirst + PREVIEW_ROWS - 1)
+            nFirst = Step(OP::REFRESH, k, n, shape);
+    }
+    if (k > 1 && bWhole && shape == m_runShape) {
+        ++m_nRunLength;
+    } else {
+        m_runShape = shape;
+        m_nRunLength = k > 1 && bWhole ? 1 : 0;
+    }
+}
+
+void CPreviewTrail::Close(int k)
+{
+    m_before = m_state;
+    m_last = {OP::SCAN, k + 1, 1};
+}
+
+int CPreviewTrail::Step(OP op, int nCur, int nFirst, const SHAPE& shape)
+{
+    m_before = m_state;
+    m_last = {op, nCur, nFirst};
+    if (op == OP::REFRESH)
+        for (ROW& row : m_state.rows)
+            row.bNameEnabled = true;
+    int nClamped = nFirst > m_state.nFieldCount ? m_state.nFieldCount : nFirst;
+    if (nClamped == 0)
+        nClamped = 1;
+    Scan(nClamped, shape);
+    if (op == OP::REFRESH)
+        ShowMappings();
+    return nClamped;
+}
+
+void CPreviewTrail::Scan(int nFirst, const SHAPE& shape)
+{
+    const int nLo = std::max(nFirst, 1);
+    const int nHi = std::min(nFirst + PREVIEW_ROWS - 1, shape.nFields);
+    const int nFilled = std::max(0, nHi - nLo + 1);
+    int r = 0;
+    for (; r < nFilled; ++r) {
+        ROW& row = m_state.rows[r];
+        row.nLabel = nLo + r;
+        row.bLabelSet = true;
+        if (!(row.nLabel == shape.nFields && shape.bRecordEnded))
+            row.bNameEnabled = true;
+    }
+    if (r < PREVIEW_ROWS && shape.bLast) {
+        ROW& row = m_state.rows[r++];
+        row.nLabel = shape.nFields + 1;
+        row.bLabelSet = true;
+        row.bNameEnabled = true;
+    }
+    for (; r < PREVIEW_ROWS; ++r) {
+        m_state.rows[r].name = NAME::EMPTY;
+        m_state.rows[r].bNameEnabled = false;
+    }
+    m_state.nFieldCount = shape.nFields;
+    m_state.bScrollEnabled = shape.nFields > PREVIEW_ROWS;
+    if (m_state.bScrollEnabled) {
+        m_state.nScrollMax = shape.nFields - PREVIEW_ROWS;
+        m_state.nScrollPos = std::clamp(m_state.nScrollPos, 0, m_state.nScrollMax);
+    }
+}
+
+void CPreviewTrail::ShowMappings()
+{
+    for (ROW& row : m_state.rows)
+        row.name = NAME::EMPTY;
+    const int nStart = m_state.rows[0].nLabel;
+    for (const auto& pMap : m_list) {
+        const long long nRow = static_cast<long long>(pMap->m_nField) - nStart;
+        if (nRow >= 0 && nRow < PREVIEW_ROWS) {
+            m_state.rows[nRow].name = NAME::MAPPED;
+            m_state.rows[nRow].pName = &pMap->m_strName;
+        }
+    }
+}
+
+void CPreviewTrail::Apply(CConvertWindow& window, CDelimitedConverter& converter) const
+{
+    if (m_last.op == OP::NONE)
+        return;
+    for (int r = 0; r < PREVIEW_ROWS; ++r) {
+        const ROW& from = m_before.rows[r];
+        PREVIEW_ROW& row = window.m_grid.m_rows[r];
+        if (from.bLabelSet)
+            row.strNumber = std::to_string(from.nLabel);
+        row.bNameEnabled = from.bNameEnabled;
+        if (from.name == NAME::EMPTY)
+            row.strName.clear();
+        else if (from.name == NAME::MAPPED)
+            row.strName = *from.pName;
+    }
+    window.m_grid.m_bScrollEnabled = m_before.bScrollEnabled;
+    window.m_grid.m_nScrollMax = m_before.nScrollMax;
+    window.m_grid.m_nScrollPos = m_before.nScrollPos;
+    window.m_nFieldCount = m_before.nFieldCount;
+    window.m_nRecordCount = m_nRecordCount;
+    window.m_nCurRecord = m_last.nCur;
+    window.m_nFirstField = m_last.nFirst;
+    if (m_last.op == OP::SCAN)
+        converter.LoadPreview();
+    else
+        window.Refresh();
+}

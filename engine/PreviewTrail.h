@@ -1,0 +1,77 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "Constants.h"
+#include "FieldMap.h"
+
+class CConvertWindow;
+class CDelimitedConverter;
+class CExportPlan;
+
+// Follows, without reading the import file, what the step-by-step export does to the window:
+// the counters, the number labels, name cells and scroll bar that its scans and refreshes
+// leave behind. At the end it puts that state into the window and runs the last scan or
+// refresh for real, so the window ends exactly as after the step-by-step run.
+// Valid while the record shapes it is given are those of the file the window's scan reads.
+class CPreviewTrail {
+public:
+    // What the scan of a record depends on, beyond the counters.
+    struct SHAPE {
+        int nFields = 0;            // fields ended by a delimiter
+        bool bLast = false;         // the record is the last one of the file
+        bool bRecordEnded = false;  // its last ended field was ended by the record delimiter
+        bool operator==(const SHAPE&) const = default;
+    };
+
+    // Starts from the window as the run's opening refresh left it.
+    CPreviewTrail(const CConvertWindow& window, const CExportPlan& plan);
+
+    // Record k (from 1) was written up to, not including, group nGroups of the plan.
+    void Record(int k, const SHAPE& shape, std::size_t nGroups);
+    // The run went past its last record k: the closing scan of record k + 1.
+    void Close(int k);
+
+    // Puts the state into the window and runs the last scan or refresh through them.
+    void Apply(CConvertWindow& window, CDelimitedConverter& converter) const;
+
+private:
+    enum class NAME { ORIGINAL, EMPTY, MAPPED };
+    struct ROW {
+        int nLabel = 0;
+        bool bLabelSet = false;  // false: the window's own label text stands
+        bool bNameEnabled = true;
+        NAME name = NAME::ORIGINAL;
+        const std::string* pName = nullptr;
+    };
+    struct STATE {
+        std::array<ROW, PREVIEW_ROWS> rows;
+        int nFieldCount = 0;
+        bool bScrollEnabled = false;
+        int nScrollMax = 0;
+        int nScrollPos = 0;
+    };
+    enum class OP { NONE, SCAN, REFRESH };
+    struct STEP {
+        OP op = OP::NONE;
+        int nCur = 0;
+        int nFirst = 0;  // as set before the scan's clamp
+    };
+
+    // One scan or refresh of record nCur from field nFirst; returns the first field after it.
+    int Step(OP op, int nCur, int nFirst, const SHAPE& shape);
+    void Scan(int nFirst, const SHAPE& shape);
+    void ShowMappings();
+
+    const CExportPlan& m_plan;
+    const CMapList& m_list;
+    STATE m_state;
+    STATE m_before;  // the state before m_last
+    STEP m_last;
+    int m_nRecordCount;
+    // Identical records repeat identical steps: from the third of a run on, they change nothing.
+    SHAPE m_runShape;
+    int m_nRunLength = 0;
+};

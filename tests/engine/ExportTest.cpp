@@ -1,0 +1,400 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "PlainWindow.h"
+#include "engine/TempFile.h"
+#include "model/ReferenceExport.h"
+
+namespace {
+
+using MAPPINGS = std::vector<std::pair<int, std::string>>;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// One export setting: the file, the four delimiter texts and the mapping list.
+struct SETUP {
+    std::string file;
+    std::string fieldChoice = "Comma", fieldOther, recordChoice = "CR/LF", recordOther;
+    MAPPINGS maps;
+};
+
+std::string Describe(const SETUP& s)
+{
+    std::ostringstream out;
+    out << "field '" << s.fieldChoice << "' other '" << s.fieldOther << "', record '"
+        << s.recordChoice << "' other '" << s.recordOther << "', maps";
+    for (const auto& [field, name] : s.maps)
+        out << " " << field << "=" << name;
+    out << ", file of " << s.file.size() << " bytes";
+    if (s.file.size() < 200)
+        out << ": '" << s.file << "'";
+    return out.str();
+}
+
+// The engine side: a window refreshed on the file as the Convert command does before it runs.
+class CExportBench {
+public:
+    explicit CExportBench(const SETUP& setup) : m_import(setup.file)
+    {
+        m_window.m_strImportPath = m_import.Path();
+        m_window.m_strExportPath = m_output.Path();
+        m_window.m_strFieldDelim = setup.fieldChoice;
+        m_window.m_strFieldOther = setup.fieldOther;
+        m_window.m_strRecordDelim = setup.recordChoice;
+        m_window.m_strRecordOther = setup.recordOther;
+        for (const auto& [field, name] : setup.maps) {
+            auto pMap = std::make_unique<CFieldMap>();
+            pMap->m_nField = field;
+            pMap->m_strName = name;
+            m_window.m_pConverter->AddMapping(std::move(pMap));
+        }
+        m_window.m_onProgress = [this](int nPos, const std::string& text) {
+            m_progress.emplace_back(nPos, text);
+        };
+        m_window.m_onTurn = [this] { return m_nTurns++ == m_nCancelTurn; };
+        m_window.Refresh();
+    }
+
+    int Export(int nCancelTurn = -1)
+    {
+        m_nCancelTurn = nCancelTurn;
+        return m_window.m_pConverter->Export();
+    }
+    std::string Document() const { return ReadFile(m_output.Path()); }
+
+    CTempFile m_import;
+    CTempFile m_output;
+    CPlainWindow m_window;
+    std::vector<std::pair<int, std::string>> m_progress;
+    int m_nTurns = 0;
+    int m_nCancelTurn = -1;
+};
+
+// The oracle side: the plain model with the same settings, refreshed once.
+CReferenceScan ModelFor(const SETUP& setup)
+{
+    CReferenceScan scan;
+    scan.fieldChoice = setup.fieldChoice;
+    scan.fieldOther = setup.fieldOther;
+    scan.recordChoice = setup.recordChoice;
+    scan.recordOther = setup.recordOther;
+    for (const auto& [field, name] : setup.maps)
+        scan.AddMapping(field, name);
+    scan.Refresh(setup.file);
+    return scan;
+}
+
+// Runs both, cancelled at the same turn, and compares everything the run leaves behind.
+void ExpectSameAsModel(const SETUP& setup, int nCancelTurn = -1)
+{
+    SCOPED_TRACE(Describe(setup) + ", cancel at turn " + std::to_string(nCancelTurn));
+    CReferenceScan model = ModelFor(setup);
+    const CReferenceExport::RESULT expected = CReferenceExport::Run(model, setup.file, nCancelTurn);
+
+    CExportBench bench(setup);
+    const int nResult = bench.Export(nCancelTurn);
+    ASSERT_EQ(nResult, expected.result) << bench.m_window.m_pConverter->GetLastError();
+    const std::string doc = bench.Document();
+    ASSERT_EQ(doc.size(), expected.document.size());
+    ASSERT_EQ(doc, expected.document);
+    EXPECT_EQ(bench.m_progress, expected.progress);
+    EXPECT_EQ(bench.m_nTurns, expected.turns);
+
+    const CPlainWindow& w = bench.m_window;
+    EXPECT_EQ(w.m_nCurRecord, model.cur);
+    EXPECT_EQ(w.m_nRecordCount, model.count);
+    EXPECT_EQ(w.m_nFieldCount, model.fields);
+    EXPECT_EQ(w.m_nFirstField, model.first);
+    EXPECT_EQ(w.m_grid.m_strRecordPos, model.recordPos);
+    EXPECT_EQ(w.m_grid.m_bScrollEnabled, model.scrollEnabled);
+    EXPECT_EQ(w.m_grid.m_nScrollMax, model.scrollMax);
+    EXPECT_EQ(w.m_grid.m_nScrollPos, model.scrollPos);
+    for (int r = 0; r < PREVIEW_ROWS; ++r) {
+        SCOPED_TRACE("row " + std::to_string(r));
+        const PREVIEW_ROW& row = w.m_grid.m_rows[r];
+        EXPECT_EQ(row.strNumber, model.rows[r].number);
+        if (model.rows[r].data.size() < static_cast<std::size_t>(MAX_FIELD_TEXT))
+            EXPECT_EQ(row.strData, model.rows[r].data);
+        EXPECT_EQ(row.bDataEnabled, model.rows[r].dataEnabled);
+        EXPECT_EQ(row.strName, model.rows[r].name);
+        EXPECT_EQ(row.bNameEnabled, model.rows[r].nameEnabled);
+    }
+}
+
+// ---- random cases ----
+
+const char* const kNames[] = {"To:Name", "Date", "To:City", "Ignore", "Text", "Assitant",
+                              "Nope", "date"};
+
+std::string RandomBytes(std::mt19937& rng, std::size_t n)
+{
+    static const std::string alphabet = "abcxyz019 ,,,;;\t\t\r\n\r\n\"\"&<%|\f";
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned pick = rng() % 100;
+        if (pick < 3)
+            out += static_cast<char>(0xe9);
+        else if (pick < 4)
+            out += '\0';
+        else
+            out += alphabet[rng() % alphabet.size()];
+    }
+    return out;
+}
+
+std::string RandomOther(std::mt19937& rng)
+{
+    static const char* const others[] = {"", "|", "\"", "\",\"", "ab", "a", "\r\n", ",\r",
+                                          "\n", "&", "\xe9", "||", "x\"", "\r", ";;", "\t|"};
+    return others[rng() % std::size(others)];
+}
+
+SETUP RandomSetup(std::mt19937& rng, std::size_t nBytes)
+{
+    static const char* const fieldChoices[] = {"Comma", "Comma", "Semi-Colon", "CR/LF", "Tab",
+                                               "Other", "Other", ""};
+    static const char* const recordChoices[] = {"CR/LF", "CR/LF", "Page Break", "Semi-Colon",
+                                                "Tab", "Other", "Other", ""};
+    SETUP s;
+    s.file = RandomBytes(rng, 1 + rng() % nBytes);
+    s.fieldChoice = fieldChoices[rng() % std::size(fieldChoices)];
+    s.recordChoice = recordChoices[rng() % std::size(recordChoices)];
+    s.fieldOther = RandomOther(rng);
+    s.recordOther = RandomOther(rng);
+    const int nMaps = 1 + rng() % 6;
+    for (int m = 0; m < nMaps; ++m)
+        s.maps.emplace_back(rng() % 30, kNames[rng() % std::size(kNames)]);
+    return s;
+}
+
+TEST(ExportAgainstModel, RandomFilesDelimitersAndMappings)
+{
+    std::mt19937 rng(20261215);
+    for (int n = 0; n < 400; ++n)
+        ExpectSameAsModel(RandomSetup(rng, 300));
+}
+
+TEST(ExportAgainstModel, RandomCancels)
+{
+    std::mt19937 rng(7);
+    for (int n = 0; n < 200; ++n) {
+        SETUP s = RandomSetup(rng, 200);
+        ExpectSameAsModel(s, rng() % 40);
+    }
+}
+
+TEST(ExportAgainstModel, LongFieldsAcrossReadChunks)
+{
+    std::mt19937 rng(99);
+    for (int n = 0; n < 12; ++n) {
+        SETUP s = RandomSetup(rng, 50);
+        // Fields of 10 to 40 KiB with few delimiters inside them cross the 16 KiB chunks.
+        std::string big;
+        for (int f = 0; f < 4; ++f)
+            big += std::string(10000 + rng() % 30000, "xq&\xe9"[rng() % 4]) + "\n,";
+        s.file = RandomBytes(rng, 40) + "\r\n" + big + "\r\n" + RandomBytes(rng, 40);
+        ExpectSameAsModel(s);
+    }
+}
+
+TEST(ExportAgainstModel, RecordLongerThanTheReadBuffer)
+{
+    // A record of over 1 MiB leaves the one-pass buffer; its texts are read back.
+    SETUP s;
+    s.file = "h1,h2\r\n" + std::string(700000, 'a') + "&," + std::string(600000, 'b') +
+             ",\"q,\r\n\"z\r\nlast,x";
+    s.maps = {{2, "Text"}, {1, "Text"}, {3, "Date"}};
+    ExpectSameAsModel(s);
+}
+
+// ---- the cases the run is known by ----
+
+struct MODEL_CASE {
+    const char* pszWhat;
+    SETUP setup;
+};
+
+const MODEL_CASE kModelCases[] = {
+    {"one mapping, three records", {"a,b\r\nc,d\r\ne,f\r\n", "Comma", "", "CR/LF", "", {{1, "Date"}}}},
+    {"two fields to one name", {"a,b\r\n,d\r\n,\r\n", "Comma", "", "CR/LF", "", {{1, "To:Name"}, {2, "To:Name"}}}},
+    {"field 20 of 25", {std::string(48, ',') + "\r\nx\r\n", "Comma", "", "CR/LF", "", {{20, "Date"}}}},
+    {"field 16 of 15", {std::string(14, 'a') + "\r\n", "Comma", "", "CR/LF", "", {{16, "Date"}, {2, "Text"}}}},
+    {"mapping beyond the last field", {"a,b\r\nc", "Comma", "", "CR/LF", "", {{9, "Date"}}}},
+    {"city, name, city", {"1,2,3\r\n4,5,6", "Comma", "", "CR/LF", "", {{3, "To:City"}, {1, "To:Name"}, {2, "To:City"}}}},
+    {"Ignore is written", {"a,b", "Comma", "", "CR/LF", "", {{1, "Ignore"}}}},
+    {"text with LF, percent and angle", {"a\nb%s<i>,c\r\n", "Comma", "", "CR/LF", "", {{1, "Text"}}}},
+    {"field number 0", {"a,b\r\n", "Comma", "", "CR/LF", "", {{0, "Text"}, {1, "Date"}}}},
+    {"negative field number", {"a,b,c\r\nd,e\r\n", "Comma", "", "CR/LF", "", {{-3, "Text"}, {2, "Date"}, {-20, "Text"}}}},
+    {"same delimiter both ways", {"a\r\nb\r\nc", "CR/LF", "", "CR/LF", "", {{2, "Text"}, {3, "Date"}}}},
+    {"quoted CSV delimiter", {"\"a\",\"b\"\r\n\"c\",\"d\"\r\n", "Other", "\",\"", "CR/LF", "", {{2, "Text"}, {1, "Date"}}}},
+    {"field delimiter holds the record's first byte", {"a\rb\r\nc\rd\r\n", "Other", "\r", "CR/LF", "", {{2, "Text"}}}},
+    {"unknown name", {"a,b", "Comma", "", "CR/LF", "", {{1, "Nope"}, {2, "Date"}}}},
+    {"record delimiter ends the file", {"a,b\r\nc,d\r\n", "Comma", "", "CR/LF", "", {{3, "Text"}, {2, "Date"}}}},
+    {"thirteen fields", {"1,2,3,4,5,6,7,8,9,10,11,12,13,14\r\n1,2", "Comma", "", "CR/LF", "", {{14, "Text"}, {1, "Date"}}}},
+};
+
+TEST(ExportAgainstModel, KnownCases)
+{
+    for (const MODEL_CASE& c : kModelCases) {
+        SCOPED_TRACE(c.pszWhat);
+        ExpectSameAsModel(c.setup);
+    }
+}
+
+TEST(ExportAgainstModel, CancelBeforeTheFirstMapping)
+{
+    SETUP s{"a,b\r\nc,d\r\n", "Comma", "", "CR/LF", "", {{1, "Date"}, {2, "Text"}}};
+    ExpectSameAsModel(s, 0);
+    CExportBench bench(s);
+    EXPECT_EQ(bench.Export(0), EXPORT_CANCELLED);
+    EXPECT_EQ(bench.Document(), "<HTML><!DOCTYPE Quillfern-1>\r\n\r\n<BODY>");
+    EXPECT_EQ(bench.m_window.m_mapList.front()->m_nMapId, 0);  // never looked up
+}
+
+TEST(Export, WorkedExampleDocument)
+{
+    SETUP s{"d1,n1,c1\r\nd2,n2,c2\r\n", "Comma", "", "CR/LF", "",
+            {{2, "To:Name"}, {1, "Date"}, {3, "To:Name"}}};
+    CExportBench bench(s);
+    ASSERT_EQ(bench.Export(), EXPORT_OK);
+    EXPECT_EQ(bench.Document(),
+              "<HTML><!DOCTYPE Quillfern-1>\r\n\r\n"
+              "<BODY>\r\n<META TYPE=\"single\" MAP=\"5\">\r\nn1 c1<BR>\r\n"
+              "\r\n<META TYPE=\"date\" MAP=\"1\">\r\nd1<BR>\r\n</BODY>"
+              "<BODY>\r\n<META TYPE=\"single\" MAP=\"5\">\r\nn2 c2<BR>\r\n"
+              "\r\n<META TYPE=\"date\" MAP=\"1\">\r\nd2<BR>\r\n</BODY></HTML>\r\n");
+    EXPECT_EQ(bench.m_progress, (std::vector<std::pair<int, std::string>>{{1, "1 of 2"}, {2, "2 of 2"}}));
+}
+
+TEST(Export, PacedRunWritesTheSameDocument)
+{
+    SETUP s{"", "Comma", "", "CR/LF", "", {{1, "Date"}, {2, "Text"}}};
+    for (int i = 0; i < 5000; ++i)
+        s.file += "a" + std::to_string(i) + ",b\r\n";
+    CExportBench exact(s), paced(s);
+    paced.m_window.m_pConverter->SetPacing(std::chrono::seconds(10));
+    ASSERT_EQ(exact.Export(), EXPORT_OK);
+    ASSERT_EQ(paced.Export(), EXPORT_OK);
+    EXPECT_EQ(paced.Document(), exact.Document());
+    EXPECT_EQ(exact.m_nTurns, 10000);
+    EXPECT_LT(paced.m_nTurns, 10);
+    ASSERT_FALSE(paced.m_progress.empty());
+    EXPECT_EQ(paced.m_progress.back(), std::make_pair(5000, std::string("5000 of 5000")));
+}
+
+// ---- failures ----
+
+TEST(ExportFailure, EmptyMappingListOpensNothing)
+{
+    SETUP s{"a,b\r\n", "Comma", "", "CR/LF", "", {}};
+    CExportBench bench(s);
+    std::remove(bench.m_output.Path().c_str());
+    bench.m_window.m_nCurRecord = 5;
+    EXPECT_EQ(bench.Export(), EXPORT_FAILED);
+    EXPECT_EQ(bench.m_window.m_pConverter->GetLastError(), "no field is mapped");
+    EXPECT_FALSE(Exists(bench.m_output.Path()));
+    EXPECT_EQ(bench.m_window.m_nCurRecord, 5);
+}
+
+TEST(ExportFailure, ImportFileGoneOrEmpty)
+{
+    SETUP s{"a,b\r\n", "Comma", "", "CR/LF", "", {{1, "Date"}}};
+    CExportBench bench(s);
+    const std::string path = bench.m_import.Path();
+    bench.m_import.Write("");
+    EXPECT_EQ(bench.Export(), EXPORT_FAILED);
+    EXPECT_EQ(bench.m_window.m_pConverter->GetLastError(), "import file '" + path + "' has no content");
+    std::remove(path.c_str());
+    EXPECT_EQ(bench.Export(), EXPORT_FAILED);
+    EXPECT_EQ(bench.m_window.m_pConverter->GetLastError(),
+              "cannot open import file '" + path + "': No such file or directory");
+}
+
+TEST(ExportFailure, OutputThatCannotBeOpened)
+{
+    SETUP s{"a,b\r\n", "Comma", "", "CR/LF", "", {{1, "Date"}}};
+    CExportBench bench(s);
+    bench.m_window.m_strExportPath = "/nonexistent-dir/out.qf";
+    bench.m_window.m_nCurRecord = 1;
+    EXPECT_EQ(bench.Export(), EXPORT_FAILED);
+    EXPECT_EQ(bench.m_window.m_pConverter->GetLastError(),
+              "cannot open output '/nonexistent-dir/out.qf': No such file or directory");
+}
+
+TEST(ExportFailure, WriteErrorIsReported)
+{
+    SETUP s{"a,b\r\n", "Comma", "", "CR/LF", "", {{1, "Date"}}};
+    for (int i = 0; i < 3; ++i) {
+        CExportBench bench(s);
+        bench.m_window.m_strExportPath = "/dev/full";
+        EXPECT_EQ(bench.Export(i == 2 ? 0 : -1), EXPORT_FAILED);
+        EXPECT_EQ(bench.m_window.m_pConverter->GetLastError(),
+                  "write error on '/dev/full': No space left on device");
+        s.recordChoice = "Other";  // the second round takes the step-by-step path
+        s.recordOther = ",";
+    }
+}
+
+TEST(ExportFailure, OutputNamingTheImportFile)
+{
+    SETUP s{"a,b\r\n", "Comma", "", "CR/LF", "", {{1, "Date"}}};
+    CExportBench bench(s);
+    const std::string path = bench.m_import.Path();
+    const std::string dir = path.substr(0, path.rfind('/'));
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const std::string hard = path + ".hard", soft = path + ".soft";
+    ASSERT_EQ(::link(path.c_str(), hard.c_str()), 0);
+    ASSERT_EQ(::symlink(path.c_str(), soft.c_str()), 0);
+    for (const std::string& out : {path, dir + "/../" + dir.substr(dir.rfind('/') + 1) + "/" + name, hard, soft}) {
+        SCOPED_TRACE(out);
+        bench.m_window.m_strExportPath = out;
+        EXPECT_EQ(bench.Export(), EXPORT_FAILED);
+        EXPECT_EQ(bench.m_window.m_pConverter->GetLastError(), "output '" + out + "' is the import file");
+        EXPECT_EQ(ReadFile(path), "a,b\r\n");
+    }
+    std::remove(hard.c_str());
+    std::remove(soft.c_str());
+}
+
+TEST(ExportOutput, DerivedNameSkipsTakenNames)
+{
+    SETUP s{"a,b\r\n", "Comma", "", "CR/LF", "", {{1, "Date"}}};
+    CExportBench bench(s);
+    const std::string base = bench.m_import.Path() + ".qf";  // the temporary name has no dot
+    bench.m_window.m_strExportPath = "ab";                   // under 3 characters: derived
+    CTempFile taken0;
+    ASSERT_EQ(std::rename(taken0.Path().c_str(), base.c_str()), 0);
+    ASSERT_EQ(::symlink("/nonexistent", (base + "0").c_str()), 0);
+    ASSERT_EQ(::chmod(base.c_str(), 0), 0);
+    ASSERT_EQ(bench.Export(), EXPORT_OK);
+    EXPECT_EQ(bench.m_window.m_pConverter->GetOutputPath(), base + "1");
+    EXPECT_NE(ReadFile(base + "1").find("<BODY>"), std::string::npos);
+    struct stat st;
+    ASSERT_EQ(::stat(base.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 0);  // the unreadable file was not truncated or written
+    for (const std::string& p : {base, base + "0", base + "1"})
+        std::remove(p.c_str());
+}
+
+}  // namespace
