@@ -1,0 +1,327 @@
+#include "ConvertDlgFixture.h"
+
+#include "ResourceData.h"
+
+namespace {
+
+const int kImportControls[] = {IDC_FIELD_DELIM, IDC_FIELD_DELIM_OTHER, IDC_RECORD_DELIM,
+                               IDC_RECORD_DELIM_OTHER, IDC_NEXT, IDC_PREVIOUS};
+
+using ConvertDlgStart = ConvertDlgFixture;
+
+TEST_F(ConvertDlgStart, ShowsTheTemplateStateWithNothingToImport)
+{
+    for (int nId : kImportControls)
+        EXPECT_FALSE(m_pDlg->GetDlgItem(nId)->isEnabled()) << nId;
+    for (int r = 0; r < PREVIEW_ROWS; ++r) {
+        EXPECT_FALSE(Button(IDC_FIELD_NAME1 + r)->isEnabled()) << r;
+        EXPECT_FALSE(Edit(IDC_FIELD_DATA1 + r)->isEnabled()) << r;
+        EXPECT_EQ(Text(IDC_FIELD_NUMBER1 + r), std::to_string(r + 1));
+    }
+    EXPECT_FALSE(Button(IDOK)->isEnabled());
+    EXPECT_FALSE(Bar()->isEnabled());
+    EXPECT_EQ(Text(IDC_RECORD_POS), "1 of 1");
+    EXPECT_EQ(m_pDlg->GetWindow()->focusWidget(), Edit(IDC_IMPORT_PATH));
+    EXPECT_EQ(Text(IDC_FORMAT), "ASCII Delimited");
+    EXPECT_EQ(Text(IDC_DOC_TYPE), "QF Format");
+    EXPECT_EQ(Combo(IDC_FIELD_DELIM)->currentIndex(), -1);
+    EXPECT_EQ(Text(IDC_RECORD_DELIM), "");
+    EXPECT_TRUE(Button(ID_HELP)->isVisibleTo(m_pDlg->GetWindow()));
+    EXPECT_NE(m_pDlg->m_pConverter, nullptr);
+    // The refresh of the start ran before the converter existed and stopped at "no file".
+    EXPECT_EQ(m_traces, (std::vector<std::string>{"", "No File Name",
+                                                  "File not opened or less than 1 byte large."}));
+}
+
+TEST_F(ConvertDlgStart, SortedListsKeepCaseInsensitiveOrder)
+{
+    auto items = [this](int nId) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < Combo(nId)->count(); ++i)
+            texts.push_back(Combo(nId)->itemText(i).toStdString());
+        return texts;
+    };
+    EXPECT_EQ(items(IDC_FIELD_DELIM),
+              (std::vector<std::string>{"Comma", "CR/LF", "Other", "Semi-Colon", "Tab"}));
+    EXPECT_EQ(items(IDC_RECORD_DELIM), (std::vector<std::string>{"CR/LF", "LF", "Other",
+                                                                 "Page Break", "Semi-Colon", "Tab"}));
+}
+
+TEST_F(ConvertDlgStart, ControlsStandWhereTheTemplatePutsThemInTabOrder)
+{
+    const CDialogUnits& du = m_pDlg->GetDialogUnits();
+    std::vector<QWidget*> tabStops;
+    for (const DIALOG_ITEM& item : g_dlgConvert.controls) {
+        if (item.nId == IDC_STATIC)
+            continue;
+        QWidget* pControl = m_pDlg->GetDlgItem(item.nId);
+        ASSERT_NE(pControl, nullptr) << item.nId;
+        const QRect expected = du.ToPixels(item.x, item.y, item.cx, item.cy);
+        EXPECT_EQ(pControl->pos(), expected.topLeft()) << item.nId;
+        EXPECT_EQ(pControl->width(), expected.width()) << item.nId;
+        if (item.style & WS_TABSTOP)
+            tabStops.push_back(pControl);
+    }
+    ASSERT_EQ(tabStops.size(), 39u);  // 16 of the first 32 controls, 23 of the rest
+    for (size_t i = 0; i + 1 < tabStops.size(); ++i) {
+        QWidget* pNext = tabStops[i]->nextInFocusChain();
+        while (pNext->focusPolicy() == Qt::NoFocus)
+            pNext = pNext->nextInFocusChain();
+        EXPECT_EQ(pNext, tabStops[i + 1]) << "after tab stop " << i;
+    }
+}
+
+TEST_F(ConvertDlgStart, SystemMenuEndsWithTheAboutEntry)
+{
+    const auto& entries = m_pDlg->GetSystemMenu().GetEntries();
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_TRUE(entries[3].bSeparator);
+    EXPECT_EQ(entries[4].nId, IDM_ABOUTBOX);
+    EXPECT_EQ(entries[4].strText, "&About QFConvert...");
+}
+
+using ConvertDlgRefresh = ConvertDlgFixture;
+
+TEST_F(ConvertDlgRefresh, TypingAPathRefreshesAtEveryKeyAndOpensTheCompletedName)
+{
+    const std::string strFirst = WriteFile("first.txt", "a,b\r\nc,d\r\n");
+    const std::string strSecond = WriteFile("second.txt", "x,y,z\r\n");
+    Edit(IDC_IMPORT_PATH)->setText(QString::fromStdString(strFirst));
+    Choose(IDC_FIELD_DELIM, "Comma");
+    Choose(IDC_RECORD_DELIM, "CR/LF");
+    ASSERT_EQ(Text(IDC_FIELD_DATA1), "a");
+
+    Edit(IDC_IMPORT_PATH)->clear();
+    m_traces.clear();
+    const std::string strPrefix = strSecond.substr(0, strSecond.size() - 1);
+    Type(IDC_IMPORT_PATH, strPrefix);
+    EXPECT_EQ(Refreshes(), static_cast<int>(strPrefix.size()));
+    EXPECT_FALSE(Combo(IDC_FIELD_DELIM)->isEnabled());
+    EXPECT_FALSE(Button(IDC_FIELD_NAME1)->isEnabled());
+    EXPECT_EQ(Text(IDC_FIELD_DATA1), "a");  // the last file's record stays in view
+    EXPECT_EQ(m_traces.back(), "File not opened or less than 1 byte large.");
+
+    Type(IDC_IMPORT_PATH, strSecond.substr(strSecond.size() - 1));
+    EXPECT_TRUE(Combo(IDC_FIELD_DELIM)->isEnabled());
+    EXPECT_EQ(Column(IDC_FIELD_DATA1, 4), (std::vector<std::string>{"x", "y", "z", ""}));
+    EXPECT_EQ(Text(IDC_RECORD_POS), "1 of 1");
+}
+
+TEST_F(ConvertDlgRefresh, AFolderOnTheWayToAFileIsNotOpened)
+{
+    Type(IDC_IMPORT_PATH, m_dir.path().toStdString());
+    EXPECT_EQ(m_traces[m_traces.size() - 2], "Import File not found");
+    EXPECT_EQ(m_pDlg->m_pImportFile, nullptr);
+    EXPECT_FALSE(Combo(IDC_FIELD_DELIM)->isEnabled());
+}
+
+TEST_F(ConvertDlgRefresh, AnEmptyFileDisablesTheControlsAndKeepsThePreviousStream)
+{
+    Open("a,b\r\n");
+    FILE* pHeld = m_pDlg->m_pConverter->m_pFile;
+    ASSERT_NE(pHeld, nullptr);
+    Edit(IDC_IMPORT_PATH)->setText(QString::fromStdString(WriteFile("empty.txt", "")));
+    EXPECT_EQ(m_pDlg->m_pImportFile, nullptr);
+    EXPECT_EQ(m_pDlg->m_pConverter->m_pFile, pHeld);
+    EXPECT_FALSE(Combo(IDC_FIELD_DELIM)->isEnabled());
+    EXPECT_FALSE(Button(IDC_NEXT)->isEnabled());
+    EXPECT_EQ(Text(IDC_FIELD_DATA1), "a");
+    EXPECT_EQ(std::vector<std::string>(m_traces.end() - 3, m_traces.end()),
+              (std::vector<std::string>{"", "File Opened For Read",
+                                        "File not opened or less than 1 byte large."}));
+}
+
+TEST_F(ConvertDlgRefresh, OtherEditsFollowTheirChoiceAndSplitAsTyped)
+{
+    Open("a||b||c,d\r\n");
+    EXPECT_FALSE(Edit(IDC_FIELD_DELIM_OTHER)->isEnabled());
+    Choose(IDC_FIELD_DELIM, "Other");
+    EXPECT_TRUE(Edit(IDC_FIELD_DELIM_OTHER)->isEnabled());
+    EXPECT_FALSE(Edit(IDC_RECORD_DELIM_OTHER)->isEnabled());
+    EXPECT_EQ(Text(IDC_FIELD_DATA1), "a||b||c,d");  // an empty "Other": one field
+
+    Type(IDC_FIELD_DELIM_OTHER, "||");
+    EXPECT_EQ(Column(IDC_FIELD_DATA1, 3), (std::vector<std::string>{"a", "b", "c,d"}));
+
+    Type(IDC_FIELD_DELIM_OTHER, "abcdef");  // no more than a delimiter holds
+    EXPECT_EQ(Text(IDC_FIELD_DELIM_OTHER), "||ab");
+
+    Choose(IDC_RECORD_DELIM, "Other");
+    EXPECT_TRUE(Edit(IDC_RECORD_DELIM_OTHER)->isEnabled());
+    Choose(IDC_FIELD_DELIM, "Comma");
+    EXPECT_FALSE(Edit(IDC_FIELD_DELIM_OTHER)->isEnabled());
+}
+
+TEST_F(ConvertDlgRefresh, DelimiterChangesSendTheFieldsBackToTheTop)
+{
+    std::string strRecord;
+    for (int f = 1; f <= 20; ++f)
+        strRecord += (f > 1 ? "," : "") + std::to_string(f);
+    Open(strRecord + "\r\n" + strRecord + "\r\n");
+    m_pDlg->OnNext();
+    m_pDlg->SendMessage(WM_VSCROLL, MakeScrollWParam(SB_THUMBTRACK, 6), IDC_FIELD_SCROLL);
+    ASSERT_EQ(Text(IDC_FIELD_DATA1), "7");
+
+    const std::function<void()> changes[] = {
+        [this] { Choose(IDC_FIELD_DELIM, "Semi-Colon"); },
+        [this] { Choose(IDC_FIELD_DELIM, "Comma"); },
+        [this] { Choose(IDC_RECORD_DELIM, "LF"); },
+        [this] { Choose(IDC_FIELD_DELIM, "Other"); },
+        [this] { Type(IDC_FIELD_DELIM_OTHER, ","); },
+    };
+    for (const auto& change : changes) {
+        m_pDlg->SendMessage(WM_VSCROLL, MakeScrollWParam(SB_THUMBTRACK, 6), IDC_FIELD_SCROLL);
+        change();
+        EXPECT_EQ(m_pDlg->m_nFirstField, 1);
+        EXPECT_EQ(Bar()->value(), 0);
+        EXPECT_EQ(m_pDlg->m_nCurRecord, 2);
+    }
+}
+
+TEST_F(ConvertDlgRefresh, NextAndPreviousStopAtBothEnds)
+{
+    Open("r1\r\nr2\r\nr3\r\n");
+    struct STEP {
+        void (CConvertDlg::*pfn)();
+        const char* pszPos;
+        const char* pszData;
+    } const steps[] = {
+        {&CConvertDlg::OnPrevious, "1 of 3", "r1"}, {&CConvertDlg::OnNext, "2 of 3", "r2"},
+        {&CConvertDlg::OnNext, "3 of 3", "r3"},     {&CConvertDlg::OnNext, "3 of 3", "r3"},
+        {&CConvertDlg::OnPrevious, "2 of 3", "r2"},
+    };
+    for (const STEP& step : steps) {
+        const int nBefore = Refreshes();
+        (m_pDlg.get()->*step.pfn)();
+        EXPECT_EQ(Refreshes(), nBefore + 1);
+        EXPECT_EQ(Text(IDC_RECORD_POS), step.pszPos);
+        EXPECT_EQ(Text(IDC_FIELD_DATA1), step.pszData);
+    }
+    Button(IDC_NEXT)->click();  // the buttons reach the same handlers
+    EXPECT_EQ(Text(IDC_RECORD_POS), "3 of 3");
+    EXPECT_TRUE(Button(IDC_NEXT)->isEnabled());
+}
+
+TEST_F(ConvertDlgRefresh, TheControlsShowTheGridAfterEveryStep)
+{
+    Open("1,2,3,4,5,6,7,8,9,10,11,12,13,14\r\nx,&,\xe9\r\n");
+    auto expectMirrored = [this] {
+        const CPreviewGrid& grid = m_pDlg->m_grid;
+        for (int r = 0; r < PREVIEW_ROWS; ++r) {
+            const PREVIEW_ROW& row = grid.m_rows[r];
+            EXPECT_EQ(Text(IDC_FIELD_NUMBER1 + r), row.strNumber);
+            EXPECT_EQ(Edit(IDC_FIELD_DATA1 + r)->text(), QString::fromLatin1(row.strData));
+            EXPECT_EQ(Edit(IDC_FIELD_DATA1 + r)->isEnabled(), row.bDataEnabled);
+            EXPECT_EQ(Text(IDC_FIELD_NAME1 + r), row.strName);
+            EXPECT_EQ(Button(IDC_FIELD_NAME1 + r)->isEnabled(), row.bNameEnabled);
+        }
+        EXPECT_EQ(Text(IDC_RECORD_POS), grid.m_strRecordPos);
+        EXPECT_EQ(Bar()->isEnabled(), grid.m_bScrollEnabled);
+        EXPECT_EQ(Bar()->maximum(), grid.m_nScrollMax);
+        EXPECT_EQ(Bar()->value(), grid.m_nScrollPos);
+    };
+    expectMirrored();
+    EXPECT_EQ(Bar()->maximum(), 2);
+    Bar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    expectMirrored();
+    EXPECT_EQ(Text(IDC_FIELD_NUMBER1), "3");
+    m_pDlg->OnNext();
+    expectMirrored();
+    Bar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    expectMirrored();
+    EXPECT_EQ(Column(IDC_FIELD_DATA1, 3), (std::vector<std::string>{"x", "&amp;", ""}));
+}
+
+// Field scroll bar on a record of 20 fields: range 0 to 8.
+class ConvertDlgScroll : public ConvertDlgFixture {
+protected:
+    void SetUp() override
+    {
+        ConvertDlgFixture::SetUp();
+        std::string strRecord;
+        for (int f = 1; f <= 20; ++f)
+            strRecord += (f > 1 ? "," : "") + std::to_string(f);
+        Open(strRecord + "\r\n");
+        ASSERT_EQ(Bar()->maximum(), 8);
+        ASSERT_TRUE(Bar()->isEnabled());
+    }
+    void Goto(int nPos)
+    {
+        m_pDlg->SendMessage(WM_VSCROLL, MakeScrollWParam(SB_THUMBTRACK, nPos), IDC_FIELD_SCROLL);
+        ASSERT_EQ(Bar()->value(), nPos);
+    }
+};
+
+TEST_F(ConvertDlgScroll, EveryRequestSetsTheFirstFieldAndRefreshes)
+{
+    struct CASE {
+        int nFrom;
+        UINT nCode;
+        UINT nPos;
+        int nTo;
+    } const cases[] = {
+        {5, SB_PAGEDOWN, 0, 8}, {5, SB_PAGEUP, 0, 0},      {0, SB_LINEUP, 0, 0},
+        {8, SB_LINEDOWN, 0, 8}, {3, SB_LINEDOWN, 0, 4},    {3, SB_BOTTOM, 0, 8},
+        {3, SB_TOP, 0, 0},      {3, SB_THUMBTRACK, 6, 6},  {3, SB_THUMBPOSITION, 6, 3},
+        {3, SB_ENDSCROLL, 0, 3}, {3, 9, 0, 3},
+    };
+    for (const CASE& c : cases) {
+        Goto(c.nFrom);
+        const int nBefore = Refreshes();
+        m_pDlg->OnVScroll(c.nCode, c.nPos, Bar());
+        EXPECT_EQ(Bar()->value(), c.nTo) << "code " << c.nCode << " from " << c.nFrom;
+        EXPECT_EQ(m_pDlg->m_nFirstField, c.nTo + 1);
+        EXPECT_EQ(Text(IDC_FIELD_NUMBER1), std::to_string(c.nTo + 1));
+        EXPECT_EQ(Refreshes(), nBefore + 1);
+    }
+}
+
+TEST_F(ConvertDlgScroll, ScrollBarActionsArriveAsRequestsFollowedByEndScroll)
+{
+    struct CASE {
+        QAbstractSlider::SliderAction action;
+        int nFrom;
+        int nTo;
+    } const cases[] = {
+        {QAbstractSlider::SliderSingleStepAdd, 2, 3}, {QAbstractSlider::SliderSingleStepSub, 0, 0},
+        {QAbstractSlider::SliderPageStepAdd, 5, 8},   {QAbstractSlider::SliderPageStepSub, 5, 0},
+        {QAbstractSlider::SliderToMaximum, 1, 8},     {QAbstractSlider::SliderToMinimum, 7, 0},
+    };
+    for (const CASE& c : cases) {
+        Goto(c.nFrom);
+        const int nBefore = Refreshes();
+        Bar()->triggerAction(c.action);
+        EXPECT_EQ(Bar()->value(), c.nTo) << c.action;
+        EXPECT_EQ(Text(IDC_FIELD_NUMBER1), std::to_string(c.nTo + 1));
+        EXPECT_EQ(Refreshes(), nBefore + 2) << "the request and SB_ENDSCROLL";
+    }
+}
+
+TEST_F(ConvertDlgScroll, AThumbDragTracksThenEndsAtTheReleasedPosition)
+{
+    QScrollBar* pBar = Bar();
+    QStyleOptionSlider opt;
+    opt.initFrom(pBar);
+    opt.orientation = Qt::Vertical;
+    opt.minimum = pBar->minimum();
+    opt.maximum = pBar->maximum();
+    opt.sliderPosition = opt.sliderValue = pBar->value();
+    opt.pageStep = pBar->pageStep();
+    opt.singleStep = pBar->singleStep();
+    opt.subControls = QStyle::SC_All;
+    const QRect thumb = pBar->style()->subControlRect(QStyle::CC_ScrollBar, &opt,
+                                                      QStyle::SC_ScrollBarSlider, pBar);
+    const QRect groove = pBar->style()->subControlRect(QStyle::CC_ScrollBar, &opt,
+                                                       QStyle::SC_ScrollBarGroove, pBar);
+    const int nBefore = Refreshes();
+    QTest::mousePress(pBar, Qt::LeftButton, {}, thumb.center());
+    QTest::mouseMove(pBar, QPoint(thumb.center().x(), groove.bottom() + 20));
+    EXPECT_EQ(pBar->value(), 8);
+    EXPECT_EQ(Text(IDC_FIELD_NUMBER1), "9");
+    QTest::mouseRelease(pBar, Qt::LeftButton, {}, QPoint(thumb.center().x(), groove.bottom() + 20));
+    EXPECT_EQ(pBar->value(), 8);
+    EXPECT_EQ(m_pDlg->m_nFirstField, 9);
+    EXPECT_GE(Refreshes(), nBefore + 3);  // tracked positions, the thumb position, the end
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+#include "ConvertDlgFixture.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+
+#include "FieldType.h"
+#include "FieldTypeDlg.h"
+#include "FieldTypeGrid.h"
+
+namespace {
+
+QPushButton* PickerButton(CDialog& dlg, int nId)
+{
+    return qobject_cast<QPushButton*>(dlg.GetDlgItem(nId));
+}
+
+// Clicks the picker's button for a catalogue name.
+std::function<void(CDialog&)> ClickName(const char* pszName)
+{
+    return [pszName](CDialog& dlg) {
+        for (const FIELDTYPE* p = g_fieldTypes; p->pszName; ++p)
+            if (std::string(p->pszName) == pszName)
+                PickerButton(dlg, IDC_FIELD_TYPE_BASE + p->nId)->click();
+    };
+}
+
+using Picker = ConvertDlgFixture;
+
+TEST_F(Picker, LaysOutOneButtonPerEntryInTheGrownGrid)
+{
+    QSize cell(0, 0);
+    const QFontMetrics fm(QApplication::font());
+    int nNames = 0;
+    for (const FIELDTYPE* p = g_fieldTypes; p->pszName; ++p, ++nNames)
+        cell = cell.expandedTo({fm.horizontalAdvance(QString::fromLatin1(p->pszName)), fm.height()});
+    const QSize grid = CFieldTypeGrid::Grow(cell, nNames);
+    const std::vector<QRect> cells = CFieldTypeGrid::Place(cell, nNames, grid.width());
+
+    int nResult = 0;
+    m_pick = [&](CDialog& dlg) {
+        auto& picker = static_cast<CFieldTypeDlg&>(dlg);
+        EXPECT_EQ(picker.GetCellSize(), cell);
+        EXPECT_FALSE(picker.IsScrolling());
+        EXPECT_EQ(picker.GetClientRect().size(), grid);
+        EXPECT_EQ(picker.GetWindow()->windowTitle(), "Field Type");
+        int i = 0;
+        for (const FIELDTYPE* p = g_fieldTypes; p->pszName; ++p, ++i) {
+            QPushButton* pButton = PickerButton(dlg, IDC_FIELD_TYPE_BASE + p->nId);
+            ASSERT_NE(pButton, nullptr) << p->pszName;
+            EXPECT_EQ(pButton->text(), p->pszName);
+            EXPECT_EQ(pButton->geometry(), cells[i]) << p->pszName;
+            EXPECT_EQ(pButton->font(), m_pDlg->GetWindow()->font());
+        }
+        for (int nGap : {62, 65, 66, 86})
+            EXPECT_EQ(PickerButton(dlg, IDC_FIELD_TYPE_BASE + nGap), nullptr);
+        PickerButton(dlg, 3088)->click();  // "Priority"
+    };
+    CFieldTypeDlg dlg;
+    nResult = dlg.DoModal();
+    EXPECT_EQ(nResult, 3088);
+    EXPECT_EQ(m_nPickerRuns, 1);
+}
+
+TEST_F(Picker, ClosingWaysEndWithoutAChoice)
+{
+    struct CASE {
+        const char* pszWay;
+        std::function<void(CDialog&)> close;
+        int nResult;
+    } const cases[] = {
+        {"Escape", [](CDialog& d) { QTest::keyClick(d.GetWindow(), Qt::Key_Escape); }, IDCANCEL},
+        {"close box", [](CDialog& d) { d.GetWindow()->close(); }, IDCANCEL},
+        {"Enter", [](CDialog& d) { QTest::keyClick(d.GetWindow(), Qt::Key_Return); }, IDOK},
+    };
+    for (const CASE& c : cases) {
+        m_pick = c.close;
+        CFieldTypeDlg dlg;
+        EXPECT_EQ(dlg.DoModal(), c.nResult) << c.pszWay;
+    }
+}
+
+TEST_F(Picker, APickNamesTheRowAndEnablesConvert)
+{
+    Open("a,b,c\r\n");
+    EXPECT_FALSE(Button(IDOK)->isEnabled());
+    m_pick = ClickName("To:Name");
+    Button(IDC_FIELD_NAME1 + 1)->click();
+    EXPECT_EQ(Text(IDC_FIELD_NAME1 + 1), "To:Name");
+    EXPECT_EQ(m_pDlg->m_grid.m_rows[1].strName, "To:Name");
+    ASSERT_EQ(m_pDlg->m_mapList.size(), 1u);
+    EXPECT_EQ(m_pDlg->m_mapList.front()->m_nField, 2);
+    EXPECT_TRUE(Button(IDOK)->isEnabled());
+
+    Edit(IDC_IMPORT_PATH)->clear();  // a failing refresh leaves Convert enabled
+    EXPECT_TRUE(Button(IDOK)->isEnabled());
+}
+
+TEST_F(Picker, EscapeKeepsTheRowAndStillCollects)
+{
+    Open("a,b,c\r\n");
+    m_pick = ClickName("Ignore");
+    Button(IDC_FIELD_NAME1)->click();
+    ASSERT_EQ(Text(IDC_FIELD_NAME1), "Ignore");
+
+    for (int nRow : {0, 2}) {
+        m_pick = [](CDialog& d) { QTest::keyClick(d.GetWindow(), Qt::Key_Escape); };
+        Button(IDC_FIELD_NAME1 + nRow)->click();
+    }
+    EXPECT_EQ(Text(IDC_FIELD_NAME1), "Ignore");
+    EXPECT_EQ(Text(IDC_FIELD_NAME1 + 2), "");
+    ASSERT_EQ(m_pDlg->m_mapList.size(), 1u);
+    EXPECT_EQ(m_pDlg->m_mapList.front()->m_strName, "Ignore");
+    EXPECT_TRUE(Button(IDOK)->isEnabled());
+    EXPECT_EQ(m_nPickerRuns, 3);
+}
+
+TEST_F(Picker, TwoFieldsMayCarryTheSameName)
+{
+    Open("a,b,c\r\n");
+    m_pick = ClickName("Date");
+    Button(IDC_FIELD_NAME1 + 2)->click();
+    Button(IDC_FIELD_NAME1)->click();
+    EXPECT_EQ(Text(IDC_FIELD_NAME1), "Date");
+    EXPECT_EQ(Text(IDC_FIELD_NAME1 + 2), "Date");
+    ASSERT_EQ(m_pDlg->m_mapList.size(), 2u);
+    EXPECT_EQ(m_pDlg->m_mapList.front()->m_nField, 3);  // in the order of first collection
+    EXPECT_EQ(m_pDlg->m_mapList.back()->m_nField, 1);
+}
+
+TEST_F(Picker, OnlyAClickOnANameButtonOpensIt)
+{
+    Open("a,b,c\r\n");
+    m_pDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FIELD_NAME1, 5));
+    m_pDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FIELD_NAME1 + PREVIEW_ROWS, BN_CLICKED));
+    EXPECT_EQ(m_nPickerRuns, 0);
+    m_pDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FIELD_NAME1 + PREVIEW_ROWS - 1, BN_CLICKED));
+    EXPECT_EQ(m_nPickerRuns, 1);
+}
+
+TEST_F(Picker, NamesFollowTheirFieldsWhenScrolled)
+{
+    std::string strRecord;
+    for (int f = 1; f <= 20; ++f)
+        strRecord += (f > 1 ? "," : "") + std::to_string(f);
+    Open(strRecord + "\r\n");
+    m_pick = ClickName("Subject");
+    Button(IDC_FIELD_NAME1 + 4)->click();  // field 5
+    Bar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(Text(IDC_FIELD_NAME1 + 3), "Subject");
+    EXPECT_EQ(Text(IDC_FIELD_NAME1 + 4), "");
+    Bar()->triggerAction(QAbstractSlider::SliderToMaximum);  // field 5 out of view
+    for (int r = 0; r < PREVIEW_ROWS; ++r)
+        EXPECT_EQ(Text(IDC_FIELD_NAME1 + r), "");
+}
+
+}  // namespace
