@@ -1,22 +1,30 @@
-# Installs the desktop program, its help page, the desktop entry and the icon where a Linux
-# desktop finds them (qfconvert-cli installs itself), and puts the help page beside the
-# programs in the build tree.
-# Included from the top CMakeLists.txt after the targets are defined.
+# The desktop program's files beside the binaries: the help page (copied next to the programs in
+# the build tree, where the program looks first) and the icon as a PNG made from the compiled-in
+# picture; and the install rules that put them, with a desktop entry, where a Linux desktop
+# finds them. Included from the top CMakeLists.txt after the targets are defined.
 
-set(QF_RES_DIR ${PROJECT_SOURCE_DIR}/res)
-set(QF_HELP_DESTINATION ${CMAKE_INSTALL_DATADIR}/qfconvert)
-
-if(TARGET qfconvert)
-  # The program looks beside itself first (build tree), then under ../share, then here.
-  configure_file(${QF_RES_DIR}/help.html ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/help.html COPYONLY)
-  set_property(SOURCE ${PROJECT_SOURCE_DIR}/ui/HelpViewer.cpp
-               TARGET_DIRECTORY qfconvert APPEND PROPERTY COMPILE_DEFINITIONS
-               QF_HELP_INSTALL_PATH="${CMAKE_INSTALL_FULL_DATADIR}/qfconvert/help.html")
-
-  install(TARGETS qfconvert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${QF_RES_DIR}/help.html DESTINATION ${QF_HELP_DESTINATION})
-  install(FILES ${QF_RES_DIR}/qfconvert.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-  install(FILES ${QF_RES_DIR}/qfconvert.png
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
-  install(FILES ${QF_RES_DIR}/qfconvert.png DESTINATION ${CMAKE_INSTALL_DATADIR}/pixmaps)
+if(NOT TARGET qfconvert)
+  return()
 endif()
+
+find_package(Qt6 REQUIRED COMPONENTS Gui)
+set(QF_RES_DIR ${PROJECT_SOURCE_DIR}/res)
+
+configure_file(${QF_RES_DIR}/help.html ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/help.html COPYONLY)
+set_property(SOURCE ${PROJECT_SOURCE_DIR}/ui/HelpViewer.cpp TARGET_DIRECTORY qfui APPEND PROPERTY
+             COMPILE_DEFINITIONS QF_HELP_INSTALL_PATH="${CMAKE_INSTALL_FULL_DATADIR}/qfconvert/help.html")
+
+add_executable(qf-write-icon ${PROJECT_SOURCE_DIR}/tools/WriteIcon.cpp ${QF_RES_DIR}/IconTable.cpp)
+target_include_directories(qf-write-icon PRIVATE ${QF_RES_DIR} ${PROJECT_SOURCE_DIR}/ui/platform)
+target_link_libraries(qf-write-icon PRIVATE Qt6::Gui)
+set_target_properties(qf-write-icon PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+set(QF_ICON_PNG ${CMAKE_BINARY_DIR}/tools/qfconvert.png)
+add_custom_command(OUTPUT ${QF_ICON_PNG} COMMAND qf-write-icon ${QF_ICON_PNG}
+                   DEPENDS qf-write-icon VERBATIM COMMENT "Writing the icon as PNG")
+add_custom_target(qf-icon ALL DEPENDS ${QF_ICON_PNG})
+
+install(TARGETS qfconvert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${QF_RES_DIR}/help.html DESTINATION ${CMAKE_INSTALL_DATADIR}/qfconvert)
+install(FILES ${QF_RES_DIR}/qfconvert.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${QF_ICON_PNG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+install(FILES ${QF_ICON_PNG} DESTINATION ${CMAKE_INSTALL_DATADIR}/pixmaps)

@@ -22,3 +22,4 @@ extern const ICON_RESOURCE g_iconTable[];
 extern const DIALOG_TEMPLATE g_dlgConvert;    // IDD_CONVERT_DIALOG
 extern const DIALOG_TEMPLATE g_dlgFieldType;  // IDD_FIELD_TYPE
 extern const DIALOG_TEMPLATE g_dlgProgress;   // IDD_PROGRESS
+extern const DIALOG_TEMPLATE g_dlgAbout;      // IDD_ABOUTBOX

@@ -1,6 +1,9 @@
 #include "ConvertApp.h"
 
+#include "HelpViewer.h"
 #include "MessageBox.h"
+#include "PathChooser.h"
+#include "Resource.h"
 
 CConvertApp theApp;
 
@@ -29,17 +32,36 @@ BOOL CConvertApp::InitInstance()
 
 // ---- file choosers: owned by part two ----
 
-void CConvertApp::OnBrowse() {}
+void CConvertApp::OnBrowse()
+{
+    std::string strPath;
+    if (!m_pMainWnd || !CPathChooser::ChooseImport(m_pMainWnd, strPath))
+        return;
+    CPathChooser::PutPath(*m_pMainWnd, IDC_IMPORT_PATH, strPath);  // refreshes once, as typed
+    m_pConvertDlg->Refresh();
+}
 
-void CConvertApp::OnSaveAs() {}
+void CConvertApp::OnSaveAs()
+{
+    std::string strPath;
+    if (!m_pMainWnd || !CPathChooser::ChooseExport(m_pMainWnd, strPath))
+        return;
+    CPathChooser::PutPath(*m_pMainWnd, IDC_EXPORT_PATH, strPath);
+}
 
 // ---- end file choosers ----
 
 // ---- help command: owned by part two ----
 
+static const char* const HELP_MISSING_TEXT =
+    "The help page help.html is not installed: it is neither beside the program nor in "
+    "share/qfconvert.";
+
 void CConvertApp::OnHelp()
 {
-    CMessageBox::Show({m_pConvertDlg, "No help is installed.", GetAppName(), MB_OK});
+    QWidget* pOwner = m_pMainWnd ? m_pMainWnd->GetWindow() : nullptr;
+    if (!CHelpViewer::ShowHelp(pOwner))
+        CMessageBox::Show({m_pMainWnd, HELP_MISSING_TEXT, GetAppName(), MB_ICONERROR});
 }
 
 // ---- end help command ----

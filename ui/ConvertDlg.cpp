@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "AboutDlg.h"
 #include "ConvertApp.h"
 #include "FieldType.h"
 #include "FieldTypeDlg.h"
@@ -117,7 +118,10 @@ void CConvertDlg::EnableRecordDelimOther(bool bEnable)
     EnableDlgItem(IDC_RECORD_DELIM_OTHER, bEnable);
 }
 
-bool CConvertDlg::UserInterfaceTurn() { return CUserInterfaceTurn::Take(); }
+bool CConvertDlg::UserInterfaceTurn()
+{
+    return CUserInterfaceTurn::Take() || m_dlgProgress.TakeCancelRequest();
+}
 
 void CConvertDlg::ShowMessage(const std::string& strText)
 {
@@ -177,8 +181,11 @@ void CConvertDlg::OnSysCommand(UINT nID, LPARAM lParam)
 {
     (void)lParam;
     // ---- about command: owned by part two ----
-    if ((nID & 0xFFF0) == IDM_ABOUTBOX)
-        return;  // the About box comes with part two
+    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg dlgAbout;
+        dlgAbout.DoModal();
+        return;
+    }
     // ---- end about command ----
     Default();
 }
@@ -321,12 +328,67 @@ void CConvertDlg::PickFieldType(UINT nID)
 
 // ---- convert command: owned by part two ----
 
-void CConvertDlg::OnOK() {}
+namespace {
+
+constexpr const char* EXPORT_ERROR_TEXT = "An Error Occured During Export";
+
+// The export error box's text: the fixed message, and the reason on a second line when known.
+std::string ExportErrorText(const std::string& strReason)
+{
+    return strReason.empty() ? EXPORT_ERROR_TEXT : EXPORT_ERROR_TEXT + std::string("\n") + strReason;
+}
+
+}  // namespace
+
+bool CConvertDlg::ImportFileReady() const
+{
+    const QWidget* pNext = GetDlgItem(IDC_NEXT);  // one of the import controls
+    return pNext && pNext->isEnabled();
+}
+
+void CConvertDlg::OnOK()
+{
+    Refresh();
+    if (!ImportFileReady()) {
+        // The path no longer names a file with content: the converter still holds the stream of
+        // the earlier file, which must not be written under the new name.
+        const std::string strPath = GetImportPathText();
+        const std::string strReason = strPath.empty()
+                                          ? "No import file is given."
+                                          : "The import file cannot be read or is empty: " + strPath;
+        CMessageBox::Show({nullptr, ExportErrorText(strReason), "Error!", MB_ICONERROR});
+        return;
+    }
+    m_dlgProgress.Begin(m_nRecordCount);
+    m_pProgressBar = m_dlgProgress.GetDlgItem(IDC_PROGRESS_BAR);
+    m_pProgressText = m_dlgProgress.GetDlgItem(IDC_PROGRESS_TEXT);
+    ShowWindow(SW_SHOWMINIMIZED);
+    m_dlgProgress.ShowWindow(SW_SHOWNORMAL);
+
+    const int nResult = m_pConverter->Export();
+
+    m_dlgProgress.End();
+    m_pProgressBar = nullptr;
+    m_pProgressText = nullptr;
+    if (nResult == EXPORT_FAILED) {
+        // Owned by no window, so that it shows while the main dialog is minimised.
+        CMessageBox::Show(
+            {nullptr, ExportErrorText(m_pConverter->GetLastError()), "Error!", MB_ICONERROR});
+    } else if (nResult == EXPORT_CANCELLED && m_pImportFile) {
+        m_pConverter->SetImportFile(nullptr);
+        m_pImportFile = nullptr;
+    }
+    m_nCurRecord = 1;
+    m_nFirstField = 1;
+    Refresh();
+    ShowWindow(SW_SHOWNORMAL);
+    if (nResult == EXPORT_OK)
+        MessageBox("Complete", "Conversion Complete", MB_OK);
+}
 
 void CConvertDlg::ReportProgress(int nPos, const std::string& strText)
 {
-    (void)nPos;
-    (void)strText;
+    m_dlgProgress.Report(nPos, strText);
 }
 
 // ---- end convert command ----

@@ -12,6 +12,7 @@
 #include "DelimitedConverter.h"
 #include "Dialog.h"
 #include "GridMirror.h"
+#include "ProgressDlg.h"
 
 class QScrollBar;
 
@@ -68,7 +69,7 @@ public:
     static QPoint IconOrigin(QSize client, QSize icon);
 
     FILE* m_pImportFile = nullptr;
-    CDialog m_dlgProgress;
+    CProgressDlg m_dlgProgress;
     QWidget* m_pProgressBar = nullptr;
     QWidget* m_pProgressText = nullptr;
     std::unique_ptr<CDelimitedConverter> m_pConverter;
@@ -79,6 +80,8 @@ public:
 
 private:
     void MirrorGrid();
+    // Whether the last refresh found a readable import file with content (Convert's check).
+    bool ImportFileReady() const;
     void SetScrollPos(QScrollBar* pScrollBar, int nPos);
 
     CGridMirror m_mirror;

@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QUrl>
@@ -12,12 +13,6 @@
 #ifndef QF_HELP_INSTALL_PATH
 #define QF_HELP_INSTALL_PATH ""
 #endif
-
-namespace {
-
-const char* const g_pszHelpName = "help.html";
-
-}  // namespace
 
 CHelpViewer::CHelpViewer(QWidget* pParent)
     : QDialog(pParent), m_pBrowser(new QTextBrowser(this))
@@ -57,11 +52,22 @@ bool CHelpViewer::ShowPage(const QString& strPath)
     return true;
 }
 
+bool CHelpViewer::ShowHelp(QWidget* pOwner)
+{
+    static QPointer<CHelpViewer> s_pViewer;
+    const QString strPage = FindHelpPage();
+    if (strPage.isEmpty())
+        return false;
+    if (!s_pViewer)
+        s_pViewer = new CHelpViewer(pOwner);
+    return s_pViewer->ShowPage(strPage);
+}
+
 QStringList CHelpViewer::HelpPageCandidates(const QString& strAppDir)
 {
     const QDir appDir(strAppDir);
     QStringList candidates = {
-        appDir.filePath(g_pszHelpName),
+        appDir.filePath(QStringLiteral("help.html")),
         QDir::cleanPath(appDir.filePath(QStringLiteral("../share/qfconvert/help.html"))),
         QDir::cleanPath(appDir.filePath(QStringLiteral("../share/doc/qfconvert/help.html"))),
     };

@@ -16,6 +16,10 @@ public:
     // nothing, when the page cannot be read.
     bool ShowPage(const QString& strPath);
 
+    // Shows the help page in the program's one viewer window, which is made on first use as a
+    // child window of pOwner. False, showing nothing, when no help page is found.
+    static bool ShowHelp(QWidget* pOwner);
+
     // Where the help page may lie for a program in strAppDir, most likely first: beside it (the
     // build tree), under ../share of an installed prefix, then the configured install folder.
     static QStringList HelpPageCandidates(const QString& strAppDir);

@@ -1,0 +1,117 @@
+#include "ProgressDlg.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <functional>
+
+#include "Resource.h"
+
+namespace {
+
+constexpr int REPAINT_INTERVAL_MS = 30;
+
+// Application-wide filter for the length of a run: keys and shortcuts for windows other than
+// the progress window are not delivered (Escape there cancels), and a close request to any
+// window becomes the cancel request.
+class CRunGuard : public QObject {
+public:
+    CRunGuard(QWidget* pProgressWindow, std::function<void()> onCancel)
+        : m_pProgressWindow(pProgressWindow), m_onCancel(std::move(onCancel))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        switch (pEvent->type()) {
+        case QEvent::Close:
+            if (!pWatched->isWidgetType() || !static_cast<QWidget*>(pWatched)->isWindow())
+                return false;
+            m_onCancel();
+            pEvent->ignore();
+            return true;
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            if (IsInProgressWindow(pWatched))
+                return false;
+            if (pEvent->type() == QEvent::KeyPress &&
+                static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_Escape)
+                m_onCancel();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool IsInProgressWindow(QObject* pWatched) const
+    {
+        const auto* pWidget = qobject_cast<QWidget*>(pWatched);
+        return pWidget && pWidget->window() == m_pProgressWindow;
+    }
+
+    QWidget* m_pProgressWindow;
+    std::function<void()> m_onCancel;
+};
+
+}  // namespace
+
+CProgressDlg::CProgressDlg(const DIALOG_TEMPLATE& tmpl) : CDialog(tmpl) {}
+
+CProgressDlg::~CProgressDlg() { End(); }
+
+void CProgressDlg::Begin(int nMax)
+{
+    m_bCancelRequested = false;
+    if (!Create())
+        return;
+    QWidget* pWindow = GetWindow();
+    pWindow->setParent(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    GetBar()->setRange(0, qMax(0, nMax));
+    GetBar()->setValue(0);
+    GetText()->clear();
+    m_pGuard = std::make_unique<CRunGuard>(pWindow, [this] { RequestCancel(); });
+    m_sinceShown.start();
+}
+
+void CProgressDlg::Report(int nPos, const std::string& strText)
+{
+    QProgressBar* pBar = GetBar();
+    if (!pBar)
+        return;
+    if (nPos < pBar->maximum() && m_sinceShown.elapsed() < REPAINT_INTERVAL_MS)
+        return;
+    pBar->setValue(nPos);
+    GetText()->setText(QString::fromLocal8Bit(strText));
+    m_sinceShown.start();
+}
+
+void CProgressDlg::End()
+{
+    m_pGuard.reset();
+    DestroyWindow();
+}
+
+bool CProgressDlg::TakeCancelRequest()
+{
+    const bool bCancel = m_bCancelRequested;
+    m_bCancelRequested = false;
+    return bCancel;
+}
+
+QProgressBar* CProgressDlg::GetBar() const
+{
+    return qobject_cast<QProgressBar*>(GetDlgItem(IDC_PROGRESS_BAR));
+}
+
+QLabel* CProgressDlg::GetText() const { return qobject_cast<QLabel*>(GetDlgItem(IDC_PROGRESS_TEXT)); }
+
+void CProgressDlg::OnOK() { RequestCancel(); }
+
+void CProgressDlg::OnCancel() { RequestCancel(); }
