@@ -136,10 +136,9 @@ std::string PlainPreview(const CPlainWindow& window)
     return out;
 }
 
-// One refresh of the window; false with the reason printed when the file could not be used.
-bool RefreshOrReport(CPlainWindow& window, int& nExit)
+// False with the reason printed when the last refresh found no file with content.
+bool Opened(const CPlainWindow& window, int& nExit)
 {
-    window.Refresh();
     if (window.m_bImportControlsEnabled)
         return true;
     const std::string strPath = "'" + window.m_strImportPath + "'";
@@ -176,17 +175,14 @@ int RunPreview(const std::vector<std::string>& args)
     CPlainWindow window;
     options.ApplyTo(window);
     window.m_strImportPath = options.m_positional[0];
+    // Record 1 and field 1 are where the first refresh leaves the counters in any case.
+    if (options.Has("--record") || options.Has("--first"))
+        window.RefreshAndMove(nRecord, nFirst);
+    else
+        window.Refresh();
     int nExit = EXIT_DONE;
-    if (!RefreshOrReport(window, nExit))
+    if (!Opened(window, nExit))
         return nExit;
-    if (options.Has("--record") || options.Has("--first")) {
-        if (options.Has("--record"))
-            window.m_nCurRecord = nRecord;
-        if (options.Has("--first"))
-            window.m_nFirstField = nFirst;
-        if (!RefreshOrReport(window, nExit))
-            return nExit;
-    }
     const std::string out = options.Has("--json") ? JsonPreview(window) : PlainPreview(window);
     std::fwrite(out.data(), 1, out.size(), stdout);
     return FinishOutput();

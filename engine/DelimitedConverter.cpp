@@ -8,6 +8,7 @@
 
 #include "ConvertWindow.h"
 #include "FieldType.h"
+#include "PreviewFill.h"
 #include "RecordScanner.h"
 
 namespace {
@@ -55,55 +56,6 @@ int LabelNumber(const std::string& strLabel)
 }
 
 std::string FormatInt(int n) { return std::to_string(n); }
-
-// Fills the preview rows from the fields of the current record, as the scan meets them.
-class CPreviewFill : public CScanSink {
-public:
-    CPreviewFill(CPreviewGrid& grid, int nFirst) : m_grid(grid), m_nFirst(nFirst) {}
-
-    void OnFieldEnd(int, int nField, std::string_view text, bool bRecordEnd) override
-    {
-        if (nField < m_nFirst || static_cast<long long>(nField) > m_nFirst + 11LL)
-            return;
-        PREVIEW_ROW& row = m_grid.m_rows[m_nRows++];
-        Fill(row, nField, text);
-        if (!bRecordEnd)
-            row.bNameEnabled = true;
-    }
-
-    // The end-of-file row: the record's unended last field, whatever its number.
-    void OnEndOfFile(int, int nField, std::string_view text) override
-    {
-        if (m_nRows >= PREVIEW_ROWS)
-            return;
-        PREVIEW_ROW& row = m_grid.m_rows[m_nRows++];
-        Fill(row, nField, text);
-        row.bNameEnabled = true;
-    }
-
-    void ClearRest()
-    {
-        for (int r = m_nRows; r < PREVIEW_ROWS; ++r) {
-            PREVIEW_ROW& row = m_grid.m_rows[r];
-            row.strData.clear();
-            row.bDataEnabled = false;
-            row.strName.clear();
-            row.bNameEnabled = false;
-        }
-    }
-
-private:
-    static void Fill(PREVIEW_ROW& row, int nField, std::string_view text)
-    {
-        row.strData.assign(text);
-        row.bDataEnabled = true;
-        row.strNumber = FormatInt(nField);
-    }
-
-    CPreviewGrid& m_grid;
-    const int m_nFirst;
-    int m_nRows = 0;
-};
 
 }  // namespace
 
@@ -163,21 +115,11 @@ int CDelimitedConverter::LoadPreview()
     const int nFirst = ClampFirstField();
 
     CRecordScanner scanner(m_szFieldDelim, m_szRecordDelim);
-    scanner.SetChunkSize(m_nScanChunk);
+    if (m_nScanChunk)
+        scanner.SetChunkSize(m_nScanChunk);
     CPreviewFill fill(m_window.m_grid, nFirst);
     const SCAN_RESULT result = scanner.Scan(m_pFile, nCur, fill);
-    fill.ClearRest();
-
-    CPreviewGrid& grid = m_window.m_grid;
-    m_window.m_nFieldCount = result.nFieldCount;
-    if (result.nFieldCount <= PREVIEW_ROWS) {
-        grid.m_bScrollEnabled = false;
-    } else {
-        grid.m_bScrollEnabled = true;
-        grid.SetScrollRange(result.nFieldCount - PREVIEW_ROWS);
-    }
-    m_window.m_nRecordCount = result.nRecordCount;
-    grid.m_strRecordPos = FormatInt(nCur) + " of " + FormatInt(result.nRecordCount);
+    fill.Finish(m_window, result, nCur);
 
     if (m_window.m_nCurRecord > m_window.m_nRecordCount) {
         ClampCurrentRecord();

@@ -37,7 +37,7 @@ public:
     int LoadPreview();
     int ClampCurrentRecord();
     int ClampFirstField();
-    // Bytes the scan reads at a time: SCAN_CHUNK unless a test sets a small value.
+    // Bytes the scan reads at a time (0: the scanner's own size); tests set small values.
     void SetScanChunk(size_t nBytes) { m_nScanChunk = nBytes; }
 
     // 1 and the record's id and type filled when its name is a catalogue name; else 0.
@@ -82,5 +82,5 @@ private:
     std::string m_strLastError;
     std::string m_strOutputPath;
     std::chrono::nanoseconds m_pacing{0};
-    size_t m_nScanChunk = SCAN_CHUNK;
+    size_t m_nScanChunk = 0;
 };

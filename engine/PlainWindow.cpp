@@ -1,7 +1,10 @@
 #include "PlainWindow.h"
 
-#include <cerrno>
 #include <sys/stat.h>
+
+#include <cerrno>
+
+#include "PreviewFill.h"
 
 CPlainWindow::CPlainWindow()
 {
@@ -12,18 +15,41 @@ CPlainWindow::~CPlainWindow() = default;
 
 void CPlainWindow::Refresh()
 {
+    if (!OpenForRefresh())
+        return;
+    m_pConverter->LoadPreview();
+    m_pConverter->ShowMappings();
+}
+
+void CPlainWindow::RefreshAndMove(int nRecord, int nFirst)
+{
+    if (!OpenForRefresh())
+        return;
+    m_pConverter->UpdateDelimiters();  // LoadPreview takes them again: the texts are the same
+    if (!CPreviewFill::ScanPair(*m_pConverter, *this, nRecord, nFirst)) {
+        m_pConverter->LoadPreview();
+        m_pConverter->ShowMappings();
+        m_nCurRecord = nRecord;
+        m_nFirstField = nFirst;
+        Refresh();
+        return;
+    }
+    m_pConverter->ShowMappings();
+}
+
+bool CPlainWindow::OpenForRefresh()
+{
     m_traces.assign(1, "");
     if (OpenImportFile() < 1) {
         m_traces.emplace_back("File not opened or less than 1 byte large.");
         EnableImportControls(false);
-        return;
+        return false;
     }
     EnableImportControls(true);
     m_pConverter->SetImportFile(m_pImportFile);
     m_pConverter->EnableFieldDelimOther(m_strFieldDelim);
     m_pConverter->EnableRecordDelimOther(m_strRecordDelim);
-    m_pConverter->LoadPreview();
-    m_pConverter->ShowMappings();
+    return true;
 }
 
 void CPlainWindow::ReportProgress(int nPos, const std::string& strText)

@@ -29,6 +29,12 @@ public:
     bool UserInterfaceTurn() override;
     void ShowMessage(const std::string& strText) override { m_messages.push_back(strText); }
 
+    // A refresh, then m_nCurRecord = nRecord and m_nFirstField = nFirst and a second refresh,
+    // as a freshly opened dialog does them. When the window is fresh, the second record lies
+    // past the first and record bounds do not depend on the record split, both scans share one
+    // pass over the file; the result is the same either way.
+    void RefreshAndMove(int nRecord, int nFirst);
+
     // Opens the import path ("rb"): the size in bytes (below 1: no content, stream closed),
     // or -1 when the path is empty or cannot be opened (a directory counts as not opened).
     long OpenImportFile();
@@ -49,4 +55,8 @@ public:
     int m_nOpenError = 0;               // errno of the last failed open, 0 after a good one
 
     std::unique_ptr<CDelimitedConverter> m_pConverter;
+
+private:
+    // Refresh steps up to the scan; false when the file has no content (controls disabled).
+    bool OpenForRefresh();
 };

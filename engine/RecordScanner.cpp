@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -55,19 +56,42 @@ size_t FindQuoteOr(const unsigned char* p, size_t i, size_t nEnd, unsigned char 
     return nEnd;
 }
 
+// Bit k set when p[k] == c, for the 64 bytes from p.
+inline uint64_t ByteMask64(const unsigned char* p, unsigned char c)
+{
+    const __m128i needle = _mm_set1_epi8(static_cast<char>(c));
+    uint64_t mask = 0;
+    for (int part = 0; part < 4; ++part) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+        mask |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, needle))))
+                << (16 * part);
+    }
+    return mask;
+}
+
+// Bit k = XOR of bits 0..k of x.
+inline uint64_t PrefixXor(uint64_t x)
+{
+    for (int nShift = 1; nShift < 64; nShift *= 2)
+        x ^= x << nShift;
+    return x;
+}
+
 }  // namespace
 
 // The state of one pass and the loops that advance it through a window of the read buffer.
 struct CRecordScanner::PASS {
     const CRecordScanner& scanner;
     CScanSink& sink;
-    const int nSplit;  // record to split, or ALL_RECORDS
+    const int nSplit;   // record to split, or ALL_RECORDS
+    const int nSplit2;  // a second record to split, or 0
     ClassTable outside, inside;
 
     int nRecord = 1;
     bool bInQuotes = false;
-    int nField = 0;              // fields ended in the record being split
-    int nFieldsAtRecordEnd = 0;  // nField as the last split record's end left it
+    int nField = 0;            // fields ended in the record being split
+    int nLastRecordFields = 0;  // fields of the last split record that a delimiter ended
+    int nFirstFields = 0;      // fields of record nSplit (of the last record for ALL_RECORDS)
     std::string text;
     uint64_t nLastRecordEnd = UINT64_MAX;  // file offset just after the last record delimiter
 
@@ -77,14 +101,17 @@ struct CRecordScanner::PASS {
     uint64_t nBase = 0;
 
     PASS(const CRecordScanner& s, CScanSink& k, int nRec)
-        : scanner(s), sink(k), nSplit(nRec),
+        : scanner(s), sink(k), nSplit(nRec), nSplit2(s.m_nSecondRecord),
           outside(MakeClassTable(false, s.m_szFieldDelim, s.m_szRecordDelim)),
           inside(MakeClassTable(true, s.m_szFieldDelim, s.m_szRecordDelim))
     {
         text.reserve(std::min(s.m_nTextLimit, static_cast<size_t>(MAX_FIELD_TEXT)) + 1);
     }
 
-    bool Splitting() const { return nSplit == ALL_RECORDS || nRecord == nSplit; }
+    bool Splitting() const
+    {
+        return nSplit == ALL_RECORDS || nRecord == nSplit || (nSplit2 != 0 && nRecord == nSplit2);
+    }
 
     bool Matches(size_t i, const char* pszDelim, size_t nLen) const
     {
@@ -95,6 +122,12 @@ struct CRecordScanner::PASS {
     {
         const size_t nRoom = scanner.m_nTextLimit - text.size();
         text.append(reinterpret_cast<const char*>(pBytes), std::min(nLen, nRoom));
+    }
+
+    void NoteFieldCount()
+    {
+        if (nSplit == ALL_RECORDS || nRecord == nSplit)
+            nFirstFields = nField;
     }
 
     void EndField(bool bRecordEnd)
@@ -110,9 +143,9 @@ struct CRecordScanner::PASS {
     {
         if (Splitting()) {
             EndField(true);
-            nFieldsAtRecordEnd = nField;
-            if (nSplit == ALL_RECORDS)
-                nField = 0;
+            NoteFieldCount();
+            nLastRecordFields = nField;
+            nField = 0;
         }
         ++nRecord;
         nLastRecordEnd = nBase + i;
@@ -129,9 +162,64 @@ struct CRecordScanner::PASS {
     // Records that are only counted: just the quote and the record delimiter's first byte matter.
     size_t SkipRecords(size_t i)
     {
+        const char* pszDelim = scanner.m_szRecordDelim;
+        if (scanner.m_nRecordDelimLen == 0 || pszDelim[0] == '"')
+            return nLimit;  // no record can end: nothing left to count or split
+        if (std::strchr(pszDelim, QUOTE) == nullptr) {
+            i = SkipBlocks(i);
+            if (Splitting())
+                return i;
+        }
+        return SkipBytes(i);
+    }
+
+    // 64 bytes at a time: the quote parity before each byte comes from a prefix XOR of the quote
+    // mask, so record delimiter candidates outside quotes are found without a branch per quote.
+    // Exact only when the record delimiter holds no quote, so every quote flips the state.
+    size_t SkipBlocks(size_t i)
+    {
         const size_t nLen = scanner.m_nRecordDelimLen;
-        if (nLen == 0)
-            return nLimit;  // no record ends: nothing left to count or split
+        const unsigned char cFirst = static_cast<unsigned char>(scanner.m_szRecordDelim[0]);
+        while (i + 64 <= nLimit) {
+            const uint64_t quotes = ByteMask64(p + i, QUOTE);
+            uint64_t candidates = ByteMask64(p + i, cFirst);
+            if (candidates) {
+                uint64_t quotedBefore = PrefixXor(quotes) ^ quotes;
+                if (bInQuotes)
+                    quotedBefore = ~quotedBefore;
+                candidates &= ~quotedBefore;
+            }
+            size_t nNext = i + 64;
+            while (candidates) {
+                const size_t at = i + static_cast<size_t>(__builtin_ctzll(candidates));
+                candidates &= candidates - 1;
+                if (!Matches(at, scanner.m_szRecordDelim, nLen))
+                    continue;
+                EndRecord(at + nLen);
+                if (Splitting()) {
+                    bInQuotes = false;  // the delimiter stood outside quotes and holds none
+                    return at + nLen;
+                }
+                const size_t nPast = at + nLen - i;  // bytes of the block consumed so far
+                if (nPast >= 64) {
+                    nNext = at + nLen;
+                    break;
+                }
+                candidates &= ~((uint64_t{1} << nPast) - 1);
+            }
+            if (nNext != i + 64)
+                bInQuotes = false;
+            else
+                bInQuotes ^= (__builtin_popcountll(quotes) & 1) != 0;
+            i = nNext;
+        }
+        return i;
+    }
+
+    // The same, one search at a time; for window tails and delimiters holding a quote.
+    size_t SkipBytes(size_t i)
+    {
+        const size_t nLen = scanner.m_nRecordDelimLen;
         const unsigned char cFirst = static_cast<unsigned char>(scanner.m_szRecordDelim[0]);
         while (i < nLimit) {
             if (bInQuotes) {
@@ -191,7 +279,7 @@ struct CRecordScanner::PASS {
                 if (Matches(i, scanner.m_szRecordDelim, scanner.m_nRecordDelimLen)) {
                     i += scanner.m_nRecordDelimLen;
                     EndRecord(i);
-                    if (nSplit != ALL_RECORDS)
+                    if (!Splitting())
                         return i;
                 } else {
                     Append(p + i, 1);
@@ -214,11 +302,13 @@ struct CRecordScanner::PASS {
     {
         if (nLastRecordEnd == nBase + nAvail) {  // a record delimiter ended the file
             --nRecord;
-            nField = nFieldsAtRecordEnd;
+            nField = nLastRecordFields;
         }
-        if (Splitting())
+        if (Splitting()) {
+            NoteFieldCount();
             sink.OnEndOfFile(nRecord, nField + 1, text);
-        return SCAN_RESULT{nRecord, nField};
+        }
+        return SCAN_RESULT{nRecord, nFirstFields};
     }
 };
 
@@ -228,6 +318,13 @@ CRecordScanner::CRecordScanner(const char* pszFieldDelim, const char* pszRecordD
     m_nRecordDelimLen = strnlen(pszRecordDelim, MAX_DELIMITER);
     std::memcpy(m_szFieldDelim, pszFieldDelim, m_nFieldDelimLen);
     std::memcpy(m_szRecordDelim, pszRecordDelim, m_nRecordDelimLen);
+}
+
+bool CRecordScanner::BoundsIndependentOfSplit() const
+{
+    const std::string_view field(m_szFieldDelim, m_nFieldDelimLen);
+    return field.find('"') == std::string_view::npos &&
+           (m_nRecordDelimLen == 0 || field.find(m_szRecordDelim[0]) == std::string_view::npos);
 }
 
 void CRecordScanner::SetChunkSize(size_t nBytes) { m_nChunk = std::max<size_t>(nBytes, 1); }

@@ -7,10 +7,12 @@
 #include "Constants.h"
 #include "ScanSink.h"
 
+inline constexpr size_t SCAN_READ = 4 * SCAN_CHUNK;
+
 // What one scan counted.
 struct SCAN_RESULT {
     int nRecordCount = 1;  // records in the file (a delimiter that ends the file starts none)
-    int nFieldCount = 0;   // fields of the split record ended by a delimiter
+    int nFieldCount = 0;   // fields of the (first) split record ended by a delimiter
 };
 
 // One pass of the record scan over an import stream, by the preview's byte rules: the double
@@ -27,11 +29,21 @@ public:
     // Delimiters: NUL-terminated, at most MAX_DELIMITER bytes are used; empty never matches.
     CRecordScanner(const char* pszFieldDelim, const char* pszRecordDelim);
 
-    // Bytes read from the stream at a time (at least 1); SCAN_CHUNK unless a test changes it.
+    // Bytes read from the stream at a time (at least 1). Reads never show in the result; the
+    // default, SCAN_READ, takes four SCAN_CHUNK pieces a read, which measured faster.
     void SetChunkSize(size_t nBytes);
     // Longest field text handed to the sink; the bytes beyond it are dropped. MAX_FIELD_TEXT
     // unless set; WHOLE_TEXT hands over every text whole.
     void SetTextLimit(size_t nBytes);
+
+    // Also splits record nRecord (0: none) in the same pass, with its fields numbered from 1.
+    // Record bounds then follow both split records' field delimiters; that equals a pass that
+    // splits only one of them when the field delimiter holds no quote and not the record
+    // delimiter's first byte (see BoundsIndependentOfSplit).
+    void SetSecondRecord(int nRecord) { m_nSecondRecord = nRecord; }
+
+    // Whether records end at the same places whichever record is split.
+    bool BoundsIndependentOfSplit() const;
 
     // Reads pFile from where it stands to its end (a read error ends it too) and splits record
     // nRecord (1-based) or every record. Allocates one read buffer and one text buffer.
@@ -44,6 +56,7 @@ private:
     char m_szRecordDelim[MAX_DELIMITER + 1] = {};
     size_t m_nFieldDelimLen = 0;
     size_t m_nRecordDelimLen = 0;
-    size_t m_nChunk = SCAN_CHUNK;
+    size_t m_nChunk = SCAN_READ;
+    int m_nSecondRecord = 0;
     size_t m_nTextLimit = MAX_FIELD_TEXT;
 };

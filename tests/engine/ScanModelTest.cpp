@@ -133,3 +133,36 @@ TEST(ScanModel, FilesAcrossTheChunkBoundary)
     for (unsigned seed = 1; seed <= 40 && !HasFailure(); ++seed)
         RunSession(seed, SCAN_CHUNK - 200, SCAN_CHUNK * 2 + 200, 60, SCAN_CHUNK);
 }
+
+TEST(ScanModel, RefreshAndMoveEqualsTwoRefreshes)
+{
+    const char* const fieldChoices[] = {"Comma", "Tab", "Other", ""};
+    for (unsigned seed = 1; seed <= 3000 && !HasFailure(); ++seed) {
+        CRandomCase rnd(seed);
+        const std::string bytes = rnd.Bytes(1, 200, 4);
+        CTempFile file(bytes);
+        CPlainWindow window;
+        CReferenceScan model;
+        window.m_strImportPath = file.Path();
+        model.fieldChoice = window.m_strFieldDelim = rnd.Pick(fieldChoices);
+        model.recordChoice = window.m_strRecordDelim = rnd.Pick(kRecordChoices);
+        model.fieldOther = window.m_strFieldOther = rnd.Bytes(0, 2, 0);
+        model.recordOther = window.m_strRecordOther = rnd.Bytes(1, 2, 0);
+        for (int nField : {3, 1}) {
+            auto pMap = std::make_unique<CFieldMap>();
+            pMap->m_nField = nField;
+            pMap->m_strName = "Date";
+            window.m_pConverter->AddMapping(std::move(pMap));
+            model.AddMapping(nField, "Date");
+        }
+        const int nRecord = rnd.Int(-1, 9), nFirst = rnd.Int(-1, 16);
+        SCOPED_TRACE("seed " + std::to_string(seed) + " record " + std::to_string(nRecord) +
+                     " first " + std::to_string(nFirst));
+        window.RefreshAndMove(nRecord, nFirst);
+        model.Refresh(bytes);
+        model.cur = nRecord;
+        model.first = nFirst;
+        model.Refresh(bytes);
+        ExpectSame(window, model);
+    }
+}

@@ -1,0 +1,144 @@
+#include "PreviewFill.h"
+
+#include <optional>
+#include <string>
+
+#include "ConvertWindow.h"
+#include "DelimitedConverter.h"
+
+void CPreviewFill::OnFieldEnd(int, int nField, std::string_view text, bool bRecordEnd)
+{
+    if (nField < m_nFirst || static_cast<long long>(nField) > m_nFirst + 11LL)
+        return;
+    PREVIEW_ROW& row = m_grid.m_rows[m_nRows];
+    Fill(nField, text);
+    if (!bRecordEnd)
+        row.bNameEnabled = true;
+}
+
+void CPreviewFill::OnEndOfFile(int, int nField, std::string_view text)
+{
+    if (m_nRows >= PREVIEW_ROWS)
+        return;
+    PREVIEW_ROW& row = m_grid.m_rows[m_nRows];
+    Fill(nField, text);
+    row.bNameEnabled = true;
+}
+
+void CPreviewFill::Fill(int nField, std::string_view text)
+{
+    PREVIEW_ROW& row = m_grid.m_rows[m_nRows++];
+    row.strData.assign(text);
+    row.bDataEnabled = true;
+    row.strNumber = std::to_string(nField);
+}
+
+void CPreviewFill::ClearRest()
+{
+    for (int r = m_nRows; r < PREVIEW_ROWS; ++r) {
+        PREVIEW_ROW& row = m_grid.m_rows[r];
+        row.strData.clear();
+        row.bDataEnabled = false;
+        row.strName.clear();
+        row.bNameEnabled = false;
+    }
+}
+
+void CPreviewFill::Finish(CConvertWindow& window, const SCAN_RESULT& result, int nCur)
+{
+    ClearRest();
+    window.m_nFieldCount = result.nFieldCount;
+    if (result.nFieldCount <= PREVIEW_ROWS) {
+        m_grid.m_bScrollEnabled = false;
+    } else {
+        m_grid.m_bScrollEnabled = true;
+        m_grid.SetScrollRange(result.nFieldCount - PREVIEW_ROWS);
+    }
+    window.m_nRecordCount = result.nRecordCount;
+    m_grid.m_strRecordPos = std::to_string(nCur) + " of " + std::to_string(result.nRecordCount);
+}
+
+namespace {
+
+bool IsFresh(const CConvertWindow& window)
+{
+    if (window.m_nCurRecord != 1 || window.m_nRecordCount != 1 || window.m_nFieldCount != 0 ||
+        window.m_nFirstField != 1 || window.m_grid.m_bScrollEnabled || window.m_grid.m_nScrollMax != 0)
+        return false;
+    for (int r = 0; r < PREVIEW_ROWS; ++r)
+        if (window.m_grid.m_rows[r].strNumber != std::to_string(r + 1))
+            return false;
+    return true;
+}
+
+// Splits record 1 only to count its fields, and record nRecord into a copy of the grid, from
+// the first field as the clamp against record 1's count gives it.
+class CPairFill : public CScanSink {
+public:
+    CPairFill(const CPreviewGrid& grid, int nRecord, int nFirst)
+        : m_grid(grid), m_nRecord(nRecord), m_nFirst(nFirst)
+    {
+    }
+
+    void OnFieldEnd(int nRecord, int nField, std::string_view text, bool bRecordEnd) override
+    {
+        if (nRecord == m_nRecord)
+            Fill().OnFieldEnd(nRecord, nField, text, bRecordEnd);
+        else
+            m_nFirstRecordFields = nField;
+    }
+
+    void OnEndOfFile(int nRecord, int nField, std::string_view text) override
+    {
+        if (nRecord == m_nRecord)
+            Fill().OnEndOfFile(nRecord, nField, text);
+    }
+
+    CPreviewFill& Fill()
+    {
+        if (!m_fill) {
+            // ClampFirstField against record 1's count, as the second refresh does it.
+            if (m_nFirst > m_nFirstRecordFields)
+                m_nFirst = m_nFirstRecordFields;
+            if (m_nFirst == 0)
+                m_nFirst = 1;
+            m_fill.emplace(m_grid, m_nFirst);
+        }
+        return *m_fill;
+    }
+
+    CPreviewGrid m_grid;
+    const int m_nRecord;
+    int m_nFirst;
+    int m_nFirstRecordFields = 0;
+    std::optional<CPreviewFill> m_fill;
+};
+
+}  // namespace
+
+bool CPreviewFill::ScanPair(CDelimitedConverter& converter, CConvertWindow& window, int nRecord,
+                            int nFirst)
+{
+    CRecordScanner scanner(converter.m_szFieldDelim, converter.m_szRecordDelim);
+    if (!converter.m_pFile || nRecord < 2 || !IsFresh(window) || !scanner.BoundsIndependentOfSplit())
+        return false;
+    scanner.SetSecondRecord(1);
+    CPairFill pair(window.m_grid, nRecord, nFirst);
+    std::fseek(converter.m_pFile, 0, SEEK_SET);
+    const SCAN_RESULT result = scanner.Scan(converter.m_pFile, nRecord, pair);
+    if (result.nRecordCount < nRecord)
+        return false;
+
+    // What the first scan (record 1 from field 1) leaves for the second: the counts it compares
+    // with and the scroll range, kept when the second record has twelve fields or fewer.
+    CPreviewGrid& grid = pair.m_grid;
+    if (pair.m_nFirstRecordFields > PREVIEW_ROWS) {
+        grid.m_bScrollEnabled = true;
+        grid.SetScrollRange(pair.m_nFirstRecordFields - PREVIEW_ROWS);
+    }
+    pair.Fill().Finish(window, result, nRecord);
+    window.m_grid = grid;
+    window.m_nCurRecord = nRecord;
+    window.m_nFirstField = pair.m_nFirst;
+    return true;
+}
