@@ -339,6 +339,7 @@ SCAN_RESULT CRecordScanner::Scan(FILE* pFile, int nRecord, CScanSink& sink)
     const auto buffer = std::make_unique<unsigned char[]>(m_nChunk + nCarryMax);
     PASS pass(*this, sink, nRecord);
     pass.p = buffer.get();
+    std::clearerr(pFile);  // an earlier pass may have ended on a read error
     size_t nCarry = 0;
     for (;;) {
         const size_t nRead = std::fread(buffer.get() + nCarry, 1, m_nChunk, pFile);

@@ -123,9 +123,9 @@ void RunSession(unsigned nSeed, int nMinLen, int nMaxLen, int nLetterWeight, siz
 
 TEST(ScanModel, SmallFilesWithTinyAndProductionChunks)
 {
-    const size_t chunks[] = {1, 2, 3, 4, 5, 7, SCAN_CHUNK};
+    const size_t chunks[] = {1, 2, 3, 4, 5, 7, 64, 67, 130, SCAN_CHUNK};
     for (unsigned seed = 1; seed <= 3000 && !HasFailure(); ++seed)
-        RunSession(seed, 1, 90, 4, chunks[seed % std::size(chunks)]);
+        RunSession(seed, 1, 300, 4, chunks[seed % std::size(chunks)]);
 }
 
 TEST(ScanModel, FilesAcrossTheChunkBoundary)
