@@ -353,9 +353,9 @@ void CConvertDlg::OnOK()
         // The path no longer names a file with content: the converter still holds the stream of
         // the earlier file, which must not be written under the new name.
         const std::string strPath = GetImportPathText();
-        const std::string strReason = strPath.empty()
-                                          ? "No import file is given."
-                                          : "The import file cannot be read or is empty: " + strPath;
+        const std::string strReason =
+            strPath.empty() ? "no import file is given"
+                            : "import file '" + strPath + "' cannot be read or is empty";
         CMessageBox::Show({nullptr, ExportErrorText(strReason), "Error!", MB_ICONERROR});
         return;
     }

@@ -1,0 +1,343 @@
+#include "ConvertDlgFixture.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QProgressBar>
+#include <QTimer>
+#include <fstream>
+#include <sstream>
+
+#include "FieldType.h"
+#include "ResourceData.h"
+
+namespace {
+
+std::string ReadFile(const std::string& strPath)
+{
+    std::ifstream in(strPath, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+const std::string HEADER = "<HTML><!DOCTYPE Quillfern-1>\r\n\r\n";
+const std::string TRAILER = "</HTML>\r\n";
+
+std::string Group(int nMapId, const std::string& strText)
+{
+    return "\r\n<META TYPE=\"single\" MAP=\"" + std::to_string(nMapId) + "\">\r\n" + strText + "<BR>\r\n";
+}
+
+// A message box as the user met it: its texts and style, and whether the main dialog was
+// minimised and the progress window open at that moment.
+struct SEEN_BOX {
+    std::string strText, strCaption;
+    UINT nType;
+    bool bMainIconic, bProgressOpen;
+};
+
+class ConvertCommand : public ConvertDlgFixture {
+protected:
+    void SetUp() override
+    {
+        ConvertDlgFixture::SetUp();
+        CMessageBox::SetHook([this](const CMessageBox::BOX& box) {
+            m_seen.push_back({box.strText, box.strCaption, box.nType, m_pDlg->IsIconic(),
+                              m_pDlg->m_dlgProgress.HasWindow()});
+            return IDOK;
+        });
+    }
+
+    // Clicks row nRow's name button and, in the picker, the button of catalogue name pszName.
+    void PickName(int nRow, const char* pszName)
+    {
+        m_pick = [pszName](CDialog& dlg) {
+            for (const FIELDTYPE* p = g_fieldTypes; p->pszName; ++p)
+                if (std::string(p->pszName) == pszName)
+                    qobject_cast<QPushButton*>(dlg.GetDlgItem(IDC_FIELD_TYPE_BASE + p->nId))->click();
+        };
+        Button(IDC_FIELD_NAME1 + nRow - 1)->click();
+        m_pick = nullptr;
+    }
+
+    std::string Path(const char* pszName) const { return m_dir.filePath(pszName).toStdString(); }
+
+    // Opens strBytes as a comma and LF file and maps field 1 and 2 to "To:Name", field 3 to
+    // "To:AddressLn1", picking in the order 1, 3, 2.
+    void OpenAndMap(const std::string& strBytes)
+    {
+        m_strImport = WriteFile("people.csv", strBytes);
+        Type(IDC_IMPORT_PATH, m_strImport);
+        Choose(IDC_FIELD_DELIM, "Comma");
+        Choose(IDC_RECORD_DELIM, "LF");
+        PickName(1, "To:Name");
+        PickName(3, "To:AddressLn1");
+        PickName(2, "To:Name");
+    }
+
+    // Runs fnDuring at every turn of the user interface during the next Convert; its argument
+    // counts the turns from 1.
+    void OnEveryTurn(std::function<void(int)> fnDuring)
+    {
+        m_pTurnTimer = std::make_unique<QTimer>();
+        m_pTurnTimer->setInterval(0);
+        QObject::connect(m_pTurnTimer.get(), &QTimer::timeout, [this, fnDuring] { fnDuring(++m_nTurns); });
+        m_pTurnTimer->start();
+    }
+
+    void Convert()
+    {
+        Button(IDOK)->click();
+        if (m_pTurnTimer)
+            m_pTurnTimer->stop();
+    }
+
+    // After any Convert: the progress window is gone and the main dialog is back, showing
+    // record 1 from field 1 of the file as a fresh refresh reads it.
+    void ExpectBackAtRecordOne(const std::string& strRecordPos, const std::string& strField1)
+    {
+        EXPECT_FALSE(m_pDlg->m_dlgProgress.HasWindow());
+        EXPECT_FALSE(m_pDlg->IsIconic());
+        EXPECT_EQ(m_pDlg->m_nCurRecord, 1);
+        EXPECT_EQ(m_pDlg->m_nFirstField, 1);
+        EXPECT_EQ(Text(IDC_RECORD_POS), strRecordPos);
+        EXPECT_EQ(Text(IDC_FIELD_DATA1), strField1);
+    }
+
+    std::string m_strImport;
+    std::vector<SEEN_BOX> m_seen;
+    std::unique_ptr<QTimer> m_pTurnTimer;
+    int m_nTurns = 0;
+};
+
+const std::string PEOPLE =
+    "Ada,Lovelace,\"12 St James's Square, Mayfair\",10.12.1815\n"
+    "Tom & Jerry,Cat,1 Cartoon Way,01.01.1940\n"
+    "Grace,Hopper,,09.12.1906\n";
+
+const std::string PEOPLE_DOCUMENT =
+    HEADER +
+    "<BODY>" + Group(5, "Ada Lovelace") + Group(8, "12 St James's Square, Mayfair") + "</BODY>" +
+    "<BODY>" + Group(5, "Tom &amp; Jerry Cat") + Group(8, "1 Cartoon Way") + "</BODY>" +
+    "<BODY>" + Group(5, "Grace Hopper") + Group(8, "") + "</BODY>" + TRAILER;
+
+TEST_F(ConvertCommand, AWholeSessionWritesTheDocumentTheCommandLineWrites)
+{
+    OpenAndMap(PEOPLE);
+    const std::string strOut = Path("people.qf");
+    Type(IDC_EXPORT_PATH, strOut);
+    Button(IDC_NEXT)->click();  // the run and its end go back to record 1
+    ASSERT_TRUE(Button(IDOK)->isEnabled());
+
+    OnEveryTurn([this](int nTurn) {
+        if (nTurn != 1)
+            return;
+        // The first turn comes before the first record: the bar at 0 of 0..3, no text yet,
+        // the main dialog minimised.
+        auto* pBar = qobject_cast<QProgressBar*>(m_pDlg->m_pProgressBar);
+        ASSERT_NE(pBar, nullptr);
+        EXPECT_EQ(pBar->minimum(), 0);
+        EXPECT_EQ(pBar->maximum(), 3);
+        EXPECT_EQ(pBar->value(), 0);
+        EXPECT_EQ(m_pDlg->m_dlgProgress.GetDlgItemText(IDC_PROGRESS_TEXT), "");
+        EXPECT_TRUE(m_pDlg->m_dlgProgress.GetWindow()->isVisible());
+        EXPECT_TRUE(m_pDlg->IsIconic());
+    });
+    Convert();
+
+    EXPECT_GT(m_nTurns, 0);
+    EXPECT_EQ(ReadFile(strOut), PEOPLE_DOCUMENT);
+    ASSERT_EQ(m_seen.size(), 1u);
+    EXPECT_EQ(m_seen[0].strText, "Complete");
+    EXPECT_EQ(m_seen[0].strCaption, "Conversion Complete");
+    EXPECT_EQ(m_seen[0].nType, MB_OK);
+    EXPECT_FALSE(m_seen[0].bMainIconic) << "the box shows over the restored dialog";
+    ExpectBackAtRecordOne("1 of 3", "Ada");
+
+    const std::string strCliOut = Path("cli.qf");
+    QProcess cli;
+    cli.start(QF_CLI, {"convert", QString::fromStdString(m_strImport), "--field-delim", "Comma",
+                       "--record-delim", "LF", "--map", "1=To:Name", "--map", "3=To:AddressLn1",
+                       "--map", "2=To:Name", "--output", QString::fromStdString(strCliOut), "--quiet"});
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    EXPECT_EQ(ReadFile(strCliOut), ReadFile(strOut));
+}
+
+TEST_F(ConvertCommand, AProgressReportFollowsEveryRecordUpToAFullBar)
+{
+    std::string strRecords;
+    for (int i = 1; i <= 70000; ++i)
+        strRecords += "r" + std::to_string(i) + ",x\n";
+    OpenAndMap(strRecords);
+    std::vector<int> positions;
+    OnEveryTurn([&](int) {
+        if (auto* pBar = qobject_cast<QProgressBar*>(m_pDlg->m_pProgressBar)) {
+            EXPECT_EQ(pBar->maximum(), 70000) << "no 16-bit limit";
+            positions.push_back(pBar->value());
+        }
+    });
+    Convert();
+
+    ASSERT_FALSE(positions.empty());
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    ASSERT_EQ(m_seen.size(), 1u);
+    EXPECT_EQ(m_seen[0].strText, "Complete");
+}
+
+// A cancel, however the user asks for it, ends the run at once with no message: the document
+// keeps the header, the whole records and the start of the record under way, with no trailer;
+// the dialog comes back at record 1 on a fresh stream, and converts again in full.
+TEST_F(ConvertCommand, ACancelDuringARunLeavesAPartialDocumentAndAFreshDialog)
+{
+    struct CASE {
+        const char* pszName;
+        std::function<void(CConvertDlg&)> ask;
+    };
+    auto press = [](QWidget* pTarget) {
+        QCoreApplication::postEvent(pTarget, new QMouseEvent(QEvent::MouseButtonPress, QPointF(3, 3),
+                                                             pTarget->mapToGlobal(QPointF(3, 3)),
+                                                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    };
+    auto key = [](QWidget* pTarget, int nKey) {
+        QCoreApplication::postEvent(pTarget, new QKeyEvent(QEvent::KeyPress, nKey, Qt::NoModifier));
+        QCoreApplication::postEvent(pTarget, new QKeyEvent(QEvent::KeyRelease, nKey, Qt::NoModifier));
+    };
+    const CASE cases[] = {
+        {"left press on Cancel", [&](CConvertDlg& d) { press(d.m_dlgProgress.GetDlgItem(IDCANCEL)); }},
+        {"left press on the bar", [&](CConvertDlg& d) { press(d.m_dlgProgress.GetDlgItem(IDC_PROGRESS_BAR)); }},
+        {"left press on the main dialog", [&](CConvertDlg& d) { press(d.GetDlgItem(IDC_NEXT)); }},
+        {"Space on Cancel", [&](CConvertDlg& d) { key(d.m_dlgProgress.GetDlgItem(IDCANCEL), Qt::Key_Space); }},
+        {"Enter on Cancel", [&](CConvertDlg& d) { key(d.m_dlgProgress.GetDlgItem(IDCANCEL), Qt::Key_Return); }},
+        {"Escape", [&](CConvertDlg& d) { key(d.m_dlgProgress.GetDlgItem(IDCANCEL), Qt::Key_Escape); }},
+        {"Escape in the main dialog", [&](CConvertDlg& d) { key(d.GetDlgItem(IDC_IMPORT_PATH), Qt::Key_Escape); }},
+        {"closing the main dialog",
+         [](CConvertDlg& d) { QCoreApplication::postEvent(d.GetWindow(), new QCloseEvent); }},
+    };
+    constexpr int RECORDS = 20000;
+    std::string strRecords, strWhole = HEADER;
+    for (int i = 1; i <= RECORDS; ++i) {
+        const std::string strName = "n" + std::to_string(i);
+        strRecords += strName + ",s,a" + std::to_string(i) + "\n";
+        strWhole += "<BODY>" + Group(5, strName + " s") + Group(8, "a" + std::to_string(i)) + "</BODY>";
+    }
+    strWhole += TRAILER;
+    OpenAndMap(strRecords);
+
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        const std::string strOut = Path("cancelled.qf");
+        m_pDlg->SetDlgItemText(IDC_EXPORT_PATH, strOut);
+        m_seen.clear();
+        m_nTurns = 0;
+        OnEveryTurn([&](int nTurn) {
+            if (nTurn == 300)
+                c.ask(*m_pDlg);
+        });
+        Convert();
+
+        const std::string strDoc = ReadFile(strOut);
+        EXPECT_EQ(strWhole.compare(0, strDoc.size(), strDoc), 0) << "a prefix of the whole document";
+        const auto count = [&](const std::string& str) {
+            size_t n = 0;
+            for (size_t i = strDoc.find(str); i != std::string::npos; i = strDoc.find(str, i + 1))
+                ++n;
+            return n;
+        };
+        EXPECT_GE(count("</BODY>"), 1u);
+        EXPECT_LT(count("</BODY>"), static_cast<size_t>(RECORDS));
+        EXPECT_EQ(count("<BODY>"), count("</BODY>") + 1) << "the record under way has begun";
+        EXPECT_TRUE(strDoc.ends_with("<BODY>") || strDoc.ends_with("<BR>\r\n"));
+        EXPECT_EQ(count("</HTML>"), 0u);
+        EXPECT_TRUE(m_seen.empty());
+        ExpectBackAtRecordOne("1 of 20000", "n1");
+        EXPECT_NE(m_pDlg->m_pConverter->m_pFile, nullptr) << "the refresh opened the file afresh";
+    }
+
+    m_pDlg->OnNext();
+    EXPECT_EQ(Text(IDC_FIELD_DATA1), "n2");
+    const std::string strOut = Path("again.qf");
+    m_pDlg->SetDlgItemText(IDC_EXPORT_PATH, strOut);
+    Convert();
+    EXPECT_EQ(ReadFile(strOut), strWhole);
+}
+
+TEST_F(ConvertCommand, AnOutputThatCannotBeOpenedShowsTheErrorThenRestoresTheDialog)
+{
+    OpenAndMap(PEOPLE);
+    const std::string strOut = Path("missing/out.qf");
+    m_pDlg->SetDlgItemText(IDC_EXPORT_PATH, strOut);
+    Button(IDC_NEXT)->click();  // the run and its end go back to record 1
+    Convert();
+
+    ASSERT_EQ(m_seen.size(), 1u);
+    EXPECT_EQ(m_seen[0].strText,
+              "An Error Occured During Export\ncannot open output '" + strOut + "': No such file or directory");
+    EXPECT_EQ(m_seen[0].strCaption, "Error!");
+    EXPECT_EQ(m_seen[0].nType, MB_ICONERROR);
+    EXPECT_TRUE(m_seen[0].bMainIconic) << "the error shows before the dialog is restored";
+    EXPECT_FALSE(m_seen[0].bProgressOpen);
+    ExpectBackAtRecordOne("1 of 3", "Ada");
+}
+
+// The import path changed after the mapping and names no file with content: the converter
+// still holds the earlier file's stream, which must not be converted under the new name.
+TEST_F(ConvertCommand, AStaleImportPathConvertsNothing)
+{
+    OpenAndMap(PEOPLE);
+    const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
+    struct CASE {
+        std::string strPath, strReason;
+    };
+    const std::string strMissing = m_strImport + "x";
+    const std::string strEmpty = WriteFile("empty.csv", "");
+    const CASE cases[] = {
+        {strMissing, "import file '" + strMissing + "' cannot be read or is empty"},
+        {strEmpty, "import file '" + strEmpty + "' cannot be read or is empty"},
+        {"", "no import file is given"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.strPath);
+        m_seen.clear();
+        m_pDlg->SetDlgItemText(IDC_IMPORT_PATH, c.strPath);
+        Convert();
+        ASSERT_EQ(m_seen.size(), 1u);
+        EXPECT_EQ(m_seen[0].strText, "An Error Occured During Export\n" + c.strReason);
+        EXPECT_EQ(m_seen[0].strCaption, "Error!");
+        EXPECT_EQ(m_seen[0].nType, MB_ICONERROR);
+        EXPECT_FALSE(m_seen[0].bMainIconic);
+        EXPECT_FALSE(m_seen[0].bProgressOpen);
+    }
+    QStringList after = QDir(m_dir.path()).entryList(QDir::Files);
+    after.removeAll("empty.csv");
+    EXPECT_EQ(after, before) << "no document was written";
+}
+
+TEST(ProgressDlg, ShowsARangeOfAnySizeAndPutsTheLastReportOnScreen)
+{
+    CProgressDlg dlg(g_dlgProgress);
+    dlg.Begin(100000);
+    ASSERT_TRUE(dlg.HasWindow());
+    QWidget* pWindow = dlg.GetWindow();
+    EXPECT_FALSE(pWindow->isVisible()) << "created hidden";
+    EXPECT_EQ(pWindow->parentWidget(), nullptr) << "stays up while the main dialog is minimised";
+    EXPECT_FALSE(pWindow->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(pWindow->windowTitle(), "Converting File ...");
+    EXPECT_EQ(dlg.GetBar()->maximum(), 100000);
+    EXPECT_EQ(dlg.GetBar()->value(), 0);
+
+    for (int i = 1; i <= 100000; ++i)
+        dlg.Report(i, std::to_string(i) + " of 100000");
+    EXPECT_EQ(dlg.GetBar()->value(), 100000);
+    EXPECT_EQ(dlg.GetText()->text(), "100000 of 100000");
+    EXPECT_FALSE(dlg.TakeCancelRequest());
+
+    dlg.End();
+    EXPECT_FALSE(dlg.HasWindow());
+    dlg.Report(1, "1 of 1");  // no window: nothing to show, nothing breaks
+}
+
+}  // namespace
