@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
+#include "Commands.h"
 #include "FieldType.h"
 #include "PlainWindow.h"
 
@@ -105,6 +107,27 @@ bool CCliOptions::Parse(const std::vector<std::string>& args)
             return false;
     }
     return true;
+}
+
+bool CCliOptions::ParseCommand(const std::vector<std::string>& args, const char* pszCommand,
+                               const char* pszHelp, int& nExit)
+{
+    if (!Parse(args)) {
+        nExit = UsageError(pszCommand, m_strError);
+    } else if (m_bHelp) {
+        std::printf("%s%s", pszHelp, SharedHelp());
+        nExit = FinishOutput();
+    } else if (m_bVersion) {
+        std::printf("%s\n", QF_CLI_VERSION);
+        nExit = FinishOutput();
+    } else if (m_positional.size() != 1) {
+        nExit = UsageError(pszCommand, m_positional.empty()
+                                           ? "missing import file"
+                                           : "unexpected argument " + Quoted(m_positional[1]));
+    } else {
+        return true;
+    }
+    return false;
 }
 
 bool CCliOptions::Take(const std::string& strName, const std::string& strValue)

@@ -24,6 +24,12 @@ public:
     bool Parse(const std::vector<std::string>& args);
     const std::string& GetError() const { return m_strError; }
 
+    // What every command on one import file does first: parses, and handles usage errors,
+    // --help (printing pszHelp and the shared options' help) and --version, and demands exactly
+    // one IMPORT argument. Returns true when the command goes on; else nExit is its exit code.
+    bool ParseCommand(const std::vector<std::string>& args, const char* pszCommand,
+                      const char* pszHelp, int& nExit);
+
     // Gives a fresh window the choice and "Other" texts and adds the mappings in order.
     void ApplyTo(CPlainWindow& window) const;
 

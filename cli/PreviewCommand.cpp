@@ -153,20 +153,9 @@ bool Opened(const CPlainWindow& window, int& nExit)
 int RunPreview(const std::vector<std::string>& args)
 {
     CCliOptions options({{"--record", true}, {"--first", true}, {"--json", false}});
-    if (!options.Parse(args))
-        return UsageError("preview", options.GetError());
-    if (options.m_bHelp) {
-        std::printf("%s%s", g_szHelp, CCliOptions::SharedHelp());
-        return FinishOutput();
-    }
-    if (options.m_bVersion) {
-        std::printf("%s\n", QF_CLI_VERSION);
-        return FinishOutput();
-    }
-    if (options.m_positional.size() != 1)
-        return UsageError("preview", options.m_positional.empty()
-                                         ? "missing import file"
-                                         : "unexpected argument '" + options.m_positional[1] + "'");
+    int nExit = EXIT_DONE;
+    if (!options.ParseCommand(args, "preview", g_szHelp, nExit))
+        return nExit;
     int nRecord = 1, nFirst = 1;
     if ((options.Has("--record") && !options.IntValue("--record", nRecord)) ||
         (options.Has("--first") && !options.IntValue("--first", nFirst)))
@@ -180,7 +169,6 @@ int RunPreview(const std::vector<std::string>& args)
         window.RefreshAndMove(nRecord, nFirst);
     else
         window.Refresh();
-    int nExit = EXIT_DONE;
     if (!Opened(window, nExit))
         return nExit;
     const std::string out = options.Has("--json") ? JsonPreview(window) : PlainPreview(window);

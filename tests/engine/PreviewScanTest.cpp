@@ -65,6 +65,15 @@ const SCAN_CASE kScanCases[] = {
     {"record beyond the count", "a\r\nb\r\n", 9, "1:b|2:", 1, 2},
 };
 
+// Opens a comma-separated file with CR LF record ends, as the dialog shows it first.
+void OpenCsv(CPlainWindow& window, const std::string& path)
+{
+    window.m_strFieldDelim = "Comma";
+    window.m_strRecordDelim = "CR/LF";
+    window.m_strImportPath = path;
+    window.Refresh();
+}
+
 // Opens the file as a fresh dialog does, then shows record nCur (and field nFirst) with a
 // second refresh, as Next or the scroll bar would.
 void Show(CPlainWindow& window, const std::string& path, size_t nChunk, const SCAN_CASE& c)
@@ -101,10 +110,7 @@ TEST(PreviewScan, EndOfFileRowAndRecordEndRowEnableNamesAsFieldRows)
 {
     CTempFile file("a,b\r\nc");
     CPlainWindow window;
-    window.m_strFieldDelim = "Comma";
-    window.m_strRecordDelim = "CR/LF";
-    window.m_strImportPath = file.Path();
-    window.Refresh();
+    OpenCsv(window, file.Path());
     window.m_grid.m_rows[1].bNameEnabled = false;  // the record-end row keeps what it had
     window.m_grid.m_rows[2].bNameEnabled = false;
     window.m_pConverter->LoadPreview();
@@ -132,10 +138,7 @@ TEST(PreviewScan, ScrollBarFollowsEndedFields)
             record.append("f").append(std::to_string(f)).append(f < c.nFields ? "," : "\r\n");
         CTempFile file(record + "x");
         CPlainWindow window;
-        window.m_strFieldDelim = "Comma";
-        window.m_strRecordDelim = "CR/LF";
-        window.m_strImportPath = file.Path();
-        window.Refresh();
+        OpenCsv(window, file.Path());
         SCOPED_TRACE(c.nFields);
         EXPECT_EQ(window.m_nFieldCount, c.nFields);
         EXPECT_EQ(window.m_grid.m_bScrollEnabled, c.bEnabled);
@@ -151,10 +154,7 @@ TEST(PreviewScan, FirstFieldClampUsesThePreviousCount)
     file += "b1,b2,b3,b4,b5\r\nc1\r\n";
     CTempFile import(file);
     CPlainWindow window;
-    window.m_strFieldDelim = "Comma";
-    window.m_strRecordDelim = "CR/LF";
-    window.m_strImportPath = import.Path();
-    window.Refresh();
+    OpenCsv(window, import.Path());
     window.m_nFirstField = 20;
     window.Refresh();
     EXPECT_EQ(ShownRows(window.m_grid), "20:a20|21:a21|22:a22|23:a23|24:a24|25:a25|26:a26|"
@@ -177,10 +177,7 @@ TEST(PreviewScan, FewerRecordsRescanShowsTheLastFromFieldOne)
 {
     CTempFile import("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7,x,y\r\n8\r\n9");
     CPlainWindow window;
-    window.m_strFieldDelim = "Comma";
-    window.m_strRecordDelim = "CR/LF";
-    window.m_strImportPath = import.Path();
-    window.Refresh();
+    OpenCsv(window, import.Path());
     window.m_nCurRecord = 7;
     window.Refresh();
     window.m_nFirstField = 2;
@@ -212,10 +209,7 @@ TEST(PreviewScan, ChunkBoundaryAtByte16384)
         SCOPED_TRACE(c.pszWhat);
         CTempFile import(c.file);
         CPlainWindow window;
-        window.m_strFieldDelim = "Comma";
-        window.m_strRecordDelim = "CR/LF";
-        window.m_strImportPath = import.Path();
-        window.Refresh();
+        OpenCsv(window, import.Path());
         window.m_nCurRecord = 2;
         window.Refresh();
         if (c.pszSecond) {
@@ -233,10 +227,7 @@ TEST(PreviewScan, LongFieldKeepsItsFirstBytes)
     const std::string longField(MAX_FIELD_TEXT + 100, 'w');
     CTempFile import("&" + longField + ",b");
     CPlainWindow window;
-    window.m_strFieldDelim = "Comma";
-    window.m_strRecordDelim = "CR/LF";
-    window.m_strImportPath = import.Path();
-    window.Refresh();
+    OpenCsv(window, import.Path());
     EXPECT_EQ(window.m_grid.m_rows[0].strData, "&amp;" + longField.substr(0, MAX_FIELD_TEXT - 5));
     EXPECT_EQ(window.m_grid.m_rows[1].strData, "b");
 }
