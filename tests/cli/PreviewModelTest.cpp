@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cli/CliRun.h"
+#include "engine/TempFile.h"
+#include "model/ReferenceScan.h"
+
+// `preview --json` against the byte-at-a-time model on random files, delimiter choices (as
+// dialog texts and as aliases), "Other" texts, positions and mappings.
+namespace {
+
+struct CHOICE {
+    const char* pszArg;     // as given on the command line
+    const char* pszChoice;  // the dialog text it stands for
+};
+
+const CHOICE kFieldChoices[] = {{"Comma", "Comma"}, {"semicolon", "Semi-Colon"}, {"CR/LF", "CR/LF"},
+                                {"tab", "Tab"},     {"Other", "Other"},          {"other", "Other"},
+                                {"", ""},           {"none", ""}};
+const CHOICE kRecordChoices[] = {{"CR/LF", "CR/LF"}, {"lf", "LF"},     {"Page Break", "Page Break"},
+                                 {"Semi-Colon", "Semi-Colon"}, {"Tab", "Tab"}, {"Other", "Other"},
+                                 {"other", "Other"}, {"", ""},       {"LF", "LF"}};
+const char kAlphabet[] = ",;\t\r\n\"&ab\f\xe9|";
+const char* const kNames[] = {"Date", "To:Name", "Ignore", "Cell Phone"};
+
+std::string JsonText(const std::string& text)
+{
+    std::string out = "\"";
+    for (unsigned char b : text) {
+        char buf[8];
+        if (b == '"' || b == '\\')
+            out += std::string("\\") + static_cast<char>(b);
+        else if (b < 0x20 || b > 0x7e)
+            out += (std::snprintf(buf, sizeof buf, "\\u%04x", b), buf);
+        else
+            out += static_cast<char>(b);
+    }
+    return out + "\"";
+}
+
+std::string Json(const CReferenceScan& m)
+{
+    auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
+    std::string out = "{\"record_pos\":" + JsonText(m.recordPos) +
+                      ",\"cur_record\":" + std::to_string(m.cur) +
+                      ",\"record_count\":" + std::to_string(m.count) +
+                      ",\"field_count\":" + std::to_string(m.fields) +
+                      ",\"first_field\":" + std::to_string(m.first) +
+                      ",\"scroll_enabled\":" + flag(m.scrollEnabled) +
+                      ",\"scroll_max\":" + std::to_string(m.scrollMax) + ",\"rows\":[";
+    for (size_t r = 0; r < m.rows.size(); ++r) {
+        const CReferenceScan::ROW& row = m.rows[r];
+        out += std::string(r ? "," : "") + "{\"number\":" + JsonText(row.number) +
+               ",\"data\":" + JsonText(row.data) + ",\"data_enabled\":" + flag(row.dataEnabled) +
+               ",\"name\":" + JsonText(row.name) + ",\"name_enabled\":" + flag(row.nameEnabled) + "}";
+    }
+    return out + "]}\n";
+}
+
+}  // namespace
+
+TEST(PreviewModel, JsonMatchesTheModel)
+{
+    std::mt19937 rng(7);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    auto bytes = [&](int nMin, int nMax) {
+        std::string out(static_cast<size_t>(nMin + pick(nMax - nMin + 1)), 'x');
+        for (char& c : out)
+            c = pick(3) ? kAlphabet[pick(sizeof kAlphabet - 1)] : 'x';
+        return out;
+    };
+    for (int n = 0; n < 80 && !HasFailure(); ++n) {
+        const std::string file = bytes(1, 150);
+        CTempFile import(file);
+        CReferenceScan model;
+        std::vector<std::string> args = {"preview", import.Path(), "--json"};
+        const CHOICE& field = kFieldChoices[pick(std::size(kFieldChoices))];
+        const CHOICE& record = kRecordChoices[pick(std::size(kRecordChoices))];
+        model.fieldChoice = field.pszChoice;
+        model.recordChoice = record.pszChoice;
+        model.fieldOther = bytes(0, 4);
+        model.recordOther = bytes(0, 4);
+        args.insert(args.end(), {"--field-delim", field.pszArg, "--record-delim", record.pszArg,
+                                 "--field-other", model.fieldOther, "--record-other", model.recordOther});
+        for (int m = pick(4); m > 0; --m) {
+            const int nField = pick(15);
+            const char* pszName = kNames[pick(std::size(kNames))];
+            args.push_back("--map=" + std::to_string(nField) + "=" + pszName);
+            model.AddMapping(nField, pszName);
+        }
+        model.Refresh(file);
+        const bool bRecord = pick(2), bFirst = pick(2);
+        if (bRecord) {
+            model.cur = pick(9) - 1;
+            args.insert(args.end(), {"--record", std::to_string(model.cur)});
+        }
+        if (bFirst) {
+            model.first = pick(16) - 1;
+            args.insert(args.end(), {"--first", std::to_string(model.first)});
+        }
+        if (bRecord || bFirst)
+            model.Refresh(file);
+
+        const CLI_RESULT result = RunCli(args);
+        SCOPED_TRACE("case " + std::to_string(n));
+        ASSERT_EQ(result.nExit, 0) << result.err;
+        EXPECT_EQ(result.out, Json(model));
+    }
+}
