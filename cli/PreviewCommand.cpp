@@ -129,7 +129,7 @@ std::string PlainPreview(const CPlainWindow& window)
         const std::string strData = row.bDataEnabled ? Readable(row.strData, 50) : "-";
         const std::string strName =
             row.bNameEnabled ? (row.strName.empty() ? "(none)" : Readable(row.strName, 30)) : "-";
-        std::snprintf(szLine, sizeof szLine, "%6s  %-50s  %s\n", Readable(row.strNumber, 6).c_str(),
+        std::snprintf(szLine, sizeof szLine, "%6s  %-50s  %s\n", Readable(row.strNumber, 20).c_str(),
                       strData.c_str(), strName.c_str());
         out += szLine;
     }
