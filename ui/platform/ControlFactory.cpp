@@ -1,13 +1,13 @@
 #include "ControlFactory.h"
 
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 
+#include "GroupFrame.h"
 #include "Resources.h"
 
 namespace {
@@ -74,11 +74,8 @@ QWidget* CControlFactory::CreateWidget(const DIALOG_ITEM& item, QWidget* pParent
         pLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
         return pLabel;
     }
-    case CONTROL_KIND::GroupBox: {
-        auto* pGroup = new QGroupBox(strCaption, pParent);
-        pGroup->setAttribute(Qt::WA_TransparentForMouseEvents);
-        return pGroup;
-    }
+    case CONTROL_KIND::GroupBox:
+        return new CGroupFrame(strCaption, pParent);
     case CONTROL_KIND::VScrollBar: {
         auto* pBar = new QScrollBar(Qt::Vertical, pParent);
         pBar->setRange(0, 0);

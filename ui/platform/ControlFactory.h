@@ -7,7 +7,7 @@ class QComboBox;
 class QWidget;
 
 // Makes the Qt widget for one template control, placed in pixels, with its caption, items and
-// styles applied: QLineEdit, QComboBox, QPushButton, QLabel, QGroupBox, QScrollBar,
+// styles applied: QLineEdit, QComboBox, QPushButton, QLabel, CGroupFrame, QScrollBar,
 // QProgressBar. Returns null for a kind it does not know. Parent-owned.
 class CControlFactory {
 public:

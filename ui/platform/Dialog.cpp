@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -119,6 +118,7 @@ void CDialog::CreateControls()
 
 void CDialog::ConnectControl(int nId, QWidget* pControl)
 {
+    m_pWnd->WatchControl(pControl);
     const UINT nUid = static_cast<UINT>(nId);
     if (auto* pEdit = qobject_cast<QLineEdit*>(pControl)) {
         QObject::connect(pEdit, &QLineEdit::textChanged, m_pWnd, [this, nUid] {

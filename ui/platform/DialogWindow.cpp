@@ -2,18 +2,36 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QShortcut>
 
 #include "Dialog.h"
 
-CDialogWindow::CDialogWindow(CDialog& dlg, QWidget* pParent) : QDialog(pParent), m_dlg(dlg)
+namespace {
+
+bool IsSystemMenuKey(const QKeyEvent* pEvent)
 {
-    if (dlg.GetTemplate().style & WS_SYSMENU) {
-        auto* pShortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
-        connect(pShortcut, &QShortcut::activated, this, [this] {
-            m_dlg.GetSystemMenu().Show(m_dlg, mapToGlobal(QPoint(0, 0)));
-        });
-    }
+    return pEvent->key() == Qt::Key_Space && (pEvent->modifiers() & Qt::AltModifier);
+}
+
+}  // namespace
+
+CDialogWindow::CDialogWindow(CDialog& dlg, QWidget* pParent) : QDialog(pParent), m_dlg(dlg) {}
+
+void CDialogWindow::WatchControl(QWidget* pControl) { pControl->installEventFilter(this); }
+
+bool CDialogWindow::ShowSystemMenu()
+{
+    if (!(m_dlg.GetTemplate().style & WS_SYSMENU))
+        return false;
+    m_dlg.GetSystemMenu().Show(m_dlg, mapToGlobal(QPoint(0, 0)));
+    return true;
+}
+
+bool CDialogWindow::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    // Alt+Space belongs to the window even when a control that takes Space has the focus.
+    if (pEvent->type() == QEvent::KeyPress && IsSystemMenuKey(static_cast<QKeyEvent*>(pEvent)))
+        return ShowSystemMenu();
+    return QDialog::eventFilter(pWatched, pEvent);
 }
 
 void CDialogWindow::closeEvent(QCloseEvent* pEvent)
@@ -24,6 +42,8 @@ void CDialogWindow::closeEvent(QCloseEvent* pEvent)
 
 void CDialogWindow::keyPressEvent(QKeyEvent* pEvent)
 {
+    if (IsSystemMenuKey(pEvent) && ShowSystemMenu())
+        return;
     if (pEvent->modifiers() & ~Qt::KeypadModifier) {
         QDialog::keyPressEvent(pEvent);
         return;

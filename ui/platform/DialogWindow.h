@@ -13,14 +13,19 @@ public:
     // Qt's own painting of the window, for the standard handling of WM_PAINT.
     void PaintDefault(QPaintEvent* pEvent) { QDialog::paintEvent(pEvent); }
     QPaintEvent* CurrentPaintEvent() const { return m_pPaintEvent; }
+    // Lets the window see a control's keys first (Alt+Space opens the system menu).
+    void WatchControl(QWidget* pControl);
 
 protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
     void contextMenuEvent(QContextMenuEvent* pEvent) override;
 
 private:
+    bool ShowSystemMenu();
+
     CDialog& m_dlg;
     QPaintEvent* m_pPaintEvent = nullptr;
 };
