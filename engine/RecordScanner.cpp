@@ -83,7 +83,7 @@ inline uint64_t PrefixXor(uint64_t x)
 struct CRecordScanner::PASS {
     const CRecordScanner& scanner;
     CScanSink& sink;
-    const int nSplit;   // record to split, or ALL_RECORDS
+    const int nSplit;   // record to split
     const int nSplit2;  // a second record to split, or 0
     ClassTable outside, inside;
 
@@ -91,7 +91,7 @@ struct CRecordScanner::PASS {
     bool bInQuotes = false;
     int nField = 0;            // fields ended in the record being split
     int nLastRecordFields = 0;  // fields of the last split record that a delimiter ended
-    int nFirstFields = 0;      // fields of record nSplit (of the last record for ALL_RECORDS)
+    int nFirstFields = 0;      // fields of record nSplit
     std::string text;
     uint64_t nLastRecordEnd = UINT64_MAX;  // file offset just after the last record delimiter
 
@@ -110,7 +110,7 @@ struct CRecordScanner::PASS {
 
     bool Splitting() const
     {
-        return nSplit == ALL_RECORDS || nRecord == nSplit || (nSplit2 != 0 && nRecord == nSplit2);
+        return nRecord == nSplit || (nSplit2 != 0 && nRecord == nSplit2);
     }
 
     bool Matches(size_t i, const char* pszDelim, size_t nLen) const
@@ -126,7 +126,7 @@ struct CRecordScanner::PASS {
 
     void NoteFieldCount()
     {
-        if (nSplit == ALL_RECORDS || nRecord == nSplit)
+        if (nRecord == nSplit)
             nFirstFields = nField;
     }
 

@@ -23,7 +23,6 @@ struct SCAN_RESULT {
 // part of the pass looks only at quotes and the record delimiter's first byte.
 class CRecordScanner {
 public:
-    static constexpr int ALL_RECORDS = 0;      // split every record (fields numbered per record)
     static constexpr size_t WHOLE_TEXT = static_cast<size_t>(-1);  // no cut of field texts
 
     // Delimiters: NUL-terminated, at most MAX_DELIMITER bytes are used; empty never matches.
@@ -46,7 +45,7 @@ public:
     bool BoundsIndependentOfSplit() const;
 
     // Reads pFile from where it stands to its end (a read error ends it too) and splits record
-    // nRecord (1-based) or every record. Allocates one read buffer and one text buffer.
+    // nRecord (1-based). Allocates one read buffer and one text buffer.
     SCAN_RESULT Scan(FILE* pFile, int nRecord, CScanSink& sink);
 
 private:

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "RecordScanner.h"
+#include "engine/TempFile.h"
+
+namespace {
+
+// Every event of a pass as "record.field=text", "/" after a record-end field, "$" at the end.
+class CEventLog : public CScanSink {
+public:
+    void OnFieldEnd(int nRecord, int nField, std::string_view text, bool bRecordEnd) override
+    {
+        Log(nRecord, nField, text, bRecordEnd ? "/" : "");
+    }
+    void OnEndOfFile(int nRecord, int nField, std::string_view text) override
+    {
+        Log(nRecord, nField, text, "$");
+    }
+    std::vector<std::string> m_events;
+
+private:
+    void Log(int nRecord, int nField, std::string_view text, const char* pszEnd)
+    {
+        m_events.push_back(std::to_string(nRecord) + "." + std::to_string(nField) + "=" +
+                           std::string(text.size() > 12 ? "len" + std::to_string(text.size()) : text) +
+                           pszEnd);
+    }
+};
+
+struct RUN {
+    SCAN_RESULT result;
+    std::vector<std::string> events;
+};
+
+RUN Scan(const std::string& bytes, int nRecord, int nSecond, size_t nLimit, size_t nChunk)
+{
+    CTempFile file(bytes);
+    FILE* pFile = std::fopen(file.Path().c_str(), "rb");
+    CRecordScanner scanner(",", "\r\n");
+    scanner.SetSecondRecord(nSecond);
+    scanner.SetTextLimit(nLimit);
+    scanner.SetChunkSize(nChunk);
+    CEventLog log;
+    const SCAN_RESULT result = scanner.Scan(pFile, nRecord, log);
+    std::fclose(pFile);
+    return {result, log.m_events};
+}
+
+}  // namespace
+
+TEST(RecordScanner, SecondRecordAndWholeTexts)
+{
+    const std::string longField(MAX_FIELD_TEXT + 7, 'w');
+    const struct {
+        const char* pszWhat;
+        std::string bytes;
+        int nRecord, nSecond;
+        size_t nLimit;
+        int nRecords, nFields;
+        std::vector<std::string> events;
+    } cases[] = {
+        {"one record", "a,b\r\nc,d,e\r\nf", 2, 0, MAX_FIELD_TEXT, 3, 3, {"2.1=c", "2.2=d", "2.3=e/"}},
+        {"and record 1", "a,b\r\nc,d,e\r\nf", 2, 1, MAX_FIELD_TEXT, 3, 3,
+         {"1.1=a", "1.2=b/", "2.1=c", "2.2=d", "2.3=e/"}},
+        {"last and first", "a,b\r\nc,d,e\r\nf", 3, 1, MAX_FIELD_TEXT, 3, 0, {"1.1=a", "1.2=b/", "3.1=f$"}},
+        {"delimiter ends the file", "a\r\nb,c\r\n", 2, 1, MAX_FIELD_TEXT, 2, 2,
+         {"1.1=a/", "2.1=b", "2.2=c/", "2.3=$"}},
+        {"cut text", "x" + longField + ",y", 1, 0, MAX_FIELD_TEXT, 1, 1, {"1.1=len16383", "1.2=y$"}},
+        {"whole text", "x" + longField + ",y", 1, 0, CRecordScanner::WHOLE_TEXT, 1, 1,
+         {"1.1=len16391", "1.2=y$"}},
+    };
+    for (const auto& c : cases) {
+        for (size_t nChunk : {size_t{1}, size_t{5}, size_t{64}, SCAN_READ}) {
+            SCOPED_TRACE(std::string(c.pszWhat) + ", chunk " + std::to_string(nChunk));
+            const RUN run = Scan(c.bytes, c.nRecord, c.nSecond, c.nLimit, nChunk);
+            EXPECT_EQ(run.result.nRecordCount, c.nRecords);
+            EXPECT_EQ(run.result.nFieldCount, c.nFields);
+            EXPECT_EQ(run.events, c.events);
+        }
+    }
+}
+
+TEST(RecordScanner, BoundsIndependentOfSplit)
+{
+    const struct {
+        const char* pszField;
+        const char* pszRecord;
+        bool bIndependent;
+    } cases[] = {{",", "\r\n", true}, {"", "\r\n", true}, {",", "", true}, {"\r\n", "\r\n", false},
+                 {"a\"", ";", false}, {"x;", ";", false}, {"|\n", "\r\n", true}, {"\t", "\t", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CRecordScanner(c.pszField, c.pszRecord).BoundsIndependentOfSplit(), c.bIndependent)
+            << c.pszField;
+}
