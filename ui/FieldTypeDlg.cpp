@@ -116,10 +116,14 @@ QWidget* CFieldTypeDlg::MakeGridArea(QSize grid, QSize screen)
     pScroll->setWidget(pArea);
     pScroll->setFrameShape(QFrame::NoFrame);
     const int nBar = pScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const QSize frame = GetOuterSize() - GetClientRect().size();
+    QSize frame = GetOuterSize() - GetClientRect().size();
+    if (frame.isNull()) {  // not shown yet: allow for a title bar and borders
+        const int nBorder = pScroll->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+        frame = QSize(2 * nBorder, pScroll->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * nBorder);
+    }
     const QSize client(std::min(grid.width() + nBar, screen.width() - frame.width()),
                        std::min(grid.height() + nBar, screen.height() - frame.height()));
-    SetOuterSize(client.width() + frame.width(), client.height() + frame.height());
+    SetClientSize(client.width(), client.height());
     pScroll->setGeometry(QRect(QPoint(0, 0), client));
     return pArea;
 }

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QScreen>
+#include <QScrollArea>
 
 #include "FieldType.h"
 #include "FieldTypeDlg.h"
@@ -151,6 +153,48 @@ TEST_F(Picker, NamesFollowTheirFieldsWhenScrolled)
     Bar()->triggerAction(QAbstractSlider::SliderToMaximum);  // field 5 out of view
     for (int r = 0; r < PREVIEW_ROWS; ++r)
         EXPECT_EQ(Text(IDC_FIELD_NAME1 + r), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Runs only on a screen that cannot hold the grid (see tests/ui/CMakeLists.txt).
+using PickerSmallScreen = ConvertDlgFixture;
+
+TEST_F(PickerSmallScreen, FitsTheScreenAndScrollsToEveryButton)
+{
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    const QFontMetrics fm(QApplication::font());
+    QSize cell(0, 0);
+    int nNames = 0;
+    for (const FIELDTYPE* p = g_fieldTypes; p->pszName; ++p, ++nNames)
+        cell = cell.expandedTo({fm.horizontalAdvance(QString::fromLatin1(p->pszName)), fm.height()});
+    if (CFieldTypeGrid::ScreenHolds(cell, nNames, screen))
+        GTEST_SKIP() << "the screen holds the grid";
+
+    const QSize grid = CFieldTypeGrid::FitScreenWidth(cell, nNames, screen);
+    const std::vector<QRect> cells = CFieldTypeGrid::Place(cell, nNames, grid.width());
+    m_pick = [&](CDialog& dlg) {
+        auto& picker = static_cast<CFieldTypeDlg&>(dlg);
+        dlg.GetWindow()->show();  // lays out the scroll area
+        EXPECT_TRUE(picker.IsScrolling());
+        EXPECT_LE(picker.GetOuterSize().width(), screen.width());
+        EXPECT_LE(picker.GetOuterSize().height(), screen.height());
+        auto* pArea = dlg.GetWindow()->findChild<QScrollArea*>();
+        ASSERT_NE(pArea, nullptr);
+        int i = 0;
+        for (const FIELDTYPE* p = g_fieldTypes; p->pszName; ++p, ++i) {
+            QPushButton* pButton = PickerButton(dlg, IDC_FIELD_TYPE_BASE + p->nId);
+            EXPECT_EQ(pButton->geometry(), cells[i]) << p->pszName;
+            pArea->ensureWidgetVisible(pButton, 0, 0);
+            const QRect shown(pButton->mapTo(pArea->viewport(), QPoint(0, 0)), pButton->size());
+            EXPECT_TRUE(pArea->viewport()->rect().contains(shown)) << p->pszName;
+        }
+        PickerButton(dlg, 3088)->click();
+    };
+    CFieldTypeDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), 3088);
 }
 
 }  // namespace

@@ -339,6 +339,12 @@ void CDialog::SetOuterSize(int cx, int cy)
     m_pWnd->setFixedSize(qMax(1, cx - frame.width()), qMax(1, cy - frame.height()));
 }
 
+void CDialog::SetClientSize(int cx, int cy)
+{
+    if (HasWindow())
+        m_pWnd->setFixedSize(qMax(1, cx), qMax(1, cy));
+}
+
 int CDialog::MessageBox(const std::string& strText, const std::string& strCaption, UINT nType)
 {
     return CMessageBox::Show({this, strText, strCaption, nType});

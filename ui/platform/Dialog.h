@@ -75,6 +75,7 @@ public:
     QRect GetClientRect() const;
     QSize GetOuterSize() const;              // the window with its frame
     void SetOuterSize(int cx, int cy);       // keeps the position
+    void SetClientSize(int cx, int cy);      // keeps the position
     CSystemMenu& GetSystemMenu() { return m_systemMenu; }
     // A message box owned by this dialog (through CMessageBox).
     int MessageBox(const std::string& strText, const std::string& strCaption, UINT nType);
