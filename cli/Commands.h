@@ -15,6 +15,7 @@ inline constexpr const char* QF_CLI_VERSION = "qfconvert-cli 1.0 Beta 2";
 
 int RunPreview(const std::vector<std::string>& args);
 int RunCatalogue(const std::vector<std::string>& args);
+int RunConvert(const std::vector<std::string>& args);
 
 // Prints "qfconvert-cli: <error>" and a pointer to the command's help; returns EXIT_USAGE.
 int UsageError(const std::string& strCommand, const std::string& strError);

@@ -15,6 +15,7 @@ struct COMMAND {
 // The commands, in the order the help lists them.
 const COMMAND g_commands[] = {
     {"preview", &RunPreview, "show an import file's preview as the main dialog would"},
+    {"convert", &RunConvert, "convert an import file into an import document"},
     {"catalogue", &RunCatalogue, "list the field-type catalogue: id, name and type word"},
 };
 

@@ -337,7 +337,7 @@ bool CDelimitedConverter::CheckImportFile()
     const bool bContent = std::fgetc(pFile) != EOF;
     std::fclose(pFile);
     if (!bContent)
-        m_strLastError = "import file " + Quoted(strPath) + " has no content";
+        m_strLastError = "import file " + Quoted(strPath) + " is empty";
     return bContent;
 }
 

@@ -19,21 +19,18 @@ constexpr std::size_t KEEP_LIMIT = READ_SIZE / 2;  // longest record start kept 
 constexpr std::size_t RENDER_BLOCK = 1 << 16;   // input bytes rendered per reserve
 constexpr std::size_t SPILL_BLOCK = 1 << 16;    // bytes read back at a time
 
-// First byte in [p, pEnd) equal to a, b or c; pEnd when there is none.
-const char* FindAny3(const char* p, const char* pEnd, char a, char b, char c)
+constexpr std::size_t PAD = 64;  // readable bytes kept beyond every buffer's end
+
+// Bit i set where byte p[i] equals c, for the 64 bytes at p.
+inline uint64_t Mask64(const char* p, char c)
 {
-    const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c);
-    for (; pEnd - p >= 16; p += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)),
-                                         _mm_cmpeq_epi8(v, vc));
-        if (const int mask = _mm_movemask_epi8(hit))
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
+    const __m128i v = _mm_set1_epi8(c);
+    uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        mask |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, v)))) << (16 * i);
     }
-    for (; p < pEnd; ++p)
-        if (*p == a || *p == b || *p == c)
-            return p;
-    return pEnd;
+    return mask;
 }
 
 // Length of the run at p (up to n bytes) that renders as it stands: no double quote, ampersand,
@@ -42,21 +39,25 @@ std::size_t PlainRun(const char* p, std::size_t n)
 {
     const __m128i quote = _mm_set1_epi8('"'), amp = _mm_set1_epi8('&'), lf = _mm_set1_epi8('\n');
     const __m128i zero = _mm_setzero_si128();
-    std::size_t i = 0;
-    for (; n - i >= 16; i += 16) {
+    // Reads up to 15 bytes beyond n: every buffer rendered from keeps PAD bytes after its end.
+    for (std::size_t i = 0; i < n; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, amp)),
                                          _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, zero)));
-        const int mask = _mm_movemask_epi8(hit) | _mm_movemask_epi8(v);
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit) | _mm_movemask_epi8(v));
         if (mask)
-            return i + __builtin_ctz(static_cast<unsigned>(mask));
-    }
-    for (; i < n; ++i) {
-        const unsigned char b = static_cast<unsigned char>(p[i]);
-        if (b == '"' || b == '&' || b == '\n' || b == 0 || b > 127)
-            return i;
+            return std::min(n, i + __builtin_ctz(mask));
     }
     return n;
+}
+
+// The delimiter's bytes stand at p (at least its length is readable there).
+inline bool Matches(const char* p, const std::string& delim)
+{
+    for (std::size_t i = 1; i < delim.size(); ++i)
+        if (p[i] != delim[i])
+            return false;
+    return true;  // the first byte is the one that was found
 }
 
 }  // namespace
@@ -105,7 +106,7 @@ COnePassExport::RESULT COnePassExport::Run()
 {
     if (m_nRecordCount < 1)
         return {EXPORT_OK, 0, 0};
-    m_buffer.resize(READ_SIZE + KEEP_LIMIT + MAX_DELIMITER);
+    m_buffer.resize(READ_SIZE + KEEP_LIMIT + MAX_DELIMITER + PAD);
     if (std::fseek(m_pImport, 0, SEEK_SET) != 0)
         return {EXPORT_FAILED, errno, 0};
 
@@ -115,13 +116,28 @@ COnePassExport::RESULT COnePassExport::Run()
     const char rd0 = rd.empty() ? '"' : rd[0];
     bool bQuoted = false;
     bool bDone = false;
+    // Bits of the 64 bytes from m_nBlock: double quotes, and first bytes of the delimiters.
+    std::size_t nBlock = SIZE_MAX;
+    uint64_t quoteBits = 0, delimBits = 0;
     while (!bDone) {
-        const char* p = m_buffer.data() + m_nPos;
-        const char* pEnd = m_buffer.data() + m_nLen;
-        const char* pHit = bQuoted ? static_cast<const char*>(std::memchr(p, '"', pEnd - p))
-                                   : FindAny3(p, pEnd, '"', fd0, rd0);
-        m_nPos = pHit ? pHit - m_buffer.data() : m_nLen;
+        std::size_t nHit = m_nLen;
+        for (std::size_t nAt = m_nPos; nAt < m_nLen;) {
+            if (nBlock == SIZE_MAX || nAt < nBlock || nAt >= nBlock + 64) {
+                nBlock = nAt;
+                const char* p = m_buffer.data() + nAt;
+                quoteBits = Mask64(p, '"');
+                delimBits = Mask64(p, fd0) | Mask64(p, rd0);
+            }
+            const uint64_t bits = (bQuoted ? quoteBits : quoteBits | delimBits) >> (nAt - nBlock);
+            if (bits) {
+                nHit = nAt + static_cast<std::size_t>(__builtin_ctzll(bits));
+                break;
+            }
+            nAt = nBlock + 64;
+        }
+        m_nPos = std::min(nHit, m_nLen);  // bits beyond the bytes read mean nothing
         if (m_nPos == m_nLen) {
+            nBlock = SIZE_MAX;
             if (m_bEof || !Refill())
                 break;
             continue;
@@ -135,12 +151,12 @@ COnePassExport::RESULT COnePassExport::Run()
         const bool bField = !fd.empty() && b == fd0;
         const std::string& delim = bField ? fd : rd;
         if (m_nLen - m_nPos < delim.size() && !m_bEof) {
+            nBlock = SIZE_MAX;
             if (!Refill())
                 break;
             continue;
         }
-        if (m_nLen - m_nPos < delim.size() ||
-            std::memcmp(m_buffer.data() + m_nPos, delim.data(), delim.size()) != 0) {
+        if (m_nLen - m_nPos < delim.size() || !Matches(m_buffer.data() + m_nPos, delim)) {
             ++m_nPos;
             continue;
         }
@@ -149,8 +165,11 @@ COnePassExport::RESULT COnePassExport::Run()
         m_nFieldStart = m_nBase + static_cast<int64_t>(m_nPos);
         if (bField)
             continue;
-        if (m_nPos == m_nLen && !m_bEof && !Refill())
-            break;
+        if (m_nPos == m_nLen && !m_bEof) {
+            nBlock = SIZE_MAX;
+            if (!Refill())
+                break;
+        }
         const bool bLast = m_nPos == m_nLen && m_bEof;
         bDone = !EmitRecord({m_nFields, bLast, true}) || bLast;
         m_nRecordStart = m_nFieldStart;
@@ -178,7 +197,7 @@ bool COnePassExport::Refill()
     m_nBase = nKeep;
     m_nLen -= nDrop;
     m_nPos -= nDrop;
-    const std::size_t nRead = std::fread(m_buffer.data() + m_nLen, 1, m_buffer.size() - m_nLen, m_pImport);
+    const std::size_t nRead = std::fread(m_buffer.data() + m_nLen, 1, m_buffer.size() - PAD - m_nLen, m_pImport);
     m_nLen += nRead;
     if (nRead == 0) {
         m_bEof = true;
@@ -255,7 +274,7 @@ template <class Fn> bool COnePassExport::ForEachPiece(const RANGE& range, Fn fn)
     int64_t nAt = range.nBegin;
     const int64_t nHeld = std::min(range.nEnd, m_nBase);
     if (nAt < nHeld)
-        m_spill.resize(SPILL_BLOCK);
+        m_spill.resize(SPILL_BLOCK + PAD);
     while (nAt < nHeld) {
         const std::size_t nWant = static_cast<std::size_t>(std::min<int64_t>(SPILL_BLOCK, nHeld - nAt));
         const ssize_t nGot = ::pread(::fileno(m_pImport), m_spill.data(), nWant, nAt);
@@ -281,6 +300,13 @@ bool COnePassExport::IsRaw(unsigned char b, bool bQuoted) const
 
 bool COnePassExport::IsEmptyText(const RANGE& range)
 {
+    if (range.nBegin == range.nEnd)
+        return true;
+    if (range.nBegin >= m_nBase) {
+        const unsigned char b = static_cast<unsigned char>(m_buffer[range.nBegin - m_nBase]);
+        if (b != '"' && b != 0 && b <= 127)
+            return false;
+    }
     bool bQuoted = false, bEmpty = true;
     ForEachPiece(range, [&](const char* p, std::size_t n) {
         for (std::size_t i = 0; i < n; ++i) {
@@ -298,10 +324,16 @@ bool COnePassExport::IsEmptyText(const RANGE& range)
 void COnePassExport::WriteText(const RANGE& range)
 {
     bool bQuoted = false;
+    const std::size_t nLen = static_cast<std::size_t>(range.nEnd - range.nBegin);
+    if (range.nBegin >= m_nBase && nLen <= RENDER_BLOCK) {
+        const char* p = m_buffer.data() + (range.nBegin - m_nBase);
+        m_writer.Commit(RenderPiece(p, p + nLen, bQuoted, m_writer.Reserve(nLen * 5 + PAD)));
+        return;
+    }
     ForEachPiece(range, [&](const char* p, std::size_t n) {
         while (n > 0) {
             const std::size_t nBlock = std::min(n, RENDER_BLOCK);
-            char* pOut = m_writer.Reserve(nBlock * 5);
+            char* pOut = m_writer.Reserve(nBlock * 5 + PAD);
             m_writer.Commit(RenderPiece(p, p + nBlock, bQuoted, pOut));
             p += nBlock;
             n -= nBlock;
@@ -314,7 +346,10 @@ char* COnePassExport::RenderPiece(const char* p, const char* pEnd, bool& bQuoted
 {
     while (p < pEnd) {
         const std::size_t nPlain = PlainRun(p, static_cast<std::size_t>(pEnd - p));
-        std::memcpy(pOut, p, nPlain);
+        if (nPlain <= 16)
+            std::memcpy(pOut, p, 16);  // the output has PAD bytes of room, the input PAD bytes more
+        else
+            std::memcpy(pOut, p, nPlain);
         pOut += nPlain;
         p += nPlain;
         if (p == pEnd)

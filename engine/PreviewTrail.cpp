@@ -18,7 +18,6 @@ CPreviewTrail::CPreviewTrail(const CConvertWindow& window, const CExportPlan& pl
     m_state.bScrollEnabled = window.m_grid.m_bScrollEnabled;
     m_state.nScrollMax = window.m_grid.m_nScrollMax;
     m_state.nScrollPos = window.m_grid.m_nScrollPos;
-    m_before = m_state;
 }
 
 void CPreviewTrail::Record(int k, const SHAPE& shape, std::size_t nGroups)
@@ -26,8 +25,24 @@ void CPreviewTrail::Record(int k, const SHAPE& shape, std::size_t nGroups)
     const bool bWhole = nGroups == m_plan.m_groups.size();
     if (k > 1 && bWhole && shape == m_runShape && m_nRunLength >= 3) {
         m_last.nCur = k;
+        m_nLastRecord = k;
         return;
     }
+    m_recordStart = m_state;
+    m_nLastRecord = k;
+    m_lastShape = shape;
+    m_nLastGroups = nGroups;
+    Steps(k, shape, nGroups);
+    if (k > 1 && bWhole && shape == m_runShape) {
+        ++m_nRunLength;
+    } else {
+        m_runShape = shape;
+        m_nRunLength = k > 1 && bWhole ? 1 : 0;
+    }
+}
+
+void CPreviewTrail::Steps(int k, const SHAPE& shape, std::size_t nGroups)
+{
     // Record 1 was scanned by the run's opening refresh, with the first field at 1.
     int nFirst = k > 1 ? Step(OP::SCAN, k, 1, shape) : 1;
     std::size_t nFetches = 0;
@@ -39,23 +54,14 @@ void CPreviewTrail::Record(int k, const SHAPE& shape, std::size_t nGroups)
         if (n < nFirst || n > nFirst + PREVIEW_ROWS - 1)
             nFirst = Step(OP::REFRESH, k, n, shape);
     }
-    if (k > 1 && bWhole && shape == m_runShape) {
-        ++m_nRunLength;
-    } else {
-        m_runShape = shape;
-        m_nRunLength = k > 1 && bWhole ? 1 : 0;
-    }
 }
 
-void CPreviewTrail::Close(int k)
-{
-    m_before = m_state;
-    m_last = {OP::SCAN, k + 1, 1};
-}
+void CPreviewTrail::Close(int) { m_bClosed = true; }
 
 int CPreviewTrail::Step(OP op, int nCur, int nFirst, const SHAPE& shape)
 {
-    m_before = m_state;
+    if (m_bTrackBefore)
+        m_before = m_state;
     m_last = {op, nCur, nFirst};
     if (op == OP::REFRESH)
         for (ROW& row : m_state.rows)
@@ -116,10 +122,31 @@ void CPreviewTrail::ShowMappings()
 
 void CPreviewTrail::Apply(CConvertWindow& window, CDelimitedConverter& converter) const
 {
-    if (m_last.op == OP::NONE)
+    STATE before = m_state;
+    STEP last = {OP::SCAN, m_nLastRecord + 1, 1};
+    if (!m_bClosed) {
+        CPreviewTrail replay(*this);
+        replay.m_state = m_recordStart;
+        replay.m_bTrackBefore = true;
+        replay.m_last = {};
+        replay.Steps(m_nLastRecord, m_lastShape, m_nLastGroups);
+        before = replay.m_before;
+        last = replay.m_last;
+        last.nCur = m_nLastRecord;
+    }
+    ApplyState(window, before, last);
+    if (last.op == OP::SCAN)
+        converter.LoadPreview();
+    else if (last.op == OP::REFRESH)
+        window.Refresh();
+}
+
+void CPreviewTrail::ApplyState(CConvertWindow& window, const STATE& before, const STEP& last) const
+{
+    if (last.op == OP::NONE)
         return;
     for (int r = 0; r < PREVIEW_ROWS; ++r) {
-        const ROW& from = m_before.rows[r];
+        const ROW& from = before.rows[r];
         PREVIEW_ROW& row = window.m_grid.m_rows[r];
         if (from.bLabelSet)
             row.strNumber = std::to_string(from.nLabel);
@@ -129,15 +156,11 @@ void CPreviewTrail::Apply(CConvertWindow& window, CDelimitedConverter& converter
         else if (from.name == NAME::MAPPED)
             row.strName = *from.pName;
     }
-    window.m_grid.m_bScrollEnabled = m_before.bScrollEnabled;
-    window.m_grid.m_nScrollMax = m_before.nScrollMax;
-    window.m_grid.m_nScrollPos = m_before.nScrollPos;
-    window.m_nFieldCount = m_before.nFieldCount;
+    window.m_grid.m_bScrollEnabled = before.bScrollEnabled;
+    window.m_grid.m_nScrollMax = before.nScrollMax;
+    window.m_grid.m_nScrollPos = before.nScrollPos;
+    window.m_nFieldCount = before.nFieldCount;
     window.m_nRecordCount = m_nRecordCount;
-    window.m_nCurRecord = m_last.nCur;
-    window.m_nFirstField = m_last.nFirst;
-    if (m_last.op == OP::SCAN)
-        converter.LoadPreview();
-    else
-        window.Refresh();
+    window.m_nCurRecord = last.nCur;
+    window.m_nFirstField = last.nFirst;
 }

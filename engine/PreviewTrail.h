@@ -62,14 +62,24 @@ private:
 
     // One scan or refresh of record nCur from field nFirst; returns the first field after it.
     int Step(OP op, int nCur, int nFirst, const SHAPE& shape);
+    void Steps(int k, const SHAPE& shape, std::size_t nGroups);
     void Scan(int nFirst, const SHAPE& shape);
     void ShowMappings();
+    void ApplyState(CConvertWindow& window, const STATE& before, const STEP& last) const;
 
     const CExportPlan& m_plan;
     const CMapList& m_list;
     STATE m_state;
-    STATE m_before;  // the state before m_last
+    STATE m_before;              // the state before m_last, kept only while m_bTrackBefore
+    bool m_bTrackBefore = false;
     STEP m_last;
+    // The last record whose steps were taken, and the state before them: Apply takes its
+    // steps again to find the state before the last one.
+    STATE m_recordStart;
+    int m_nLastRecord = 0;
+    SHAPE m_lastShape;
+    std::size_t m_nLastGroups = 0;
+    bool m_bClosed = false;
     int m_nRecordCount;
     // Identical records repeat identical steps: from the third of a run on, they change nothing.
     SHAPE m_runShape;

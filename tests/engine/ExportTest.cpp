@@ -134,8 +134,9 @@ void ExpectSameAsModel(const SETUP& setup, int nCancelTurn = -1)
         SCOPED_TRACE("row " + std::to_string(r));
         const PREVIEW_ROW& row = w.m_grid.m_rows[r];
         EXPECT_EQ(row.strNumber, model.rows[r].number);
-        if (model.rows[r].data.size() < static_cast<std::size_t>(MAX_FIELD_TEXT))
+        if (model.rows[r].data.size() < static_cast<std::size_t>(MAX_FIELD_TEXT)) {
             EXPECT_EQ(row.strData, model.rows[r].data);
+        }
         EXPECT_EQ(row.bDataEnabled, model.rows[r].dataEnabled);
         EXPECT_EQ(row.strName, model.rows[r].name);
         EXPECT_EQ(row.bNameEnabled, model.rows[r].nameEnabled);
@@ -324,7 +325,7 @@ TEST(ExportFailure, ImportFileGoneOrEmpty)
     const std::string path = bench.m_import.Path();
     bench.m_import.Write("");
     EXPECT_EQ(bench.Export(), EXPORT_FAILED);
-    EXPECT_EQ(bench.m_window.m_pConverter->GetLastError(), "import file '" + path + "' has no content");
+    EXPECT_EQ(bench.m_window.m_pConverter->GetLastError(), "import file '" + path + "' is empty");
     std::remove(path.c_str());
     EXPECT_EQ(bench.Export(), EXPORT_FAILED);
     EXPECT_EQ(bench.m_window.m_pConverter->GetLastError(),

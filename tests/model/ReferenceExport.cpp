@@ -48,7 +48,7 @@ CReferenceExport::RESULT CReferenceExport::Run(CReferenceScan& scan, const std::
     };
     std::vector<MAP> maps;
     for (const auto& [field, name] : scan.maps)
-        maps.push_back({field, name});
+        maps.push_back({field, name, 0, ""});
 
     out.result = 1;
     for (int counter = 1; counter <= scan.count; ++counter) {
@@ -63,7 +63,8 @@ CReferenceExport::RESULT CReferenceExport::Run(CReferenceScan& scan, const std::
             CReferenceScan::Lookup(maps[m].name, maps[m].id, maps[m].type);
             if (done.count(maps[m].id))
                 continue;
-            doc += "\n<META TYPE=\"" + maps[m].type + "\" MAP=\"" + std::to_string(maps[m].id) + "\">\n";
+            doc.append("\n<META TYPE=\"").append(maps[m].type).append("\" MAP=\"");
+            doc.append(std::to_string(maps[m].id)).append("\">\n");
             done.insert(maps[m].id);
             doc += fetch(maps[m].field);
             for (std::size_t l = m + 1; l < maps.size(); ++l) {
@@ -72,7 +73,7 @@ CReferenceExport::RESULT CReferenceExport::Run(CReferenceScan& scan, const std::
                     continue;
                 const std::string text = fetch(maps[l].field);
                 if (!text.empty())
-                    doc += " " + text;
+                    doc.append(" ").append(text);
             }
             doc += "<BR>\n";
         }
@@ -81,7 +82,9 @@ CReferenceExport::RESULT CReferenceExport::Run(CReferenceScan& scan, const std::
             break;
         }
         doc += "</BODY>";
-        out.progress.emplace_back(scan.cur, std::to_string(scan.cur) + " of " + std::to_string(scan.count));
+        std::string status = std::to_string(scan.cur);
+        status.append(" of ").append(std::to_string(scan.count));
+        out.progress.emplace_back(scan.cur, status);
         ++scan.cur;
         scan.first = 1;
         scan.LoadPreview(file);
