@@ -269,7 +269,7 @@ int CDelimitedConverter::Export()
 {
     m_strLastError.clear();
     if (m_window.m_mapList.empty()) {
-        m_strLastError = "no field is mapped";
+        m_strLastError = "no field is mapped for " + Quoted(m_window.GetImportPathText());
         return EXPORT_FAILED;
     }
     if (!CheckImportFile())

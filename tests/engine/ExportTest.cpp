@@ -313,7 +313,8 @@ TEST(ExportFailure, EmptyMappingListOpensNothing)
     std::remove(bench.m_output.Path().c_str());
     bench.m_window.m_nCurRecord = 5;
     EXPECT_EQ(bench.Export(), EXPORT_FAILED);
-    EXPECT_EQ(bench.m_window.m_pConverter->GetLastError(), "no field is mapped");
+    EXPECT_EQ(bench.m_window.m_pConverter->GetLastError(),
+              "no field is mapped for '" + bench.m_import.Path() + "'");
     EXPECT_FALSE(Exists(bench.m_output.Path()));
     EXPECT_EQ(bench.m_window.m_nCurRecord, 5);
 }
