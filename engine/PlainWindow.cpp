@@ -64,6 +64,7 @@ long CPlainWindow::OpenImportFile()
 {
     if (m_strImportPath.empty()) {
         m_traces.emplace_back("No File Name");
+        m_nOpenError = ENOENT;
         return -1;
     }
     m_pImportFile = std::fopen(m_strImportPath.c_str(), "rb");

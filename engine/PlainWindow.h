@@ -52,7 +52,7 @@ public:
     std::function<bool()> m_onTurn;                              // optional; true = cancel
     std::vector<std::string> m_messages;                         // message boxes shown
     std::vector<std::string> m_traces;  // diagnostic texts of the last refresh, in order
-    int m_nOpenError = 0;               // errno of the last failed open, 0 after a good one
+    int m_nOpenError = 0;               // errno of the last failed open (ENOENT: no path), else 0
 
     std::unique_ptr<CDelimitedConverter> m_pConverter;
 

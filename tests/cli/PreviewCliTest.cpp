@@ -88,6 +88,7 @@ TEST(PreviewCli, ErrorsExitWithOneClearLine)
     } cases[] = {
         {{"preview", missing}, 1,
          "qfconvert-cli: cannot open import file '" + missing + "': No such file or directory\n"},
+        {{"preview", ""}, 1, "qfconvert-cli: cannot open import file '': No such file or directory\n"},
         {{"preview", empty.Path()}, 1, "qfconvert-cli: import file '" + empty.Path() + "' is empty\n"},
         {{"preview"}, 2, "qfconvert-cli: missing import file\n"},
         {{"preview", file.Path(), "x"}, 2, "qfconvert-cli: unexpected argument 'x'\n"},
