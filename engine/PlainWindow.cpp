@@ -83,6 +83,8 @@ long CPlainWindow::OpenImportFile()
     m_traces.emplace_back("File Opened For Read");
     std::fseek(m_pImportFile, 0, SEEK_END);
     const long nSize = std::ftell(m_pImportFile);
+    if (nSize < 0)
+        m_nOpenError = errno;  // a pipe or device: its size cannot be told
     std::fseek(m_pImportFile, 0, SEEK_SET);
     if (nSize < 1) {
         std::fclose(m_pImportFile);
