@@ -30,7 +30,7 @@ void CGridMirror::Attach(const CDialog& dlg)
         m_pScroll->setSingleStep(1);
         m_pScroll->setPageStep(SCROLL_PAGE);
     }
-    m_shown.reset();
+    m_bShown = false;
 }
 
 void CGridMirror::Detach()
@@ -38,46 +38,55 @@ void CGridMirror::Detach()
     m_rows = {};
     m_pRecordPos = nullptr;
     m_pScroll = nullptr;
-    m_shown.reset();
+    m_bShown = false;
+}
+
+// Copies what differs into the remembered model and returns whether anything did.
+template <class T>
+static bool Changed(T& shown, const T& value, bool bAll)
+{
+    if (!bAll && shown == value)
+        return false;
+    shown = value;
+    return true;
 }
 
 void CGridMirror::Show(const CPreviewGrid& grid)
 {
-    const CPreviewGrid* pShown = m_shown ? &*m_shown : nullptr;
+    const bool bAll = !m_bShown;
     for (int r = 0; r < PREVIEW_ROWS; ++r)
-        ShowRow(m_rows[r], grid.m_rows[r], pShown ? &pShown->m_rows[r] : nullptr);
-    if (m_pRecordPos && (!pShown || pShown->m_strRecordPos != grid.m_strRecordPos))
+        ShowRow(m_rows[r], grid.m_rows[r], m_shown.m_rows[r], bAll);
+    if (Changed(m_shown.m_strRecordPos, grid.m_strRecordPos, bAll) && m_pRecordPos)
         m_pRecordPos->setText(Bytes(grid.m_strRecordPos));
-    ShowScroll(grid, pShown);
-    m_shown = grid;
+    ShowScroll(grid, bAll);
+    m_bShown = true;
 }
 
 void CGridMirror::ShowRow(const ROW_CONTROLS& controls, const PREVIEW_ROW& row,
-                          const PREVIEW_ROW* pShown)
+                          PREVIEW_ROW& shown, bool bAll)
 {
-    if (controls.pNumber && (!pShown || pShown->strNumber != row.strNumber))
+    if (Changed(shown.strNumber, row.strNumber, bAll) && controls.pNumber)
         controls.pNumber->setText(Bytes(row.strNumber));
-    if (controls.pData && (!pShown || pShown->strData != row.strData)) {
+    if (Changed(shown.strData, row.strData, bAll) && controls.pData) {
         controls.pData->setText(Bytes(row.strData));
         controls.pData->setCursorPosition(0);  // show the start of a long field
     }
-    if (controls.pData && (!pShown || pShown->bDataEnabled != row.bDataEnabled))
+    if (Changed(shown.bDataEnabled, row.bDataEnabled, bAll) && controls.pData)
         controls.pData->setEnabled(row.bDataEnabled);
-    if (controls.pName && (!pShown || pShown->strName != row.strName))
+    if (Changed(shown.strName, row.strName, bAll) && controls.pName)
         controls.pName->setText(Bytes(row.strName));
-    if (controls.pName && (!pShown || pShown->bNameEnabled != row.bNameEnabled))
+    if (Changed(shown.bNameEnabled, row.bNameEnabled, bAll) && controls.pName)
         controls.pName->setEnabled(row.bNameEnabled);
 }
 
-void CGridMirror::ShowScroll(const CPreviewGrid& grid, const CPreviewGrid* pShown)
+void CGridMirror::ShowScroll(const CPreviewGrid& grid, bool bAll)
 {
     if (!m_pScroll)
         return;
-    if (!pShown || pShown->m_nScrollMax != grid.m_nScrollMax)
+    if (Changed(m_shown.m_nScrollMax, grid.m_nScrollMax, bAll))
         m_pScroll->setRange(0, grid.m_nScrollMax);
-    if (!pShown || pShown->m_nScrollPos != grid.m_nScrollPos ||
-        m_pScroll->value() != grid.m_nScrollPos)
+    if (Changed(m_shown.m_nScrollPos, grid.m_nScrollPos, bAll) || m_pScroll->value() != grid.m_nScrollPos)
         m_pScroll->setValue(grid.m_nScrollPos);
-    if (!pShown || pShown->m_bScrollEnabled != grid.m_bScrollEnabled)
+    if (Changed(m_shown.m_bScrollEnabled, grid.m_bScrollEnabled, bAll))
         m_pScroll->setEnabled(grid.m_bScrollEnabled);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <optional>
 
 #include "PreviewGrid.h"
 
@@ -28,11 +27,13 @@ private:
         QLineEdit* pData = nullptr;
         QPushButton* pName = nullptr;
     };
-    void ShowRow(const ROW_CONTROLS& controls, const PREVIEW_ROW& row, const PREVIEW_ROW* pShown);
-    void ShowScroll(const CPreviewGrid& grid, const CPreviewGrid* pShown);
+    void ShowRow(const ROW_CONTROLS& controls, const PREVIEW_ROW& row, PREVIEW_ROW& shown,
+                 bool bAll);
+    void ShowScroll(const CPreviewGrid& grid, bool bAll);
 
     std::array<ROW_CONTROLS, PREVIEW_ROWS> m_rows{};
     QLabel* m_pRecordPos = nullptr;
     QScrollBar* m_pScroll = nullptr;
-    std::optional<CPreviewGrid> m_shown;
+    CPreviewGrid m_shown;  // what the controls show, valid once m_bShown
+    bool m_bShown = false;
 };
