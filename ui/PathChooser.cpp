@@ -10,8 +10,9 @@
 
 namespace {
 
+// The mode's write bits (WriteUser is not one: it tells what this process may do).
 constexpr QFileDevice::Permissions WRITE_BITS =
-    QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
 
 // Writable for this process and not marked read-only: a file or folder without any write
 // permission bit counts as read-only even for a user who could write it anyway.
