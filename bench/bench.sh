@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Benchmarks of qfconvert-cli against `wc -l` on the same file, printed as ratios.
-# Usage: bench/bench.sh [SECTION...]   (sections: preview memory; default: preview)
+# Usage: bench/bench.sh [SECTION...]   (sections: preview memory convert; default: preview convert)
 # Environment: QF_CLI (default build/bin/qfconvert-cli), QF_RUNS (timed runs, default 7).
 # Each section is a function bench_<name>; add a section by adding such a function.
 set -euo pipefail
@@ -61,8 +61,59 @@ bench_memory() {
     echo "memory: preview of the last record of $(du -h "$big" | cut -f1): $kb KiB resident at peak"
 }
 
+# The convert command writing a real file, against wc -l, cat, Miller and Python's csv module;
+# its growth from 10 MB to 100 MB, its peak memory, and the literal step-by-step export.
+bench_convert() {
+    make_csv
+    command -v mlr > /dev/null || { echo "installing miller..."; $(sudo_if_needed) apt-get install -y -qq miller > /dev/null; }
+    local maps=(--map 1=Date --map 2=To:Name --map 3=To:Company --map 5=To:Name --map 13=Text)
+    local doc=$OUT/convert.qf small=$OUT/bench-10mb.csv tiny=$OUT/bench-10k.csv
+    [ -s "$small" ] || head -n $((RECORDS / 10)) "$CSV" > "$small"
+    [ -s "$tiny" ] || head -n 10000 "$CSV" > "$tiny"
+    local wc_t cat_t conv_t small_t mlr_t py_t
+    wc_t=$(median_time wc -l "$CSV")
+    cat_t=$(median_time sh -c 'cat "$0" > "$1"' "$CSV" "$OUT/copy.csv")
+    conv_t=$(median_time "$CLI" convert "$CSV" --quiet --output "$doc" "${maps[@]}")
+    small_t=$(median_time "$CLI" convert "$small" --quiet --output "$doc" "${maps[@]}")
+    mlr_t=$(RUNS=1 median_time sh -c 'mlr --icsv --ocsv --implicit-csv-header --allow-ragged-csv-input \
+        --headerless-csv-output cat "$0" > "$1"' "$CSV" "$OUT/mlr.csv")
+    py_t=$(RUNS=1 median_time python3 -c 'import csv, sys
+w = csv.writer(open(sys.argv[2], "w", newline="", encoding="latin-1"))
+for row in csv.reader(open(sys.argv[1], newline="", encoding="latin-1")):
+    w.writerow(row)' "$CSV" "$OUT/py.csv")
+    echo "convert, $(du -h "$CSV" | cut -f1) file of $RECORDS records, five mappings, median of $RUNS runs:"
+    printf '  wc -l                 %8.3f s\n' "$wc_t"
+    printf '  cat FILE > copy       %8.3f s\n' "$cat_t"
+    printf '  convert               %8.3f s   %s x wc -l (goal at most 4), %s x cat\n' "$conv_t" \
+        "$(ratio "$conv_t" "$wc_t")" "$(ratio "$conv_t" "$cat_t")"
+    printf '  mlr cat (1 run)       %8.3f s   convert is %s x faster (goal at least 25)\n' "$mlr_t" "$(ratio "$mlr_t" "$conv_t")"
+    printf '  python csv (1 run)    %8.3f s   convert is %s x faster (goal at least 25)\n' "$py_t" "$(ratio "$py_t" "$conv_t")"
+    printf '  convert, 10 MB        %8.3f s   100 MB takes %s x as long (goal at most 11)\n' "$small_t" "$(ratio "$conv_t" "$small_t")"
+    if [ -x /usr/bin/time ]; then
+        local kb kb_big big=$OUT/bench-1gb.csv
+        kb=$(/usr/bin/time -f %M "$CLI" convert "$CSV" --quiet --output "$doc" "${maps[@]}" 2>&1 > /dev/null | tail -1)
+        printf '  peak memory, 100 MB   %8s KiB (goal under 16384)\n' "$kb"
+        if [ -s "$big" ]; then
+            kb_big=$(/usr/bin/time -f %M "$CLI" convert "$big" --quiet --output "$doc" "${maps[@]}" 2>&1 > /dev/null | tail -1)
+            printf '  peak memory, 1 GB     %8s KiB\n' "$kb_big"
+        fi
+    fi
+    local literal=$OUT/literal_export literal_t tiny_t
+    [ "$literal" -nt bench/literal_export.cpp ] && [ "$literal" -nt tests/model/ReferenceExport.cpp ] ||
+        g++ -std=c++20 -O2 -Itests -o "$literal" bench/literal_export.cpp tests/model/ReferenceExport.cpp \
+            tests/model/ReferenceScan.cpp
+    literal_t=$(RUNS=1 median_time "$literal" "$tiny" "$OUT/literal.qf" 1=Date 2=To:Name 3=To:Company 5=To:Name 13=Text)
+    tiny_t=$(median_time "$CLI" convert "$tiny" --quiet --output "$doc" "${maps[@]}")
+    cmp -s "$doc" "$OUT/literal.qf" && same="same document" || same="DOCUMENTS DIFFER"
+    printf '  literal loop, 10,000 records (1 run) %8.3f s; convert %.4f s: %s x faster, %s\n' \
+        "$literal_t" "$tiny_t" "$(ratio "$literal_t" "$tiny_t")" "$same"
+    rm -f "$OUT/copy.csv" "$OUT/mlr.csv" "$OUT/py.csv"
+}
+
+sudo_if_needed() { [ "$(id -u)" -eq 0 ] || echo sudo; }
+
 sections=("$@")
-[ ${#sections[@]} -gt 0 ] || sections=(preview)
+[ ${#sections[@]} -gt 0 ] || sections=(preview convert)
 for section in "${sections[@]}"; do
     "bench_$section"
 done
