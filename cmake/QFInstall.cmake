@@ -28,3 +28,9 @@ install(FILES ${QF_RES_DIR}/help.html DESTINATION ${CMAKE_INSTALL_DATADIR}/qfcon
 install(FILES ${QF_RES_DIR}/qfconvert.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${QF_ICON_PNG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
 install(FILES ${QF_ICON_PNG} DESTINATION ${CMAKE_INSTALL_DATADIR}/pixmaps)
+
+# The README's screenshot, taken on demand: cmake --build BUILD --target qf-screenshot, then
+# xvfb-run BUILD/tools/qf-screenshot docs/sample-contacts.csv docs/screenshot.png
+add_executable(qf-screenshot EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/tools/TakeScreenshot.cpp)
+target_link_libraries(qf-screenshot PRIVATE qfui)
+set_target_properties(qf-screenshot PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
