@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+// GCC 12 reports a false overlap in std::string concatenation at -O2 (its bug 105651).
+#pragma GCC diagnostic ignored "-Wrestrict"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "OutputName.h"
 #include "PlainWindow.h"
 #include "engine/TempFile.h"
 #include "model/ReferenceExport.h"
@@ -377,6 +381,20 @@ TEST(ExportFailure, OutputNamingTheImportFile)
     }
     std::remove(hard.c_str());
     std::remove(soft.c_str());
+}
+
+TEST(ExportOutput, DerivedNameCutsTheFileNameAtItsFirstDot)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/home/a.b/list.txt", "/home/a.b/list.qf"},
+        {"/home/a.b/list", "/home/a.b/list.qf"},
+        {"list.tar.gz", "list.qf"},
+        {"dir.x/", "dir.x/.qf"},
+        {"/tmp/.hidden", "/tmp/.qf"},
+        {"", ".qf"},
+    };
+    for (const auto& [import, expected] : cases)
+        EXPECT_EQ(COutputName::DeriveBase(import), expected) << import;
 }
 
 TEST(ExportOutput, DerivedNameSkipsTakenNames)
