@@ -1,5 +1,8 @@
 #include "ConvertDlgFixture.h"
 
+#include <QWheelEvent>
+
+#include "PlainWindow.h"
 #include "ResourceData.h"
 
 namespace {
@@ -297,9 +300,8 @@ TEST_F(ConvertDlgScroll, ScrollBarActionsArriveAsRequestsFollowedByEndScroll)
     }
 }
 
-TEST_F(ConvertDlgScroll, AThumbDragTracksThenEndsAtTheReleasedPosition)
+QRect PartOf(QScrollBar* pBar, QStyle::SubControl part)
 {
-    QScrollBar* pBar = Bar();
     QStyleOptionSlider opt;
     opt.initFrom(pBar);
     opt.orientation = Qt::Vertical;
@@ -309,10 +311,32 @@ TEST_F(ConvertDlgScroll, AThumbDragTracksThenEndsAtTheReleasedPosition)
     opt.pageStep = pBar->pageStep();
     opt.singleStep = pBar->singleStep();
     opt.subControls = QStyle::SC_All;
-    const QRect thumb = pBar->style()->subControlRect(QStyle::CC_ScrollBar, &opt,
-                                                      QStyle::SC_ScrollBarSlider, pBar);
-    const QRect groove = pBar->style()->subControlRect(QStyle::CC_ScrollBar, &opt,
-                                                       QStyle::SC_ScrollBarGroove, pBar);
+    return pBar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, pBar);
+}
+
+TEST_F(ConvertDlgScroll, AnArrowClickEndsTheScrollWhenTheButtonIsLetGo)
+{
+    const QPoint arrow = PartOf(Bar(), QStyle::SC_ScrollBarAddLine).center();
+    const int nBefore = Refreshes();
+    QTest::mousePress(Bar(), Qt::LeftButton, {}, arrow);
+    EXPECT_EQ(Bar()->value(), 1);
+    EXPECT_EQ(Refreshes(), nBefore + 1);
+    QTest::mouseRelease(Bar(), Qt::LeftButton, {}, arrow);
+    EXPECT_EQ(Refreshes(), nBefore + 2);
+    EXPECT_EQ(Text(IDC_FIELD_NUMBER1), "2");
+
+    QWheelEvent wheel(QPointF(2, 2), Bar()->mapToGlobal(QPointF(2, 2)), {}, QPoint(0, -120),
+                      Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(Bar(), &wheel);  // a notch down is a line step
+    EXPECT_EQ(Bar()->value(), 2);
+    EXPECT_EQ(Refreshes(), nBefore + 4);
+}
+
+TEST_F(ConvertDlgScroll, AThumbDragTracksThenEndsAtTheReleasedPosition)
+{
+    QScrollBar* pBar = Bar();
+    const QRect thumb = PartOf(pBar, QStyle::SC_ScrollBarSlider);
+    const QRect groove = PartOf(pBar, QStyle::SC_ScrollBarGroove);
     const int nBefore = Refreshes();
     QTest::mousePress(pBar, Qt::LeftButton, {}, thumb.center());
     QTest::mouseMove(pBar, QPoint(thumb.center().x(), groove.bottom() + 20));
@@ -325,8 +349,6 @@ TEST_F(ConvertDlgScroll, AThumbDragTracksThenEndsAtTheReleasedPosition)
 }
 
 }  // namespace
-
-#include "PlainWindow.h"
 
 namespace {
 

@@ -44,7 +44,18 @@ Qt::WindowFlags FlagsOf(unsigned style, bool bOwned)
 
 CDialog::CDialog(const DIALOG_TEMPLATE& tmpl) : m_template(tmpl), m_units(1, 1) {}
 
-CDialog::~CDialog() { delete m_pWnd.data(); }
+CDialog::~CDialog() { DeleteWindow(); }
+
+// The controls raise no more events once their window is going.
+void CDialog::DeleteWindow()
+{
+    if (!HasWindow())
+        return;
+    for (QObject* pChild : m_pWnd->findChildren<QObject*>())
+        pChild->blockSignals(true);
+    m_controls.clear();
+    delete m_pWnd.data();
+}
 
 const EVENT_TABLE& CDialog::GetEventTable() const
 {
@@ -150,8 +161,7 @@ void CDialog::DestroyWindow()
     if (!HasWindow())
         return;
     SendMessage(WM_DESTROY);
-    m_controls.clear();
-    delete m_pWnd.data();
+    DeleteWindow();
 }
 
 LRESULT CDialog::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)

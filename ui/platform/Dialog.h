@@ -84,6 +84,7 @@ private:
     friend class CDialogWindow;
 
     bool CreateWindowFor(CDialog* pOwner);
+    void DeleteWindow();
     void CreateControls();
     void ConnectControl(int nId, QWidget* pControl);
     LRESULT HandleStandard(UINT message, WPARAM wParam, LPARAM lParam);
