@@ -34,6 +34,8 @@ bool CDialogWindow::eventFilter(QObject* pWatched, QEvent* pEvent)
     return QDialog::eventFilter(pWatched, pEvent);
 }
 
+void CDialogWindow::reject() { m_dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED)); }
+
 void CDialogWindow::closeEvent(QCloseEvent* pEvent)
 {
     pEvent->ignore();

@@ -16,6 +16,9 @@ public:
     // Lets the window see a control's keys first (Alt+Space opens the system menu).
     void WatchControl(QWidget* pControl);
 
+    // Qt's own ways of cancelling a dialog go through the dialog's Cancel command.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;
