@@ -56,17 +56,21 @@ size_t FindQuoteOr(const unsigned char* p, size_t i, size_t nEnd, unsigned char 
     return nEnd;
 }
 
-// Bit k set when p[k] == c, for the 64 bytes from p.
-inline uint64_t ByteMask64(const unsigned char* p, unsigned char c)
+// For the 64 bytes from p: bit k of quotes set when p[k] is the quote, of delims when it is c.
+inline void ByteMasks64(const unsigned char* p, unsigned char c, uint64_t& quotes, uint64_t& delims)
 {
-    const __m128i needle = _mm_set1_epi8(static_cast<char>(c));
-    uint64_t mask = 0;
+    const __m128i quote = _mm_set1_epi8(static_cast<char>(QUOTE));
+    const __m128i delim = _mm_set1_epi8(static_cast<char>(c));
+    quotes = delims = 0;
     for (int part = 0; part < 4; ++part) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-        mask |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, needle))))
-                << (16 * part);
+        const auto bits = [&](__m128i needle) {
+            return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, needle))))
+                   << (16 * part);
+        };
+        quotes |= bits(quote);
+        delims |= bits(delim);
     }
-    return mask;
 }
 
 // Bit k = XOR of bits 0..k of x.
@@ -113,9 +117,15 @@ struct CRecordScanner::PASS {
         return nRecord == nSplit || (nSplit2 != 0 && nRecord == nSplit2);
     }
 
+    // A byte loop: delimiters are at most four bytes, too short to pay for a memcmp call.
     bool Matches(size_t i, const char* pszDelim, size_t nLen) const
     {
-        return i + nLen <= nAvail && std::memcmp(p + i, pszDelim, nLen) == 0;
+        if (i + nLen > nAvail)
+            return false;
+        for (size_t k = 0; k < nLen; ++k)
+            if (p[i + k] != static_cast<unsigned char>(pszDelim[k]))
+                return false;
+        return true;
     }
 
     void Append(const unsigned char* pBytes, size_t nLen)
@@ -181,8 +191,8 @@ struct CRecordScanner::PASS {
         const size_t nLen = scanner.m_nRecordDelimLen;
         const unsigned char cFirst = static_cast<unsigned char>(scanner.m_szRecordDelim[0]);
         while (i + 64 <= nLimit) {
-            const uint64_t quotes = ByteMask64(p + i, QUOTE);
-            uint64_t candidates = ByteMask64(p + i, cFirst);
+            uint64_t quotes, candidates;
+            ByteMasks64(p + i, cFirst, quotes, candidates);
             if (candidates) {
                 uint64_t quotedBefore = PrefixXor(quotes) ^ quotes;
                 if (bInQuotes)
