@@ -252,6 +252,8 @@ const MODEL_CASE kModelCases[] = {
     {"field number 0", {"a,b\r\n", "Comma", "", "CR/LF", "", {{0, "Text"}, {1, "Date"}}}},
     {"negative field number", {"a,b,c\r\nd,e\r\n", "Comma", "", "CR/LF", "", {{-3, "Text"}, {2, "Date"}, {-20, "Text"}}}},
     {"same delimiter both ways", {"a\r\nb\r\nc", "CR/LF", "", "CR/LF", "", {{2, "Text"}, {3, "Date"}}}},
+    {"same delimiter, field longer than the preview keeps",
+     {"a\tb" + std::string(20000, '&') + "\tc", "Tab", "", "Tab", "", {{2, "Text"}, {3, "Date"}}}},
     {"quoted CSV delimiter", {"\"a\",\"b\"\r\n\"c\",\"d\"\r\n", "Other", "\",\"", "CR/LF", "", {{2, "Text"}, {1, "Date"}}}},
     {"field delimiter holds the record's first byte", {"a\rb\r\nc\rd\r\n", "Other", "\r", "CR/LF", "", {{2, "Text"}}}},
     {"unknown name", {"a,b", "Comma", "", "CR/LF", "", {{1, "Nope"}, {2, "Date"}}}},
