@@ -258,6 +258,35 @@ struct CRecordScanner::PASS {
         return i;
     }
 
+    // The end of a run of plain text bytes from i: 16 bytes at a time, the bytes that may need
+    // more than copying (quote, ampersand, NUL, above 127, and outside quotes the delimiters'
+    // first bytes) are found at once; the table decides the rest.
+    size_t EndOfText(size_t i, const ClassTable& table) const
+    {
+        const auto needle = [&](const char* pszDelim) {
+            const char c = bInQuotes || !pszDelim[0] ? static_cast<char>(QUOTE) : pszDelim[0];
+            return _mm_set1_epi8(c);
+        };
+        const __m128i quote = _mm_set1_epi8(static_cast<char>(QUOTE));
+        const __m128i amp = _mm_set1_epi8('&');
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i field = needle(scanner.m_szFieldDelim);
+        const __m128i record = needle(scanner.m_szRecordDelim);
+        for (; i + 16 <= nLimit; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i hits = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, amp)),
+                _mm_or_si128(_mm_cmpeq_epi8(v, zero),
+                             _mm_or_si128(_mm_cmpeq_epi8(v, field), _mm_cmpeq_epi8(v, record))));
+            const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(hits, v)));
+            if (mask)
+                return i + static_cast<size_t>(__builtin_ctz(mask));
+        }
+        while (i < nLimit && table[p[i]] == BC_TEXT)
+            ++i;
+        return i;
+    }
+
     // The record being split, byte by byte; returns at its end or at the window's limit.
     size_t SplitRecord(size_t i)
     {
@@ -265,9 +294,7 @@ struct CRecordScanner::PASS {
             const ClassTable& table = bInQuotes ? inside : outside;
             switch (table[p[i]]) {
             case BC_TEXT: {
-                size_t j = i + 1;
-                while (j < nLimit && table[p[j]] == BC_TEXT)
-                    ++j;
+                const size_t j = EndOfText(i + 1, table);
                 Append(p + i, j - i);
                 i = j;
                 break;
