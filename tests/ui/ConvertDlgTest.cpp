@@ -83,6 +83,33 @@ TEST_F(ConvertDlgStart, SystemMenuEndsWithTheAboutEntry)
     EXPECT_EQ(entries[4].strText, "&About QFConvert...");
 }
 
+TEST_F(ConvertDlgStart, SystemCommandsReachTheirHandlers)
+{
+    struct CASE {
+        UINT nCommand;
+        int nModalRuns;  // the About box is the only modal run a system command starts
+        bool bMinimised;
+    } const cases[] = {
+        {IDM_ABOUTBOX, 1, false}, {0x001F, 1, false}, {0x0020, 0, false},
+        {SC_MINIMIZE, 0, true},   {SC_RESTORE, 0, false},
+    };
+    for (const CASE& c : cases) {
+        m_nPickerRuns = 0;
+        m_pDlg->SendMessage(WM_SYSCOMMAND, c.nCommand);
+        EXPECT_EQ(m_nPickerRuns, c.nModalRuns) << c.nCommand;
+        EXPECT_EQ(m_pDlg->IsIconic(), c.bMinimised) << c.nCommand;
+        EXPECT_TRUE(m_pDlg->HasWindow());
+    }
+}
+
+TEST_F(ConvertDlgStart, EnterRunsConvertOnlyWhileItIsEnabled)
+{
+    const int nBefore = Refreshes();  // Convert starts with a refresh
+    QTest::keyClick(Edit(IDC_IMPORT_PATH), Qt::Key_Return);
+    EXPECT_EQ(Refreshes(), nBefore);  // Convert is disabled: Enter does nothing
+    EXPECT_TRUE(m_boxes.empty());
+}
+
 using ConvertDlgRefresh = ConvertDlgFixture;
 
 TEST_F(ConvertDlgRefresh, TypingAPathRefreshesAtEveryKeyAndOpensTheCompletedName)
