@@ -108,6 +108,15 @@ TEST_F(ConvertDlgStart, EnterRunsConvertOnlyWhileItIsEnabled)
     QTest::keyClick(Edit(IDC_IMPORT_PATH), Qt::Key_Return);
     EXPECT_EQ(Refreshes(), nBefore);  // Convert is disabled: Enter does nothing
     EXPECT_TRUE(m_boxes.empty());
+
+    Open("a,b\r\n");
+    m_pick = [](CDialog& d) { qobject_cast<QPushButton*>(d.GetDlgItem(IDC_FIELD_TYPE_BASE))->click(); };
+    Button(IDC_FIELD_NAME1)->click();
+    ASSERT_TRUE(Button(IDOK)->isEnabled());
+    const int nEnabled = Refreshes();
+    QTest::keyClick(Edit(IDC_IMPORT_PATH), Qt::Key_Return);
+    EXPECT_GT(Refreshes(), nEnabled);
+    EXPECT_FALSE(m_boxes.empty());  // the outcome of the conversion
 }
 
 using ConvertDlgRefresh = ConvertDlgFixture;
