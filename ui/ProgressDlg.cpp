@@ -71,8 +71,12 @@ void CProgressDlg::Begin(int nMax)
     m_bCancelRequested = false;
     if (!Create())
         return;
+    // Owned by no window, as window managers hide the transients of a minimised window. Window-
+    // modal without a parent it blocks nothing, and as the newest modal window it is not blocked
+    // by the main dialog's modal run, so a press on it reaches the user-interface turn.
     QWidget* pWindow = GetWindow();
     pWindow->setParent(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    pWindow->setWindowModality(Qt::WindowModal);
     GetBar()->setRange(0, qMax(0, nMax));
     GetBar()->setValue(0);
     GetText()->clear();

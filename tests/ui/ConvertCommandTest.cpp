@@ -12,6 +12,7 @@
 
 #include "FieldType.h"
 #include "ResourceData.h"
+#include "UserInterfaceTurn.h"
 
 namespace {
 
@@ -314,6 +315,34 @@ TEST_F(ConvertCommand, AStaleImportPathConvertsNothing)
     QStringList after = QDir(m_dir.path()).entryList(QDir::Files);
     after.removeAll("empty.csv");
     EXPECT_EQ(after, before) << "no document was written";
+}
+
+// In the program the main dialog runs modally while the export runs inside it; a press on the
+// progress window or on the main dialog must still reach the user-interface turn.
+TEST_F(ConvertCommand, APressCancelsWhileTheMainDialogRunsModally)
+{
+    QWidget* pMain = m_pDlg->GetWindow();
+    pMain->hide();
+    pMain->setWindowModality(Qt::ApplicationModal);
+    pMain->show();
+    for (QWidget* (*target)(CConvertDlg&) : {
+             +[](CConvertDlg& d) { return d.m_dlgProgress.GetDlgItem(IDCANCEL); },
+             +[](CConvertDlg& d) { return d.GetDlgItem(IDC_NEXT); },
+         }) {
+        m_pDlg->m_dlgProgress.Begin(10);
+        m_pDlg->m_dlgProgress.ShowWindow(SW_SHOWNORMAL);
+        {
+            CUserInterfaceTurn::CancelWatch watch;
+            QWidget* pTarget = target(*m_pDlg);
+            // Through the window, as the window system delivers it (and modality filters it).
+            QTest::mousePress(pTarget->window()->windowHandle(), Qt::LeftButton, {},
+                              pTarget->mapTo(pTarget->window(), QPoint(3, 3)));
+        }
+        EXPECT_TRUE(m_pDlg->UserInterfaceTurn());
+        m_pDlg->m_dlgProgress.End();
+    }
+    pMain->hide();
+    pMain->setWindowModality(Qt::NonModal);
 }
 
 TEST(ProgressDlg, ShowsARangeOfAnySizeAndPutsTheLastReportOnScreen)
