@@ -70,20 +70,35 @@ protected:
     QString m_strStartFolder;
 };
 
-TEST_F(FileChoosers, BrowseWritesTheChosenPathAndRefreshesTwice)
+// Browse refreshes twice (once for the changed text, once by the command); Save As not at all.
+TEST_F(FileChoosers, AChosenFileIsWrittenIntoItsEditAsIfTyped)
 {
-    const std::string strPath = LongPath("list.csv", "a,b\r\nc,d\r\n");
-    m_answers = {strPath};
-    const int nBefore = Refreshes();
-    Button(ID_FILE_OPEN)->click();
+    struct CASE {
+        int nCommand, nEditId;
+        bool bOpen;
+        int nRefreshes;
+    };
+    const CASE cases[] = {
+        {ID_FILE_OPEN, IDC_IMPORT_PATH, true, 2},
+        {ID_FILE_SAVE, IDC_EXPORT_PATH, false, 0},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.nCommand);
+        const std::string strPath = LongPath(c.bOpen ? "list.csv" : "existing.qf", "a,b\r\nc,d\r\n");
+        m_requests.clear();
+        m_answers = {strPath};
+        const int nBefore = Refreshes();
+        Button(c.nCommand)->click();
 
-    ASSERT_EQ(m_requests.size(), 1u);
-    EXPECT_TRUE(m_requests[0].bOpen);
-    EXPECT_EQ(m_requests[0].pOwner, m_pDlg.get());
-    ExpectPathInEdit(IDC_IMPORT_PATH, strPath);
-    EXPECT_EQ(Refreshes() - nBefore, 2) << "once for the changed text, once by the command";
-    EXPECT_TRUE(Button(IDC_NEXT)->isEnabled());
-    EXPECT_EQ(QDir::currentPath(), QFileInfo(QString::fromStdString(strPath)).absolutePath());
+        ASSERT_EQ(m_requests.size(), 1u);
+        EXPECT_EQ(m_requests[0].bOpen, c.bOpen);
+        EXPECT_EQ(m_requests[0].pOwner, m_pDlg.get());
+        ExpectPathInEdit(c.nEditId, strPath);
+        EXPECT_EQ(Refreshes() - nBefore, c.nRefreshes);
+        EXPECT_TRUE(m_boxes.empty());
+        EXPECT_EQ(QDir::currentPath(), QFileInfo(QString::fromStdString(strPath)).absolutePath());
+    }
+    EXPECT_TRUE(Button(IDC_NEXT)->isEnabled()) << "the chosen import file was opened";
 }
 
 TEST_F(FileChoosers, ACancelledChooserChangesNothing)
@@ -101,21 +116,6 @@ TEST_F(FileChoosers, ACancelledChooserChangesNothing)
         EXPECT_EQ(Refreshes(), nBefore);
         EXPECT_EQ(QDir::currentPath(), m_strStartFolder);
     }
-}
-
-TEST_F(FileChoosers, SaveAsWritesTheChosenPathWithoutARefresh)
-{
-    const std::string strPath = LongPath("existing.qf", "old");
-    m_answers = {strPath};
-    const int nBefore = Refreshes();
-    Button(ID_FILE_SAVE)->click();
-
-    ASSERT_EQ(m_requests.size(), 1u);
-    EXPECT_FALSE(m_requests[0].bOpen);
-    ExpectPathInEdit(IDC_EXPORT_PATH, strPath);
-    EXPECT_EQ(Refreshes(), nBefore);
-    EXPECT_TRUE(m_boxes.empty());
-    EXPECT_EQ(QDir::currentPath(), QFileInfo(QString::fromStdString(strPath)).absolutePath());
 }
 
 TEST_F(FileChoosers, SaveAsRefusesWhatCannotBeWrittenAndAsksAgain)
