@@ -176,13 +176,13 @@ COnePassExport::RESULT COnePassExport::Run()
         m_nFields = 0;
         m_nNextSlot = 0;
     }
-    if (m_nReadErrno != 0)
-        return {EXPORT_FAILED, m_nReadErrno, m_nRecord};
-    if (!bDone) {
+    if (!bDone && m_nReadErrno == 0) {
         // The file ended inside a record: its text after the last delimiter is the end row.
         NoteField(m_nFields + 1, m_nBase + static_cast<int64_t>(m_nLen));
         EmitRecord({m_nFields, true, false});
     }
+    if (m_nReadErrno != 0)
+        return {EXPORT_FAILED, m_nReadErrno, m_nRecord};
     if (m_bCancelled)
         return {EXPORT_CANCELLED, 0, m_nRecord};
     return {m_bFailed ? EXPORT_FAILED : EXPORT_OK, 0, m_nRecord};
