@@ -77,28 +77,29 @@ void CProgressDlg::Begin(int nMax)
     QWidget* pWindow = GetWindow();
     pWindow->setParent(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     pWindow->setWindowModality(Qt::WindowModal);
-    GetBar()->setRange(0, qMax(0, nMax));
-    GetBar()->setValue(0);
-    GetText()->clear();
+    m_pBar = qobject_cast<QProgressBar*>(GetDlgItem(IDC_PROGRESS_BAR));
+    m_pText = qobject_cast<QLabel*>(GetDlgItem(IDC_PROGRESS_TEXT));
+    m_pBar->setRange(0, qMax(0, nMax));
+    m_pBar->setValue(0);
+    m_pText->clear();
     m_pGuard = std::make_unique<CRunGuard>(pWindow, [this] { RequestCancel(); });
     m_sinceShown.start();
 }
 
 void CProgressDlg::Report(int nPos, const std::string& strText)
 {
-    QProgressBar* pBar = GetBar();
-    if (!pBar)
+    if (!m_pBar || (nPos < m_pBar->maximum() && m_sinceShown.elapsed() < REPAINT_INTERVAL_MS))
         return;
-    if (nPos < pBar->maximum() && m_sinceShown.elapsed() < REPAINT_INTERVAL_MS)
-        return;
-    pBar->setValue(nPos);
-    GetText()->setText(QString::fromLocal8Bit(strText));
+    m_pBar->setValue(nPos);
+    m_pText->setText(QString::fromLocal8Bit(strText));
     m_sinceShown.start();
 }
 
 void CProgressDlg::End()
 {
     m_pGuard.reset();
+    m_pBar = nullptr;
+    m_pText = nullptr;
     DestroyWindow();
 }
 
@@ -108,13 +109,6 @@ bool CProgressDlg::TakeCancelRequest()
     m_bCancelRequested = false;
     return bCancel;
 }
-
-QProgressBar* CProgressDlg::GetBar() const
-{
-    return qobject_cast<QProgressBar*>(GetDlgItem(IDC_PROGRESS_BAR));
-}
-
-QLabel* CProgressDlg::GetText() const { return qobject_cast<QLabel*>(GetDlgItem(IDC_PROGRESS_TEXT)); }
 
 void CProgressDlg::OnOK() { RequestCancel(); }
 

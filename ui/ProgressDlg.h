@@ -33,8 +33,8 @@ public:
     // True once after the keyboard or a close request asked to cancel; consumed by the call.
     bool TakeCancelRequest();
 
-    QProgressBar* GetBar() const;   // null while there is no window
-    QLabel* GetText() const;
+    QProgressBar* GetBar() const { return m_pBar; }  // null while there is no window
+    QLabel* GetText() const { return m_pText; }
 
     void OnOK() override;      // Enter: the only button is Cancel
     void OnCancel() override;  // Escape, Space or a click on Cancel, close
@@ -42,6 +42,8 @@ public:
 private:
     void RequestCancel() { m_bCancelRequested = true; }
 
+    QProgressBar* m_pBar = nullptr;
+    QLabel* m_pText = nullptr;
     std::unique_ptr<QObject> m_pGuard;  // holds keys back from the other windows during a run
     QElapsedTimer m_sinceShown;
     bool m_bCancelRequested = false;
