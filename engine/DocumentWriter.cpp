@@ -26,14 +26,12 @@ void CDocumentWriter::Text(std::string_view text)
     }
 }
 
-void CDocumentWriter::Raw(std::string_view bytes)
+void CDocumentWriter::RawFlushing(std::string_view bytes)
 {
-    if (m_nUsed + bytes.size() > m_buffer.size()) {
-        Flush();
-        if (bytes.size() >= m_buffer.size()) {
-            Write(bytes.data(), bytes.size());
-            return;
-        }
+    Flush();
+    if (bytes.size() >= m_buffer.size()) {
+        Write(bytes.data(), bytes.size());
+        return;
     }
     std::memcpy(m_buffer.data() + m_nUsed, bytes.data(), bytes.size());
     m_nUsed += bytes.size();

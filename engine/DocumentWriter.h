@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -27,7 +28,15 @@ public:
     void Trailer() { Raw(TRAILER); }
 
     // Bytes already in file form (line ends translated), e.g. a group head made by HeadBytes.
-    void Raw(std::string_view bytes);
+    void Raw(std::string_view bytes)
+    {
+        if (m_nUsed + bytes.size() <= m_buffer.size()) {
+            std::memcpy(m_buffer.data() + m_nUsed, bytes.data(), bytes.size());
+            m_nUsed += bytes.size();
+        } else {
+            RawFlushing(bytes);
+        }
+    }
     // Room for at least n bytes in the buffer (capacity > 0 and n <= capacity); Commit(p)
     // then takes the bytes written up to p.
     char* Reserve(std::size_t n);
@@ -50,6 +59,7 @@ public:
     static constexpr std::string_view TRAILER = "</HTML>\r\n";
 
 private:
+    void RawFlushing(std::string_view bytes);
     void Write(const char* p, std::size_t n);
 
     FILE* m_pOut;

@@ -257,11 +257,8 @@ std::size_t COnePassExport::WriteGroups()
         m_writer.Raw(group.strHead);
         for (std::size_t f = 0; f < group.fields.size(); ++f) {
             const int nSlot = m_groupSlots[g][f];
-            if (nSlot < 0 || static_cast<std::size_t>(nSlot) >= m_nNextSlot || IsEmptyText(m_slots[nSlot]))
-                continue;
-            if (f > 0)
-                m_writer.Blank();
-            WriteText(m_slots[nSlot]);
+            if (nSlot >= 0 && static_cast<std::size_t>(nSlot) < m_nNextSlot)
+                WriteField(m_slots[nSlot], f > 0);
         }
         m_writer.GroupEnd();
     }
@@ -321,15 +318,25 @@ bool COnePassExport::IsEmptyText(const RANGE& range)
     return bEmpty;
 }
 
-void COnePassExport::WriteText(const RANGE& range)
+void COnePassExport::WriteField(const RANGE& range, bool bBlank)
 {
-    bool bQuoted = false;
     const std::size_t nLen = static_cast<std::size_t>(range.nEnd - range.nBegin);
     if (range.nBegin >= m_nBase && nLen <= RENDER_BLOCK) {
+        // Held in the buffer: rendered straight after its blank, which goes if nothing follows.
         const char* p = m_buffer.data() + (range.nBegin - m_nBase);
-        m_writer.Commit(RenderPiece(p, p + nLen, bQuoted, m_writer.Reserve(nLen * 5 + PAD)));
+        char* pStart = m_writer.Reserve(nLen * 5 + PAD + 1);
+        char* pText = pStart + (bBlank ? 1 : 0);
+        *pStart = ' ';
+        bool bQuoted = false;
+        char* pEnd = RenderPiece(p, p + nLen, bQuoted, pText);
+        m_writer.Commit(pEnd == pText ? pStart : pEnd);
         return;
     }
+    if (IsEmptyText(range))
+        return;
+    if (bBlank)
+        m_writer.Blank();
+    bool bQuoted = false;
     ForEachPiece(range, [&](const char* p, std::size_t n) {
         while (n > 0) {
             const std::size_t nBlock = std::min(n, RENDER_BLOCK);

@@ -55,7 +55,8 @@ private:
     bool EmitRecord(const CPreviewTrail::SHAPE& shape);
     std::size_t WriteGroups();  // groups written before a cancel, or all
     bool IsEmptyText(const RANGE& range);
-    void WriteText(const RANGE& range);
+    // Writes a field's text, after one blank when bBlank; an empty text writes nothing.
+    void WriteField(const RANGE& range, bool bBlank);
     template <class Fn> bool ForEachPiece(const RANGE& range, Fn fn);
     char* RenderPiece(const char* p, const char* pEnd, bool& bQuoted, char* pOut);
     bool IsRaw(unsigned char b, bool bQuoted) const;
