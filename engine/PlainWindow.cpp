@@ -1,9 +1,8 @@
 #include "PlainWindow.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 
+#include "ImportFile.h"
 #include "PreviewFill.h"
 
 CPlainWindow::CPlainWindow()
@@ -67,30 +66,8 @@ long CPlainWindow::OpenImportFile()
         m_nOpenError = ENOENT;
         return -1;
     }
-    m_pImportFile = std::fopen(m_strImportPath.c_str(), "rb");
-    struct stat info {};
-    if (m_pImportFile && fstat(fileno(m_pImportFile), &info) == 0 && S_ISDIR(info.st_mode)) {
-        std::fclose(m_pImportFile);  // opens on Linux, but holds no bytes to read
-        m_pImportFile = nullptr;
-        errno = EISDIR;
-    }
-    if (!m_pImportFile) {
-        m_nOpenError = errno;
-        m_traces.emplace_back("Import File not found");
-        return -1;
-    }
-    m_nOpenError = 0;
-    m_traces.emplace_back("File Opened For Read");
-    std::fseek(m_pImportFile, 0, SEEK_END);
-    const long nSize = std::ftell(m_pImportFile);
-    if (nSize < 0)
-        m_nOpenError = errno;  // a pipe or device: its size cannot be told
-    std::fseek(m_pImportFile, 0, SEEK_SET);
-    if (nSize < 1) {
-        std::fclose(m_pImportFile);
-        m_pImportFile = nullptr;
-    }
-    return nSize;
+    return CImportFile::Open(m_strImportPath, m_pImportFile, m_nOpenError,
+                             [this](const char* pszText) { m_traces.emplace_back(pszText); });
 }
 
 void CPlainWindow::EnableImportControls(bool bEnable)

@@ -1,7 +1,5 @@
 #include "ConvertDlg.h"
 
-#include <sys/stat.h>
-
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
@@ -13,6 +11,7 @@
 #include "ConvertApp.h"
 #include "FieldType.h"
 #include "FieldTypeDlg.h"
+#include "ImportFile.h"
 #include "MessageBox.h"
 #include "Resource.h"
 #include "ResourceData.h"
@@ -225,25 +224,9 @@ long CConvertDlg::OpenImportFile()
         Trace("No File Name");
         return -1;
     }
-    m_pImportFile = std::fopen(strPath.c_str(), "rb");
-    struct stat info {};
-    if (m_pImportFile && (fstat(fileno(m_pImportFile), &info) != 0 || S_ISDIR(info.st_mode))) {
-        std::fclose(m_pImportFile);  // a folder on the way to a file is no import file
-        m_pImportFile = nullptr;
-    }
-    if (!m_pImportFile) {
-        Trace("Import File not found");
-        return -1;
-    }
-    Trace("File Opened For Read");
-    std::fseek(m_pImportFile, 0, SEEK_END);
-    const long nSize = std::ftell(m_pImportFile);
-    std::fseek(m_pImportFile, 0, SEEK_SET);
-    if (nSize < 1) {
-        std::fclose(m_pImportFile);
-        m_pImportFile = nullptr;
-    }
-    return nSize;
+    int nError = 0;
+    return CImportFile::Open(strPath, m_pImportFile, nError,
+                             [this](const char* pszText) { Trace(pszText); });
 }
 
 void CConvertDlg::EnableImportControls(BOOL bEnable)

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+// Opening the import file for a refresh: read without line-end translation, size told.
+class CImportFile {
+public:
+    using TraceFn = std::function<void(const char*)>;
+
+    // Opens the non-empty path strPath ("rb") into pFile and returns its size in bytes.
+    // Returns -1 with pFile null when it cannot be opened (a folder counts as such); a size
+    // below 1 (empty, or not told, as for a pipe) closes the stream again and leaves pFile null.
+    // nError gets the errno of the failure, 0 otherwise. trace receives the refresh's
+    // diagnostic texts ("Import File not found", "File Opened For Read").
+    static long Open(const std::string& strPath, FILE*& pFile, int& nError, const TraceFn& trace);
+};
