@@ -205,7 +205,7 @@ int CDelimitedConverter::ShowMappings()
     return 1;
 }
 
-// ---- export: owned by the export engineer ----
+// ---- export ----
 
 #include <sys/stat.h>
 
@@ -358,4 +358,3 @@ int CDelimitedConverter::FinishOutput(FILE* pOut, int nResult, int nWriteErrno)
     return nResult;
 }
 
-// ---- end export ----

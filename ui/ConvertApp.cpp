@@ -30,7 +30,7 @@ BOOL CConvertApp::InitInstance()
     return FALSE;
 }
 
-// ---- file choosers: owned by part two ----
+// ---- file choosers ----
 
 void CConvertApp::OnBrowse()
 {
@@ -49,9 +49,8 @@ void CConvertApp::OnSaveAs()
     CPathChooser::PutPath(*m_pMainWnd, IDC_EXPORT_PATH, strPath);
 }
 
-// ---- end file choosers ----
 
-// ---- help command: owned by part two ----
+// ---- help command ----
 
 static const char* const HELP_MISSING_TEXT =
     "The help page help.html is not installed: it is neither beside the program nor in "
@@ -64,4 +63,3 @@ void CConvertApp::OnHelp()
         CMessageBox::Show({m_pMainWnd, HELP_MISSING_TEXT, GetAppName(), MB_ICONERROR});
 }
 
-// ---- end help command ----

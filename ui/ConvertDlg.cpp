@@ -179,13 +179,11 @@ void CConvertDlg::OnDestroy()
 void CConvertDlg::OnSysCommand(UINT nID, LPARAM lParam)
 {
     (void)lParam;
-    // ---- about command: owned by part two ----
     if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg dlgAbout;
         dlgAbout.DoModal();
         return;
     }
-    // ---- end about command ----
     Default();
 }
 
@@ -309,7 +307,7 @@ void CConvertDlg::PickFieldType(UINT nID)
     }
 }
 
-// ---- convert command: owned by part two ----
+// ---- convert command ----
 
 namespace {
 
@@ -374,4 +372,3 @@ void CConvertDlg::ReportProgress(int nPos, const std::string& strText)
     m_dlgProgress.Report(nPos, strText);
 }
 
-// ---- end convert command ----
