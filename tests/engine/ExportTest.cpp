@@ -18,6 +18,7 @@
 #include "OutputName.h"
 #include "PlainWindow.h"
 #include "engine/TempFile.h"
+#include "model/ExpectWindowMatchesModel.h"
 #include "model/ReferenceExport.h"
 
 namespace {
@@ -125,26 +126,7 @@ void ExpectSameAsModel(const SETUP& setup, int nCancelTurn = -1)
     EXPECT_EQ(bench.m_progress, expected.progress);
     EXPECT_EQ(bench.m_nTurns, expected.turns);
 
-    const CPlainWindow& w = bench.m_window;
-    EXPECT_EQ(w.m_nCurRecord, model.cur);
-    EXPECT_EQ(w.m_nRecordCount, model.count);
-    EXPECT_EQ(w.m_nFieldCount, model.fields);
-    EXPECT_EQ(w.m_nFirstField, model.first);
-    EXPECT_EQ(w.m_grid.m_strRecordPos, model.recordPos);
-    EXPECT_EQ(w.m_grid.m_bScrollEnabled, model.scrollEnabled);
-    EXPECT_EQ(w.m_grid.m_nScrollMax, model.scrollMax);
-    EXPECT_EQ(w.m_grid.m_nScrollPos, model.scrollPos);
-    for (int r = 0; r < PREVIEW_ROWS; ++r) {
-        SCOPED_TRACE("row " + std::to_string(r));
-        const PREVIEW_ROW& row = w.m_grid.m_rows[r];
-        EXPECT_EQ(row.strNumber, model.rows[r].number);
-        if (model.rows[r].data.size() < static_cast<std::size_t>(MAX_FIELD_TEXT)) {
-            EXPECT_EQ(row.strData, model.rows[r].data);
-        }
-        EXPECT_EQ(row.bDataEnabled, model.rows[r].dataEnabled);
-        EXPECT_EQ(row.strName, model.rows[r].name);
-        EXPECT_EQ(row.bNameEnabled, model.rows[r].nameEnabled);
-    }
+    ExpectWindowMatchesModel(bench.m_window, model);
 }
 
 // ---- random cases ----

@@ -5,6 +5,7 @@
 
 #include "PlainWindow.h"
 #include "engine/TempFile.h"
+#include "model/ExpectWindowMatchesModel.h"
 #include "model/ReferenceScan.h"
 
 // The engine's scan against the byte-at-a-time model, on random files, delimiter choices,
@@ -40,33 +41,6 @@ public:
 private:
     std::mt19937 m_rng;
 };
-
-void ExpectSame(const CPlainWindow& window, const CReferenceScan& model)
-{
-    EXPECT_EQ(window.m_pConverter->m_szFieldDelim, model.fieldDelim);
-    EXPECT_EQ(window.m_pConverter->m_szRecordDelim, model.recordDelim);
-    EXPECT_EQ(window.m_nCurRecord, model.cur);
-    EXPECT_EQ(window.m_nRecordCount, model.count);
-    EXPECT_EQ(window.m_nFieldCount, model.fields);
-    EXPECT_EQ(window.m_nFirstField, model.first);
-    const CPreviewGrid& grid = window.m_grid;
-    EXPECT_EQ(grid.m_strRecordPos, model.recordPos);
-    EXPECT_EQ(grid.m_bScrollEnabled, model.scrollEnabled);
-    EXPECT_EQ(grid.m_nScrollMax, model.scrollMax);
-    EXPECT_EQ(grid.m_nScrollPos, model.scrollPos);
-    for (int r = 0; r < PREVIEW_ROWS; ++r) {
-        SCOPED_TRACE("row " + std::to_string(r));
-        EXPECT_EQ(grid.m_rows[r].strNumber, model.rows[r].number);
-        EXPECT_EQ(grid.m_rows[r].strData, model.rows[r].data);
-        EXPECT_EQ(grid.m_rows[r].bDataEnabled, model.rows[r].dataEnabled);
-        EXPECT_EQ(grid.m_rows[r].strName, model.rows[r].name);
-        EXPECT_EQ(grid.m_rows[r].bNameEnabled, model.rows[r].nameEnabled);
-    }
-    std::vector<std::pair<int, std::string>> maps;
-    for (const auto& pMap : window.m_mapList)
-        maps.emplace_back(pMap->m_nField, pMap->m_strName);
-    EXPECT_EQ(maps, model.maps);
-}
 
 // One random session: several refreshes with changed choices, positions, names and file.
 void RunSession(unsigned nSeed, int nMinLen, int nMaxLen, int nLetterWeight, size_t nChunk)
@@ -113,7 +87,7 @@ void RunSession(unsigned nSeed, int nMinLen, int nMaxLen, int nLetterWeight, siz
             continue;
         window.Refresh();
         model.Refresh(bytes);
-        ExpectSame(window, model);
+        ExpectWindowMatchesModel(window, model);
         if (::testing::Test::HasFailure())
             return;
     }
@@ -163,6 +137,6 @@ TEST(ScanModel, RefreshAndMoveEqualsTwoRefreshes)
         model.cur = nRecord;
         model.first = nFirst;
         model.Refresh(bytes);
-        ExpectSame(window, model);
+        ExpectWindowMatchesModel(window, model);
     }
 }
