@@ -1,28 +1,23 @@
+#include "ConvertCommand.h"
+
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <CLI/CLI.hpp>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
-#include "CliOptions.h"
 #include "Commands.h"
+#include "ImportSource.h"
+#include "OutputName.h"
 #include "PlainWindow.h"
 
 namespace {
-
-const char g_szHelp[] =
-    "Usage: qfconvert-cli convert IMPORT [OPTIONS]\n\n"
-    "Converts IMPORT into an import document, as the Convert button does, and prints the\n"
-    "document's path. While it runs, a terminal on standard error shows a progress bar;\n"
-    "Ctrl-C cancels and leaves the records written so far.\n"
-    "Exit status: 0 complete, 1 failed, 2 bad arguments, 130 cancelled.\n\n"
-    "Options:\n"
-    "  --output PATH          the document's path (the Export To text); under 3 characters or\n"
-    "                         absent, the name comes from IMPORT with \".qf\" (then \".qf0\",\n"
-    "                         \".qf1\", ... while the name is taken)\n"
-    "  --quiet                no progress bar\n";
 
 constexpr int EXIT_CANCELLED = 130;
 constexpr auto PACING = std::chrono::milliseconds(30);    // UI turns and progress reports
@@ -63,34 +58,75 @@ private:
     bool m_bDrawn = false;
 };
 
+// Whether strPath leads to the file or pipe that standard output writes to.
+bool IsStandardOutput(const std::string& strPath)
+{
+    struct stat out {}, path {};
+    return ::fstat(STDOUT_FILENO, &out) == 0 && ::stat(strPath.c_str(), &path) == 0 &&
+           out.st_dev == path.st_dev && out.st_ino == path.st_ino;
+}
+
+// An engine message about the temporary copy, told of the import file the user named.
+std::string ForUser(std::string strMessage, const CImportSource& source)
+{
+    const std::string strCopy = Quoted(source.Path()), strName = Quoted(source.Name());
+    for (std::size_t n = strMessage.find(strCopy); n != std::string::npos; n = strMessage.find(strCopy, n))
+        strMessage.replace(n, strCopy.size(), strName);
+    return strMessage;
+}
+
 }  // namespace
 
-int RunConvert(const std::vector<std::string>& args)
+CLI::App* CConvertCommand::Declare(CLI::App& app)
 {
-    CCliOptions options({{"--output", true}, {"--quiet", false}});
-    if (!options.Parse(args))
-        return UsageError("convert", options.GetError());
-    if (options.m_bHelp) {
-        std::printf("%s%s", g_szHelp, CCliOptions::SharedHelp());
-        return FinishOutput();
+    m_pCommand = app.add_subcommand("convert", "convert an import file into an import document");
+    m_import.Declare(*m_pCommand);
+    m_pCommand->add_option("--output", m_strOutput,
+                           "the document's path, taken as given; - writes it to\n"
+                           "standard output. Default: IMPORT's name cut at its\n"
+                           "first dot, with .qf (then .qf0, .qf1, ... while taken)")
+        ->type_name("PATH");
+    m_pCommand->footer("Converts IMPORT into an import document, as the Convert button does, and\n"
+                       "prints the document's path. A terminal on standard error shows a progress\n"
+                       "bar; Ctrl-C cancels and leaves the records written so far.\n"
+                       "Exit status: 0 complete, 1 failed, 2 bad arguments, 130 cancelled.");
+    return m_pCommand;
+}
+
+int CConvertCommand::Run()
+{
+    std::string strError;
+    if (!m_import.Check(strError))
+        return UsageError("convert", strError);
+    const bool bOutputGiven = m_pCommand->count("--output") > 0;
+    if (bOutputGiven && m_strOutput.empty())
+        return UsageError("convert", "option '--output' needs a path");
+    if (m_pCommand->count("--map") == 0)
+        return FileError("no field is mapped for " + Quoted(m_import.m_strImport));
+    CImportSource source;
+    if (const int nExit = m_import.OpenImport(source, "convert", bOutputGiven); nExit != EXIT_DONE)
+        return nExit;
+
+    const bool bToStdout = m_strOutput == "-";
+    const std::string strOutput = bOutputGiven ? m_strOutput : COutputName::Choose("", source.Name());
+    if (!bToStdout && source.Path() != source.Name() && COutputName::IsSameFile(strOutput, source.Name()))
+        return FileError("output " + Quoted(strOutput) + " is the import file");
+    FILE* pStdout = nullptr;
+    if (bToStdout) {
+        const int fd = ::dup(STDOUT_FILENO);
+        pStdout = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+        if (!pStdout)
+            return FileError(std::string("cannot write to standard output: ") + std::strerror(errno));
     }
-    if (options.m_bVersion) {
-        std::printf("%s\n", QF_CLI_VERSION);
-        return FinishOutput();
-    }
-    if (options.m_positional.size() != 1)
-        return UsageError("convert", options.m_positional.empty()
-                                         ? "missing import file"
-                                         : "unexpected argument '" + options.m_positional[1] + "'");
 
     CPlainWindow window;
-    options.ApplyTo(window);
-    window.m_strImportPath = options.m_positional[0];
-    window.m_strExportPath = options.Value("--output");
+    m_import.ApplyTo(window, source);
+    CDelimitedConverter& converter = *window.m_pConverter;
+    converter.SetOutput(bToStdout ? "standard output" : strOutput, pStdout);
 
     // The export's own opening refresh counts the records before the first report.
     std::unique_ptr<CProgressBar> pBar;
-    if (!options.Has("--quiet") && ::isatty(STDERR_FILENO))
+    if (!m_import.m_bQuiet && ::isatty(STDERR_FILENO))
         window.m_onProgress = [&](int nPos, const std::string& strText) {
             if (!pBar)
                 pBar = std::make_unique<CProgressBar>(window.m_nRecordCount);
@@ -102,17 +138,17 @@ int RunConvert(const std::vector<std::string>& args)
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
 
-    CDelimitedConverter& converter = *window.m_pConverter;
     converter.SetPacing(PACING);
     const int nResult = converter.Export();
     pBar.reset();
     if (nResult == EXPORT_FAILED)
-        return FileError(converter.GetLastError());
+        return FileError(ForUser(converter.GetLastError(), source));
     if (nResult == EXPORT_CANCELLED) {
-        std::fprintf(stderr, "qfconvert-cli: cancelled; '%s' holds the records written before\n",
-                     converter.GetOutputPath().c_str());
+        std::fprintf(stderr, "qfconvert-cli: cancelled; %s holds the records written before\n",
+                     Quoted(converter.GetOutputPath()).c_str());
         return EXIT_CANCELLED;
     }
-    std::printf("%s\n", converter.GetOutputPath().c_str());
+    if (!bToStdout && !IsStandardOutput(converter.GetOutputPath()))
+        std::printf("%s\n", converter.GetOutputPath().c_str());
     return FinishOutput();
 }

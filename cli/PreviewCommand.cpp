@@ -1,23 +1,18 @@
+#include "PreviewCommand.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 
-#include "CliOptions.h"
 #include "Commands.h"
+#include "ImportSource.h"
 #include "PlainWindow.h"
 
 namespace {
-
-const char g_szHelp[] =
-    "Usage: qfconvert-cli preview IMPORT [OPTIONS]\n\n"
-    "Shows what the main dialog shows for IMPORT: the record position, the counters and the\n"
-    "twelve preview rows (number, data, name). The dialog opens the file on record 1 from\n"
-    "field 1; --record and --first then move there and refresh once more.\n\n"
-    "Options:\n"
-    "  --record R             show record R (brought into range as Next and Previous do)\n"
-    "  --first F              show fields from field F (brought into range as scrolling does)\n"
-    "  --json                 print one JSON object; each byte b of a text is the character\n"
-    "                         U+00bb, so Latin-1 gives the exact bytes back\n";
 
 // A text as a JSON string in ASCII: each byte b stands for the character U+00bb.
 void PutJsonText(std::string& out, const std::string& strText)
@@ -136,42 +131,55 @@ std::string PlainPreview(const CPlainWindow& window)
     return out;
 }
 
-// False with the reason printed when the last refresh found no file with content.
-bool Opened(const CPlainWindow& window, int& nExit)
+// A counter's value from a 64-bit option, held within the range of the window's counters.
+template <typename COUNTER>
+COUNTER CounterValue(int64_t nValue)
 {
-    if (window.m_bImportControlsEnabled)
-        return true;
-    const std::string strPath = "'" + window.m_strImportPath + "'";
-    nExit = window.m_nOpenError
-                ? FileError("cannot open import file " + strPath + ": " + std::strerror(window.m_nOpenError))
-                : FileError("import file " + strPath + " is empty");
-    return false;
+    return static_cast<COUNTER>(std::clamp<int64_t>(nValue, std::numeric_limits<COUNTER>::min(),
+                                                    std::numeric_limits<COUNTER>::max()));
 }
 
 }  // namespace
 
-int RunPreview(const std::vector<std::string>& args)
+CLI::App* CPreviewCommand::Declare(CLI::App& app)
 {
-    CCliOptions options({{"--record", true}, {"--first", true}, {"--json", false}});
-    int nExit = EXIT_DONE;
-    if (!options.ParseCommand(args, "preview", g_szHelp, nExit))
+    m_pCommand = app.add_subcommand("preview", "show an import file's records and fields");
+    m_import.Declare(*m_pCommand);
+    m_pCommand->add_option("--record", m_nRecord, "show record R (held within the records)")
+        ->type_name("R");
+    m_pCommand->add_option("--first", m_nFirst, "show the fields from field F on")->type_name("F");
+    m_pCommand->add_flag("--json", m_bJson,
+                         "print one JSON object; each byte b of a text is the\n"
+                         "character U+00bb, so Latin-1 gives the bytes back")
+        ->disable_flag_override();
+    m_pCommand->footer("Shows the record position, the counters and twelve rows of fields (number,\n"
+                       "data, catalogue name) of one record of IMPORT, record 1 from field 1\n"
+                       "unless --record and --first say otherwise.");
+    return m_pCommand;
+}
+
+int CPreviewCommand::Run()
+{
+    std::string strError;
+    if (!m_import.Check(strError))
+        return UsageError("preview", strError);
+    CImportSource source;
+    if (const int nExit = m_import.OpenImport(source, "preview", true); nExit != EXIT_DONE)
         return nExit;
-    int nRecord = 1, nFirst = 1;
-    if ((options.Has("--record") && !options.IntValue("--record", nRecord)) ||
-        (options.Has("--first") && !options.IntValue("--first", nFirst)))
-        return UsageError("preview", options.GetError());
 
     CPlainWindow window;
-    options.ApplyTo(window);
-    window.m_strImportPath = options.m_positional[0];
+    m_import.ApplyTo(window, source);
     // Record 1 and field 1 are where the first refresh leaves the counters in any case.
-    if (options.Has("--record") || options.Has("--first"))
-        window.RefreshAndMove(nRecord, nFirst);
+    if (m_pCommand->count("--record") + m_pCommand->count("--first") > 0)
+        window.RefreshAndMove(CounterValue<decltype(window.m_nCurRecord)>(m_nRecord),
+                              CounterValue<decltype(window.m_nFirstField)>(m_nFirst));
     else
         window.Refresh();
-    if (!Opened(window, nExit))
-        return nExit;
-    const std::string out = options.Has("--json") ? JsonPreview(window) : PlainPreview(window);
+    if (!window.m_bImportControlsEnabled)
+        return FileError(window.m_nOpenError ? "cannot open import file " + Quoted(source.Name()) + ": " +
+                                                   std::strerror(window.m_nOpenError)
+                                             : "import file " + Quoted(source.Name()) + " is empty");
+    const std::string out = m_bJson ? JsonPreview(window) : PlainPreview(window);
     std::fwrite(out.data(), 1, out.size(), stdout);
     return FinishOutput();
 }

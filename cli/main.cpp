@@ -1,72 +1,151 @@
+#include <CLI/CLI.hpp>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "CatalogueCommand.h"
 #include "Commands.h"
+#include "ConvertCommand.h"
+#include "HelpFormatter.h"
+#include "PreviewCommand.h"
 
 namespace {
 
-struct COMMAND {
-    const char* pszName;
-    CommandFn pfnRun;
-    const char* pszSummary;
-};
-
-// The commands, in the order the help lists them.
-const COMMAND g_commands[] = {
-    {"preview", &RunPreview, "show an import file's preview as the main dialog would"},
-    {"convert", &RunConvert, "convert an import file into an import document"},
-    {"catalogue", &RunCatalogue, "list the field-type catalogue: id, name and type word"},
-};
-
-void PrintHelp()
+// The first argument a command did not take, as a usage error.
+std::string ExtraArgument(const std::string& strArg, bool bCommand)
 {
-    std::printf("Usage: qfconvert-cli COMMAND [ARGUMENTS]\n\n"
-                "Converts delimited text files into import documents, as the QFConvert window\n"
-                "does. Commands:\n");
-    for (const COMMAND& command : g_commands)
-        std::printf("  %-10s %s\n", command.pszName, command.pszSummary);
-    std::printf("\nRun 'qfconvert-cli COMMAND --help' for a command's options.\n"
-                "Exit status: 0 done, 1 a file could not be used, 2 bad arguments.\n");
+    if (strArg.size() > 1 && strArg[0] == '-')
+        return "unknown option " + Quoted(strArg.substr(0, strArg.find('=')));
+    return (bCommand ? "unexpected argument " : "unknown command ") + Quoted(strArg);
+}
+
+// The parser's complaint in the program's own words, where it has them.
+std::string UsageText(const CLI::ParseError& error)
+{
+    static const std::regex missingValue("(-[-\\w]+): \\d+ required .* missing");
+    static const std::regex flagValue("-*([-\\w]+) was given a disallowed flag override");
+    static const std::regex notNumber("Could not convert: (-[-\\w]+) = (.*)");
+    const std::string strWhat = error.what();
+    std::smatch match;
+    if (std::regex_match(strWhat, match, missingValue))
+        return "option " + Quoted(match[1]) + " needs a value";
+    if (std::regex_match(strWhat, match, flagValue))
+        return "option " + Quoted("--" + match[1].str()) + " takes no value";
+    if (std::regex_match(strWhat, match, notNumber))
+        return "option " + Quoted(match[1]) + " needs a whole number, not " + Quoted(match[2]);
+    if (strWhat == "IMPORT is required")
+        return "missing import file";
+    return strWhat;
 }
 
 }  // namespace
 
-int UsageError(const std::string& strCommand, const std::string& strError)
+int UsageError(const std::string& strCommand, const std::string& strError, bool bHelpHint)
 {
-    std::fprintf(stderr, "qfconvert-cli: %s\nTry 'qfconvert-cli%s%s --help'.\n", strError.c_str(),
-                 strCommand.empty() ? "" : " ", strCommand.c_str());
+    std::fprintf(stderr, "qfconvert-cli: %s\n", OneLine(strError).c_str());
+    if (bHelpHint && strError.find("'qfconvert-cli ") == std::string::npos)
+        std::fprintf(stderr, "Try 'qfconvert-cli%s%s --help'.\n", strCommand.empty() ? "" : " ",
+                     strCommand.c_str());
     return EXIT_USAGE;
 }
 
 int FileError(const std::string& strError)
 {
-    std::fprintf(stderr, "qfconvert-cli: %s\n", strError.c_str());
+    std::fprintf(stderr, "qfconvert-cli: %s\n", OneLine(strError).c_str());
     return EXIT_FILE;
 }
 
+void Note(const std::string& strNote) { std::fprintf(stderr, "qfconvert-cli: %s\n", OneLine(strNote).c_str()); }
+
 int FinishOutput()
 {
+    errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        return FileError("cannot write the output");
+        return FileError(std::string("cannot write to standard output: ") + std::strerror(errno ? errno : EIO));
     return EXIT_DONE;
 }
 
+std::string OneLine(const std::string& strText)
+{
+    std::string out;
+    for (const unsigned char b : strText) {
+        if (b == '\n')
+            out += "\\n";
+        else if (b == '\r')
+            out += "\\r";
+        else if (b == '\t')
+            out += "\\t";
+        else if (b < 0x20 || b == 0x7f) {
+            char szEscape[8];
+            std::snprintf(szEscape, sizeof szEscape, "\\x%02x", b);
+            out += szEscape;
+        } else
+            out += static_cast<char>(b);
+    }
+    return out;
+}
+
+std::string Quoted(const std::string& strText) { return "'" + strText + "'"; }
+
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty())
+    CLI::App app("Converts delimited text files into import documents, as the QFConvert window\n"
+                 "does.",
+                 "qfconvert-cli");
+    app.formatter(std::make_shared<CHelpFormatter>());
+    app.set_help_flag("-h,--help", "show this help and exit");
+    app.set_version_flag("--version", QF_CLI_VERSION, "show the version and exit");
+    app.allow_extras();
+    app.require_subcommand(0, 1);
+    app.footer("Run 'qfconvert-cli COMMAND --help' for a command's options.\n"
+               "Exit status: 0 done, 1 a file could not be used, 2 bad arguments.");
+
+    CPreviewCommand preview;
+    CConvertCommand convert;
+    CCatalogueCommand catalogue;
+    CCliCommand* const commands[] = {&preview, &convert, &catalogue};
+    std::vector<CLI::App*> declared;
+    for (CCliCommand* pCommand : commands) {
+        CLI::App* pApp = pCommand->Declare(app);
+        pApp->allow_extras();
+        pApp->group("Commands");
+        pApp->add_flag_callback("--version", [] { throw CLI::CallForVersion(QF_CLI_VERSION, 0); },
+                                "show the version and exit");
+        declared.push_back(pApp);
+    }
+    if (argc < 2)
         return UsageError("", "missing command");
-    for (const COMMAND& command : g_commands)
-        if (args[0] == command.pszName)
-            return command.pfnRun({args.begin() + 1, args.end()});
-    if (args[0] == "--help" || args[0] == "-h") {
-        PrintHelp();
+
+    std::string strCommand;
+    try {
+        app.parse(argc, argv);
+        for (std::size_t i = 0; i < declared.size(); ++i)
+            if (declared[i]->parsed())
+                strCommand = declared[i]->get_name();
+        const CLI::App* pChosen = strCommand.empty() ? &app : app.get_subcommand(strCommand);
+        const std::vector<std::string> extras = pChosen->remaining();
+        if (!extras.empty())
+            return UsageError(strCommand, ExtraArgument(extras[0], !strCommand.empty()));
+        if (strCommand.empty())
+            return UsageError("", "missing command");
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(app.help().c_str(), stdout);
         return FinishOutput();
-    }
-    if (args[0] == "--version") {
-        std::printf("%s\n", QF_CLI_VERSION);
+    } catch (const CLI::CallForVersion& version) {
+        std::printf("%s\n", version.what());
         return FinishOutput();
+    } catch (const CLI::ParseError& error) {
+        for (const CLI::App* pApp : declared)
+            if (pApp->parsed())
+                strCommand = pApp->get_name();
+        return UsageError(strCommand, UsageText(error));
     }
-    return UsageError("", "unknown command '" + args[0] + "'");
+    for (std::size_t i = 0; i < declared.size(); ++i)
+        if (declared[i]->get_name() == strCommand)
+            return commands[i]->Run();
+    return EXIT_USAGE;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "ConvertWindow.h"
 #include "FieldType.h"
@@ -66,6 +67,8 @@ CDelimitedConverter::~CDelimitedConverter()
     m_window.m_mapList.clear();
     if (m_pFile)
         std::fclose(m_pFile);
+    if (m_pGivenOutput)
+        std::fclose(m_pGivenOutput);
 }
 
 void CDelimitedConverter::UpdateDelimiters()
@@ -230,8 +233,15 @@ FILE* CDelimitedConverter::OpenOutput()
 {
     m_strLastError.clear();
     const std::string strImport = m_window.GetImportPathText();
-    const std::string strPath = COutputName::Choose(m_window.GetExportPathText(), strImport);
+    const std::string strPath = m_strGivenOutput.empty()
+                                    ? COutputName::Choose(m_window.GetExportPathText(), strImport)
+                                    : m_strGivenOutput;
     m_strOutputPath = strPath;
+    if (m_pGivenOutput) {
+        FILE* pOut = std::exchange(m_pGivenOutput, nullptr);
+        CDocumentWriter(pOut).Header();
+        return pOut;
+    }
     if (COutputName::IsSameFile(strPath, strImport)) {
         m_strLastError = "output " + Quoted(strPath) + " is the import file";
         return nullptr;
@@ -243,6 +253,14 @@ FILE* CDelimitedConverter::OpenOutput()
     }
     CDocumentWriter(pOut).Header();
     return pOut;
+}
+
+void CDelimitedConverter::SetOutput(const std::string& strPath, FILE* pOut)
+{
+    if (m_pGivenOutput)
+        std::fclose(m_pGivenOutput);
+    m_strGivenOutput = strPath;
+    m_pGivenOutput = pOut;
 }
 
 void CDelimitedConverter::WriteBodyStart(FILE* pOut) { CDocumentWriter(pOut).BodyStart(); }

@@ -51,6 +51,11 @@ public:
     // The output document. OpenOutput returns the stream with the header written, or null
     // (the reason is then in GetLastError()).
     FILE* OpenOutput();
+    // The command line names the document itself: strPath is then taken exactly as given, with
+    // no name derived, and a stream pOut that it opened (standard output) is written instead
+    // of any path, strPath only naming it in messages. The converter owns pOut from here on and
+    // closes it with the run's output.
+    void SetOutput(const std::string& strPath, FILE* pOut = nullptr);
     void WriteBodyStart(FILE* pOut);
     void WriteMeta(FILE* pOut, const CFieldMap* pMap);
     void WriteBodyEnd(FILE* pOut);  // also reports progress through the window
@@ -81,6 +86,8 @@ private:
 
     std::string m_strLastError;
     std::string m_strOutputPath;
+    std::string m_strGivenOutput;       // SetOutput's path, empty: the Export To rule
+    FILE* m_pGivenOutput = nullptr;     // SetOutput's stream, owned until OpenOutput
     std::chrono::nanoseconds m_pacing{0};
     size_t m_nScanChunk = 0;
 };

@@ -32,13 +32,27 @@ inline std::string ReadWhole(const std::string& path)
     return text.str();
 }
 
-inline CLI_RESULT RunCli(const std::vector<std::string>& args)
+inline std::string TempPath()
 {
-    std::string errPath = "/tmp/qfcliXXXXXX";
-    const int fd = mkstemp(errPath.data());
+    std::string path = "/tmp/qfcliXXXXXX";
+    const int fd = mkstemp(path.data());
     if (fd >= 0)
         close(fd);
-    std::string command = ShellQuoted(QF_CLI);
+    return path;
+}
+
+// Runs the program in the folder strDir (when given); with pInput, standard input is a pipe
+// that carries those bytes.
+inline CLI_RESULT RunCli(const std::vector<std::string>& args, const std::string* pInput = nullptr,
+                         const std::string& strDir = "")
+{
+    const std::string errPath = TempPath(), inPath = TempPath();
+    std::string command = strDir.empty() ? "" : "cd " + ShellQuoted(strDir) + " && ";
+    if (pInput) {
+        std::ofstream(inPath, std::ios::binary) << *pInput;
+        command += "cat " + ShellQuoted(inPath) + " | ";
+    }
+    command += ShellQuoted(QF_CLI);
     for (const std::string& arg : args)
         command += " " + ShellQuoted(arg);
     command += " 2>" + ShellQuoted(errPath);
@@ -53,5 +67,6 @@ inline CLI_RESULT RunCli(const std::vector<std::string>& args)
     }
     result.err = ReadWhole(errPath);
     std::remove(errPath.c_str());
+    std::remove(inPath.c_str());
     return result;
 }

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,7 +49,7 @@ TEST(ConvertCli, WritesTheDocumentAndPrintsItsPath)
     CTempDir dir;
     const std::string import = dir.Put("people.txt", "Ann;x\tB&b;y\n\r\nCy;\"q;\"\r\n");
     const std::string out = dir.m_path + "/out.qf";
-    const CLI_RESULT result = RunCli({"convert", import, "--field-delim", "Semi-Colon", "--output", out,
+    const CLI_RESULT result = RunCli({"convert", import, "--field-delim", "Semi-Colon", "--record-delim", "crlf", "--output", out,
                                       "--map", "2=Text", "--map", "1=To:Name", "--map", "3=Text"});
     ASSERT_EQ(result.nExit, 0) << result.err;
     EXPECT_EQ(result.out, out + "\n");
@@ -63,20 +65,19 @@ TEST(ConvertCli, WritesTheDocumentAndPrintsItsPath)
 TEST(ConvertCli, DerivedNameCutsTheFileNameNotTheFolder)
 {
     CTempDir dir("/a.b");
-    const std::string import = dir.Put("list.txt", "a,b\r\n");
-    const std::string noDot = dir.Put("list", "a,b\r\n");
+    const std::string import = dir.Put("list.txt", "h\r\na,b\r\n");
+    const std::string noDot = dir.Put("list", "h\r\na,b\r\n");
     const struct {
         std::string import;
         std::vector<std::string> extra;
         std::string expected;
     } cases[] = {
         {import, {}, dir.m_path + "/list.qf"},
-        {import, {"--output", "ab"}, dir.m_path + "/list.qf0"},  // under 3 characters: derived
-        {import, {"--output="}, dir.m_path + "/list.qf1"},
-        {noDot, {}, dir.m_path + "/list.qf2"},  // the same base name, so counted on
+        {import, {"--header"}, dir.m_path + "/list.qf0"},  // from the name given, not a copy
+        {noDot, {}, dir.m_path + "/list.qf1"},  // the same base name, so counted on
     };
     for (const auto& c : cases) {
-        std::vector<std::string> args = {"convert", c.import, "--map", "1=Date"};
+        std::vector<std::string> args = {"convert", c.import, "--map", "1=Date", "--quiet"};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         const CLI_RESULT result = RunCli(args);
         EXPECT_EQ(result.nExit, 0) << result.err;
@@ -98,19 +99,28 @@ TEST(ConvertCli, FailuresAndUsageErrors)
         std::string err;
     } cases[] = {
         {{"convert", import}, 1, "qfconvert-cli: no field is mapped for '" + import + "'\n"},
-        {{"convert", dir.m_path + "/none.txt", "--map", "1=Date"}, 1,
+        {{"convert", dir.m_path + "/none.txt", "--map", "1=Date", "--quiet"}, 1,
          "qfconvert-cli: cannot open import file '" + dir.m_path + "/none.txt': No such file or directory\n"},
-        {{"convert", empty, "--map", "1=Date"}, 1, "qfconvert-cli: import file '" + empty + "' is empty\n"},
-        {{"convert", import, "--map", "1=Date", "--output", link}, 1,
+        {{"convert", empty, "--map", "1=Date", "--quiet"}, 1, "qfconvert-cli: import file '" + empty + "' is empty\n"},
+        {{"convert", import, "--map", "1=Date", "--quiet", "--output", link}, 1,
          "qfconvert-cli: output '" + link + "' is the import file\n"},
-        {{"convert", import, "--map", "1=Date", "--output", dir.m_path + "/../" +
+        {{"convert", import, "--map", "1=Date", "--quiet", "--output", dir.m_path + "/../" +
           dir.m_path.substr(5) + "/in.txt"}, 1,
          "qfconvert-cli: output '" + dir.m_path + "/../" + dir.m_path.substr(5) + "/in.txt' is the import file\n"},
-        {{"convert", import, "--map", "1=Date", "--output", "/dev/full"}, 1,
+        {{"convert", import, "--map", "1=Date", "--quiet", "--output", "/dev/full"}, 1,
          "qfconvert-cli: write error on '/dev/full': No space left on device\n"},
-        {{"convert", import, "--map", "1=Date", "--output", dir.m_path + "/no/out.qf"}, 1,
+        {{"convert", import, "--map", "1=Date", "--quiet", "--output", dir.m_path + "/no/out.qf"}, 1,
          "qfconvert-cli: cannot open output '" + dir.m_path + "/no/out.qf': No such file or directory\n"},
         {{"convert"}, 2, "qfconvert-cli: missing import file\nTry 'qfconvert-cli convert --help'.\n"},
+        {{"convert", import, "--map", "1=Date", "--output="}, 2,
+         "qfconvert-cli: option '--output' needs a value\nTry 'qfconvert-cli convert --help'.\n"},
+        {{"convert", "/dev/zero", "--map", "1=Date"}, 1, "qfconvert-cli: import file '/dev/zero' is not a regular file\n"},
+        {{"convert", dir.m_path, "--map", "1=Date"}, 1, "qfconvert-cli: import file '" + dir.m_path + "' is a folder\n"},
+        {{"convert", dir.m_path + "/a\nb\x01", "--map", "1=Date"}, 1,
+         "qfconvert-cli: cannot open import file '" + dir.m_path + "/a\\nb\\x01': No such file or directory\n"},
+        {{"convert", "-", "--map", "1=Date"}, 2,
+         "qfconvert-cli: option '--output' is required: '-' is a stream, with no name to derive the "
+         "document's from\nTry 'qfconvert-cli convert --help'.\n"},
         {{"convert", import, "--loud"}, 2,
          "qfconvert-cli: unknown option '--loud'\nTry 'qfconvert-cli convert --help'.\n"},
         {{"convert", import, "--output"}, 2,
@@ -140,7 +150,7 @@ TEST(ConvertCli, InterruptCancelsAndKeepsTheRecordsWritten)
     if (pid == 0) {
         std::freopen(err.c_str(), "w", stderr);
         std::freopen("/dev/null", "w", stdout);
-        execl(QF_CLI, QF_CLI, "convert", import.c_str(), "--field-delim", "Other", "--field-other",
+        execl(QF_CLI, QF_CLI, "convert", import.c_str(), "--record-delim", "crlf", "--field-delim", "Other", "--field-other",
               ",\"", "--map", "1=Date", "--output", out.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -159,6 +169,124 @@ TEST(ConvertCli, InterruptCancelsAndKeepsTheRecordsWritten)
     EXPECT_EQ(doc.substr(0, kHeader.size() + 6), kHeader + "<BODY>");
     EXPECT_EQ(doc.find("</HTML>"), std::string::npos);
     EXPECT_EQ(doc.substr(doc.size() - 6), "<BODY>");  // cancelled before the record's mapping
+}
+
+TEST(ConvertCli, StandardStreamsGiveTheSameDocument)
+{
+    CTempDir dir;
+    std::string bytes = "name;city\n";
+    for (int i = 0; i < 3000; ++i)
+        bytes += "n" + std::to_string(i) + ";\"c;" + std::to_string(i) + "\"\n";
+    const std::string import = dir.Put("in.txt", bytes);
+    const std::vector<std::string> maps = {"--map", "2=To:City", "--map", "1=To:Name", "--quiet"};
+    auto args = [&](std::vector<std::string> first) {
+        first.insert(first.end(), maps.begin(), maps.end());
+        return first;
+    };
+    const CLI_RESULT plain = RunCli(args({"convert", import, "--output", dir.m_path + "/plain.qf"}));
+    ASSERT_EQ(plain.nExit, 0) << plain.err;
+    const std::string want = ReadWhole(dir.m_path + "/plain.qf");
+    ASSERT_EQ(std::count(want.begin(), want.end(), '<') - 3, 3001 * 6);  // every record, whole
+
+    const struct {
+        std::vector<std::string> args;
+        bool bPiped;       // standard input carries the file
+        std::string out;   // what standard output holds; empty: the document
+    } cases[] = {
+        {{"convert", "-", "--output", "-"}, true, ""},
+        {{"convert", import, "--output", "-"}, false, ""},
+        {{"convert", import, "--output", "/dev/stdout"}, false, ""},
+        {{"convert", "/dev/stdin", "--output", "/dev/stdout"}, true, ""},
+        {{"convert", "-", "--output", dir.m_path + "/piped.qf"}, true, dir.m_path + "/piped.qf\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + c.args[3]);
+        const CLI_RESULT result = RunCli(args(c.args), c.bPiped ? &bytes : nullptr);
+        EXPECT_EQ(result.nExit, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out, c.out.empty() ? want : c.out);
+        if (!c.out.empty()) {
+            EXPECT_EQ(ReadWhole(c.out.substr(0, c.out.size() - 1)), want);
+        }
+    }
+
+    // Standard output redirected to the document's own path: the path is not written into it.
+    const std::string redirected = dir.m_path + "/redirected.qf";
+    const std::string command = ShellQuoted(QF_CLI) + " convert " + ShellQuoted(import) +
+                                " --output /dev/stdout --quiet --map 2=To:City --map 1=To:Name > " +
+                                ShellQuoted(redirected);
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadWhole(redirected), want);
+
+    // A FIFO is read once, while its writer is still there.
+    const std::string fifo = dir.m_path + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << bytes; });
+    const CLI_RESULT fromFifo = RunCli(args({"convert", fifo, "--output", "-"}));
+    writer.join();
+    EXPECT_EQ(fromFifo.nExit, 0) << fromFifo.err;
+    EXPECT_EQ(fromFifo.out, want);
+}
+
+TEST(ConvertCli, OutputIsTakenExactlyAndFailuresNameTheStream)
+{
+    CTempDir dir;
+    const std::string import = dir.Put("in.txt", "a,b\r\n");
+    const CLI_RESULT shortName = RunCli({"convert", import, "--map", "1=Date", "--quiet", "--output", "ab"},
+                                        nullptr, dir.m_path);
+    EXPECT_EQ(shortName.nExit, 0) << shortName.err;
+    EXPECT_EQ(shortName.out, "ab\n");
+    EXPECT_EQ(ReadWhole(dir.m_path + "/ab").substr(0, kHeader.size()), kHeader);
+
+    const std::string empty;
+    const CLI_RESULT emptyInput = RunCli({"convert", "-", "--map", "1=Date", "--output", "-"}, &empty);
+    EXPECT_EQ(emptyInput.nExit, 1);
+    EXPECT_EQ(emptyInput.err, "qfconvert-cli: import file '-' is empty\n");
+    EXPECT_EQ(emptyInput.out, "");
+
+    const std::string bytes = "a,b\r\n";
+    const CLI_RESULT full = RunCli({"convert", "-", "--map", "1=Date", "--quiet", "--output", "/dev/full"}, &bytes);
+    EXPECT_EQ(full.nExit, 1);
+    EXPECT_EQ(full.err, "qfconvert-cli: write error on '/dev/full': No space left on device\n");
+}
+
+TEST(ConvertCli, HeaderRecordIsLeftOutAndNamesTheFields)
+{
+    CTempDir dir;
+    const std::string body = "Ann,Smith,\"Leeds, UK\"\r\nBo,Jones,York\r\n";
+    const std::string withHeadings = dir.Put("with.txt", "First,\"Last Name\",A&B\r\n" + body);
+    const std::string without = dir.Put("without.txt", body);
+    const CLI_RESULT want = RunCli({"convert", without, "--quiet", "--output", "-", "--map", "2=To:Name",
+                                    "--map", "3=To:City", "--map", "1=To:Name"});
+    ASSERT_EQ(want.nExit, 0) << want.err;
+    const CLI_RESULT got = RunCli({"convert", withHeadings, "--header", "--quiet", "--output", "-", "--map",
+                                   "last name=To:Name", "--map", "A&B=To:City", "--map", "1=To:Name"});
+    EXPECT_EQ(got.nExit, 0) << got.err;
+    EXPECT_EQ(got.out, want.out);
+
+    const struct {
+        std::vector<std::string> args;
+        int nExit;
+        std::string err;
+    } cases[] = {
+        {{"--map", "Town=To:City"}, 2,
+         "qfconvert-cli: no heading 'Town' in the first record of '" + withHeadings +
+             "'\nTry 'qfconvert-cli convert --help'.\n"},
+        {{"--map", "First=To:City", "--header"}, 1,
+         "qfconvert-cli: import file '" + dir.m_path + "/head.txt' holds no record after its headings\n"},
+    };
+    const std::string headOnly = dir.Put("head.txt", "First,Last\r\n");
+    EXPECT_EQ(RunCli({"convert", withHeadings, "--quiet", "--map", "Last=Date"}).err,
+              "qfconvert-cli: option '--map' needs a field number before '=', not 'Last' (headings need "
+              "--header)\nTry 'qfconvert-cli convert --help'.\n");
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"convert", c.nExit == 1 ? headOnly : withHeadings, "--header",
+                                         "--quiet", "--output", "-"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CLI_RESULT result = RunCli(args);
+        EXPECT_EQ(result.nExit, c.nExit);
+        EXPECT_EQ(result.err, c.err);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+// GCC 12 reports a false overlap in std::string concatenation at -O2 (its bug 105651).
+#pragma GCC diagnostic ignored "-Wrestrict"
+
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,7 +25,7 @@ std::string JsonRow(const char* pszNumber, const std::string& data, bool bData, 
 TEST(PreviewCli, JsonIsTheWholeDialogStateWithBytesAsLatin1Escapes)
 {
     CTempFile file("id,x\r\n\"q\x01\\\",\"\"\x7f&\xff,\"n\r\nl\"\r\nlast");
-    const CLI_RESULT result = RunCli({"preview", file.Path(), "--json", "--record", "2",
+    const CLI_RESULT result = RunCli({"preview", file.Path(), "--json", "--record", "2", "--quiet",
                                       "--map", "2=Date", "--map", "1=Ignore", "--map", "2=Assitant"});
     ASSERT_EQ(result.nExit, 0) << result.err;
     std::string want = "{\"record_pos\":\"2 of 3\",\"cur_record\":2,\"record_count\":3,"
@@ -64,6 +68,50 @@ TEST(PreviewCli, DelimiterOptionsAndPositions)
     }
 }
 
+TEST(PreviewCli, DelimitersFromTheFileOrAsTyped)
+{
+    const std::string sample = ReadWhole(QF_SAMPLE);
+    const struct {
+        std::string bytes;
+        std::vector<std::string> args;
+        std::string note;  // "" with --quiet
+        const char* pszStart;
+    } cases[] = {
+        {sample, {}, "--field-delim comma --record-delim lf",
+         "\"record_pos\":\"1 of 5\",\"cur_record\":1,\"record_count\":5,\"field_count\":6,"},
+        {"a;b;\"c\r\n\"\r\nd;e;f\r\n", {}, "--field-delim semicolon --record-delim crlf",
+         "\"record_pos\":\"1 of 2\",\"cur_record\":1,\"record_count\":2,\"field_count\":3,"},
+        {"a,b\tc\td\ne,f\tg\th\n", {}, "--field-delim tab --record-delim lf",
+         "\"record_pos\":\"1 of 2\",\"cur_record\":1,\"record_count\":2,\"field_count\":3,"},
+        {"abc", {}, "--field-delim comma --record-delim crlf",
+         "\"record_pos\":\"1 of 1\",\"cur_record\":1,\"record_count\":1,\"field_count\":0,"},
+        {"a,b;c\nd", {"--field-delim", ";"}, "--record-delim lf",
+         "\"record_pos\":\"1 of 2\",\"cur_record\":1,\"record_count\":2,\"field_count\":2,"},
+        {"a::b|c\r\n", {"--field-delim", "::", "--record-delim", "|"}, "",
+         "\"record_pos\":\"1 of 2\",\"cur_record\":1,\"record_count\":2,\"field_count\":2,"},
+        {"a\tb\fc", {"--field-delim", "\\t", "--record-delim", "\\f"}, "",
+         "\"record_pos\":\"1 of 2\",\"cur_record\":1,\"record_count\":2,\"field_count\":2,"},
+        {"a\\b\nc", {"--field-delim", "\\\\", "--record-delim", "LF"}, "",
+         "\"record_pos\":\"1 of 2\",\"cur_record\":1,\"record_count\":2,\"field_count\":2,"},
+        {"a,b\nc", {"--field-delim", "TAB", "--record-delim", "none"}, "",
+         "\"record_pos\":\"1 of 1\",\"cur_record\":1,\"record_count\":1,\"field_count\":0,"},
+        {"a,b\nc,d", {"--field-other", "b"}, "--record-delim lf",
+         "\"record_pos\":\"1 of 2\",\"cur_record\":1,\"record_count\":2,\"field_count\":2,"},
+    };
+    for (const auto& c : cases) {
+        CTempFile file(c.bytes);
+        std::vector<std::string> args = {"preview", file.Path(), "--json"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CLI_RESULT result = RunCli(args);
+        SCOPED_TRACE(c.bytes.substr(0, 20));
+        ASSERT_EQ(result.nExit, 0) << result.err;
+        EXPECT_EQ(result.err, c.note.empty() ? "" : "qfconvert-cli: delimiters from the file: " + c.note + "\n");
+        EXPECT_EQ(result.out.rfind(std::string("{") + c.pszStart, 0), 0u) << result.out;
+    }
+    const CLI_RESULT quiet = RunCli({"preview", QF_SAMPLE, "--quiet"});
+    EXPECT_EQ(quiet.err, "");
+}
+
 TEST(PreviewCli, PlainOutputIsATable)
 {
     CTempFile file("a,b\r\nc\r\n");
@@ -97,16 +145,32 @@ TEST(PreviewCli, ErrorsExitWithOneClearLine)
         {{"preview", file.Path(), "--json=1"}, 2, "qfconvert-cli: option '--json' takes no value\n"},
         {{"preview", file.Path(), "--record", "2x"}, 2,
          "qfconvert-cli: option '--record' needs a whole number, not '2x'\n"},
-        {{"preview", file.Path(), "--field-delim", "LF"}, 2,
-         "qfconvert-cli: 'LF' is not a field delimiter choice\n"},
-        {{"preview", file.Path(), "--record-delim", "Comma"}, 2,
-         "qfconvert-cli: 'Comma' is not a record delimiter choice\n"},
+        {{"preview", file.Path(), "--field-delim", "abcde"}, 2,
+         "qfconvert-cli: option '--field-delim' takes a delimiter name or 1 to 4 bytes, not 'abcde'\n"},
+        {{"preview", file.Path(), "--record-delim", "\\q"}, 2,
+         "qfconvert-cli: '\\q' holds an unknown escape; --record-delim knows \\t \\n \\r \\f \\\\\n"},
+        {{"preview", file.Path(), "--json=1"}, 2, "qfconvert-cli: option '--json' takes no value\n"},
+        {{"preview", file.Path(), "--delimiter=tab"}, 2, "qfconvert-cli: unknown option '--delimiter'\n"},
+        {{"preview", file.Path(), "--output", "x"}, 2, "qfconvert-cli: unknown option '--output'\n"},
+        {{"catalogue", "--map", "1=Date"}, 2, "qfconvert-cli: unknown option '--map'\n"},
+        {{"preview", file.Path(), "--map", "0=Date"}, 2,
+         "qfconvert-cli: option '--map' takes field numbers from 1, not '0'\n"},
+        {{"preview", file.Path(), "--map", "-1=Date"}, 2,
+         "qfconvert-cli: option '--map' takes field numbers from 1, not '-1'\n"},
+        {{"preview", file.Path(), "--map", "99999999999=Date"}, 2,
+         "qfconvert-cli: option '--map' field number '99999999999' is too large\n"},
+        {{"preview", file.Path(), "--map", "1=Nonesuch"}, 2,
+         "qfconvert-cli: 'Nonesuch' is not a catalogue name; 'qfconvert-cli catalogue' lists all names\n"},
         {{"preview", file.Path(), "--field-other", "12345"}, 2,
          "qfconvert-cli: option '--field-other' takes at most 4 bytes\n"},
         {{"preview", file.Path(), "--map", "Date"}, 2,
          "qfconvert-cli: option '--map' needs FIELD=NAME, not 'Date'\n"},
         {{"preview", file.Path(), "--map", "1=Assistant"}, 2,
-         "qfconvert-cli: 'Assistant' is not a catalogue name\n"},
+         "qfconvert-cli: 'Assistant' is not a catalogue name; nearest: 'Assitant'; "
+         "'qfconvert-cli catalogue' lists all names\n"},
+        {{"preview", file.Path(), "--map", "1=To:Nam"}, 2,
+         "qfconvert-cli: 'To:Nam' is not a catalogue name; nearest: 'To:Name'; "
+         "'qfconvert-cli catalogue' lists all names\n"},
         {{"frobnicate"}, 2, "qfconvert-cli: unknown command 'frobnicate'\n"},
     };
     for (const auto& c : cases) {
@@ -127,7 +191,20 @@ TEST(PreviewCli, HelpVersionAndCatalogue)
         EXPECT_EQ(help.nExit, 0);
         EXPECT_EQ(help.out.rfind(std::string("Usage: qfconvert-cli ") + pszCommand, 0), 0u);
     }
-    EXPECT_NE(RunCli({"preview", "--help"}).out.find("default Comma"), std::string::npos);
+    for (const char* pszCommand : {"", "preview", "convert", "catalogue"}) {
+        for (const char* pszHelp : {"-h", "--help"}) {
+            std::vector<std::string> args = {pszHelp};
+            if (*pszCommand)
+                args.insert(args.begin(), pszCommand);
+            const CLI_RESULT help = RunCli(args);
+            SCOPED_TRACE(std::string(pszCommand) + " " + pszHelp);
+            EXPECT_EQ(help.nExit, 0);
+            EXPECT_EQ(help.err, "");
+            std::istringstream lines(help.out);
+            for (std::string line; std::getline(lines, line);)
+                EXPECT_LE(line.size(), 80u) << line;
+        }
+    }
 
     const CLI_RESULT catalogue = RunCli({"catalogue"});
     EXPECT_EQ(catalogue.nExit, 0);

@@ -86,7 +86,7 @@ TEST(PreviewModel, JsonMatchesTheModel)
         args.insert(args.end(), {"--field-delim", field.pszArg, "--record-delim", record.pszArg,
                                  "--field-other", model.fieldOther, "--record-other", model.recordOther});
         for (int m = pick(4); m > 0; --m) {
-            const int nField = pick(15);
+            const int nField = 1 + pick(14);
             const char* pszName = kNames[pick(std::size(kNames))];
             args.push_back("--map=" + std::to_string(nField) + "=" + pszName);
             model.AddMapping(nField, pszName);

@@ -1,0 +1,322 @@
+#include "ImportOptions.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <cstdio>
+#include <limits>
+
+#include "CatalogueName.h"
+#include "Commands.h"
+#include "DelimiterGuess.h"
+#include "ImportSource.h"
+#include "PlainWindow.h"
+
+namespace {
+
+// A name a user may give a delimiter: the window's choice it stands for, or a literal text.
+struct DELIM_NAME {
+    const char* pszName;     // compared without regard to case
+    const char* pszChoice;   // the choice list's text
+    const char* pszLiteral;  // for "Other": the delimiter itself
+};
+
+const DELIM_NAME g_fieldNames[] = {
+    {"comma", "Comma", ""},       {"semi-colon", "Semi-Colon", ""}, {"semicolon", "Semi-Colon", ""},
+    {"crlf", "CR/LF", ""},        {"cr/lf", "CR/LF", ""},           {"tab", "Tab", ""},
+    {"other", "Other", nullptr},  {"none", "", ""},                 {"", "", ""},
+    {"lf", "Other", "\n"},        {"page break", "Other", "\f"},    {"pagebreak", "Other", "\f"},
+};
+
+const DELIM_NAME g_recordNames[] = {
+    {"crlf", "CR/LF", ""},        {"cr/lf", "CR/LF", ""},           {"lf", "LF", ""},
+    {"page break", "Page Break", ""}, {"pagebreak", "Page Break", ""}, {"semi-colon", "Semi-Colon", ""},
+    {"semicolon", "Semi-Colon", ""}, {"tab", "Tab", ""},            {"other", "Other", nullptr},
+    {"none", "", ""},             {"", "", ""},                     {"comma", "Other", ","},
+};
+
+std::string Lower(std::string strText)
+{
+    for (char& c : strText)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return strText;
+}
+
+// The bytes of a literal delimiter with \t \n \r \f \\ replaced; false at any other escape.
+bool Unescape(const std::string& strText, std::string& strBytes)
+{
+    static const char szFrom[] = "tnrf\\", szTo[] = "\t\n\r\f\\";
+    strBytes.clear();
+    for (std::size_t i = 0; i < strText.size(); ++i) {
+        if (strText[i] != '\\') {
+            strBytes += strText[i];
+            continue;
+        }
+        const char* pEscape = i + 1 < strText.size() ? std::strchr(szFrom, strText[i + 1]) : nullptr;
+        if (!pEscape || !*pEscape)
+            return false;
+        strBytes += szTo[pEscape - szFrom];
+        ++i;
+    }
+    return true;
+}
+
+// "Last Name" as the preview shows a heading: "&" became "&amp;" there.
+std::string HeadingText(const std::string& strData)
+{
+    std::string strText;
+    for (std::size_t i = 0; i < strData.size(); ++i) {
+        strText += strData[i];
+        if (strData.compare(i, 5, "&amp;") == 0)
+            i += 4;
+    }
+    return strText;
+}
+
+// The option's name of a choice text: "Semi-Colon" is "semicolon".
+std::string OptionName(const std::string& strChoice)
+{
+    std::string strName;
+    for (const char c : Lower(strChoice))
+        if (c != '-' && c != '/')
+            strName += c;
+    return strName;
+}
+
+using FieldNumber = decltype(CFieldMap::m_nField);
+
+}  // namespace
+
+void CImportOptions::Declare(CLI::App& command)
+{
+    m_pCommand = &command;
+    command.add_option("IMPORT", m_strImport, "the delimited text file; - reads standard input")
+        ->required()
+        ->type_name("");
+    command.add_option("--field-delim", m_field.strValue,
+                       "the field delimiter: comma, semicolon, tab, crlf, lf,\n"
+                       "none, or 1 to 4 bytes as typed (| or ::), with the\n"
+                       "escapes \\t \\n \\r \\f \\\\; default: guessed from the file")
+        ->type_name("DELIM");
+    command.add_option("--record-delim", m_record.strValue,
+                       "the record delimiter: crlf, lf, pagebreak, semicolon,\n"
+                       "tab, comma, none, or 1 to 4 bytes as for --field-delim;\n"
+                       "default: the line end the file uses")
+        ->type_name("DELIM");
+    command.add_option("--field-other", m_strFieldOther,
+                                       "a field delimiter of 1 to 4 bytes taken exactly,\n"
+                                       "with no escapes")
+        ->type_name("BYTES");
+    command.add_option("--record-other", m_strRecordOther,
+                                        "a record delimiter of 1 to 4 bytes taken exactly")
+         ->type_name("BYTES");
+    command.add_option("--map", m_mapTexts,
+                       "write import field N under catalogue name NAME\n"
+                       "(repeatable; a later --map of the same N replaces it);\n"
+                       "with --header, N may be a heading text")
+        ->type_name("N=NAME")
+        ->take_last()
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    command.add_flag("--header", m_bHeader,
+                     "the first record holds headings: it is not converted\n"
+                     "and --map may name a field by its heading")
+        ->disable_flag_override();
+    command.add_flag("--quiet", m_bQuiet, "no progress bar and no notes on standard error")
+        ->disable_flag_override();
+}
+
+bool CImportOptions::Check(std::string& strError)
+{
+    m_field.bGiven = m_pCommand->count("--field-delim") + m_pCommand->count("--field-other") > 0;
+    m_record.bGiven = m_pCommand->count("--record-delim") + m_pCommand->count("--record-other") > 0;
+    if (!CheckDelimiter(m_field, true, strError) || !CheckDelimiter(m_record, false, strError))
+        return false;
+    for (const std::string& strMap : m_mapTexts)
+        if (!CheckMap(strMap, strError))
+            return false;
+    return true;
+}
+
+bool CImportOptions::CheckDelimiter(DELIMITER& delim, bool bField, std::string& strError)
+{
+    const std::string strOption = bField ? "--field-delim" : "--record-delim";
+    const std::string& strOther = bField ? m_strFieldOther : m_strRecordOther;
+    if (strOther.size() > MAX_DELIMITER) {
+        strError = "option " + Quoted(bField ? "--field-other" : "--record-other") + " takes at most 4 bytes";
+        return false;
+    }
+    if (!delim.bGiven)
+        return true;  // taken from the file
+    if (m_pCommand->count(strOption) == 0) {
+        delim.strChoice = "Other";  // --field-other alone
+        delim.strOther = strOther;
+        return true;
+    }
+    const std::string strName = Lower(delim.strValue);
+    const DELIM_NAME* pBegin = bField ? std::begin(g_fieldNames) : std::begin(g_recordNames);
+    const DELIM_NAME* pEnd = bField ? std::end(g_fieldNames) : std::end(g_recordNames);
+    const DELIM_NAME* pName = std::find_if(pBegin, pEnd, [&](const DELIM_NAME& n) { return strName == n.pszName; });
+    if (pName != pEnd) {
+        delim.strChoice = pName->pszChoice;
+        delim.strOther = pName->pszLiteral ? pName->pszLiteral : strOther;
+        return true;
+    }
+    std::string strBytes;
+    if (!Unescape(delim.strValue, strBytes)) {
+        strError = Quoted(delim.strValue) + " holds an unknown escape; " + strOption +
+                   " knows \\t \\n \\r \\f \\\\";
+        return false;
+    }
+    if (strBytes.size() > MAX_DELIMITER) {
+        strError = "option " + Quoted(strOption) + " takes a delimiter name or 1 to 4 bytes, not " +
+                   Quoted(delim.strValue);
+        return false;
+    }
+    delim.strChoice = "Other";
+    delim.strOther = strBytes;
+    return true;
+}
+
+bool CImportOptions::CheckMap(const std::string& strValue, std::string& strError)
+{
+    const std::size_t nEq = strValue.rfind('=');
+    if (nEq == std::string::npos || nEq == 0) {
+        strError = "option '--map' needs FIELD=NAME, not " + Quoted(strValue);
+        return false;
+    }
+    const std::string strField = strValue.substr(0, nEq);
+    const std::string strName = CCatalogueName::Find(strValue.substr(nEq + 1), strError);
+    if (strName.empty())
+        return false;
+    const std::size_t nDigits = strField[0] == '-' || strField[0] == '+' ? 1 : 0;
+    const bool bNumber = strField.size() > nDigits &&
+                         strField.find_first_not_of("0123456789", nDigits) == std::string::npos;
+    if (!bNumber) {
+        if (!m_bHeader) {
+            strError = "option '--map' needs a field number before '=', not " + Quoted(strField) +
+                       " (headings need --header)";
+            return false;
+        }
+        m_maps.push_back({0, strField, strName});
+        return true;
+    }
+    errno = 0;
+    const long long nField = std::strtoll(strField.c_str(), nullptr, 10);
+    if (nField < 1) {
+        strError = "option '--map' takes field numbers from 1, not " + Quoted(strField);
+        return false;
+    }
+    if (errno == ERANGE || nField > std::numeric_limits<FieldNumber>::max()) {
+        strError = "option '--map' field number " + Quoted(strField) + " is too large";
+        return false;
+    }
+    m_maps.push_back({nField, "", strName});
+    return true;
+}
+
+int CImportOptions::OpenImport(CImportSource& source, const std::string& strCommand, bool bStreamAllowed)
+{
+    std::string strError;
+    if (!source.Open(m_strImport, strError))
+        return FileError(strError);
+    if (source.NeedsCopy()) {
+        if (!bStreamAllowed)
+            return UsageError(strCommand, "option '--output' is required: " + Quoted(m_strImport) +
+                                              " is a stream, with no name to derive the document's from");
+        if (!source.Copy(strError))
+            return FileError(strError);
+    }
+    GuessDelimiters(source);
+    std::string strHeadingBytes;
+    if (m_bHeader && (!source.SplitHeadings(RecordDelimiterBytes().c_str(), strHeadingBytes, strError)))
+        return FileError(strError);
+    if (m_bHeader && !ResolveHeadings(source, strHeadingBytes, strError))
+        return UsageError(strCommand, strError);
+    return EXIT_DONE;
+}
+
+void CImportOptions::GuessDelimiters(const CImportSource& source)
+{
+    if (m_field.bGiven && m_record.bGiven)
+        return;
+    FILE* pFile = std::fopen(source.Path().c_str(), "rb");
+    if (!pFile)
+        return;  // the engine's own opening reports why
+    bool bCut = false;
+    const std::string sample = CDelimiterGuess::ReadSample(pFile, bCut);
+    std::fclose(pFile);
+    std::string strNote = "delimiters from the file:";
+    if (!m_record.bGiven)
+        m_record.strChoice = CDelimiterGuess::RecordChoice(sample);
+    if (!m_field.bGiven) {
+        m_field.strChoice = CDelimiterGuess::FieldChoice(sample, RecordDelimiterBytes(), bCut);
+        strNote += " --field-delim " + OptionName(m_field.strChoice);
+    }
+    if (!m_record.bGiven)
+        strNote += " --record-delim " + OptionName(m_record.strChoice);
+    if (!m_bQuiet)
+        Note(strNote);
+}
+
+std::string CImportOptions::RecordDelimiterBytes() const
+{
+    CPlainWindow window;
+    window.m_strRecordDelim = m_record.strChoice;
+    window.m_strRecordOther = m_record.strOther;
+    window.m_pConverter->UpdateDelimiters();
+    return window.m_pConverter->m_szRecordDelim;
+}
+
+bool CImportOptions::ResolveHeadings(CImportSource& source, const std::string& strHeadingBytes,
+                                     std::string& strError)
+{
+    const std::string strPath = source.TemporaryFile(strHeadingBytes);
+    std::vector<std::string> headings;  // field n's heading at n - 1
+    for (long long nFirst = 1;; nFirst += PREVIEW_ROWS) {
+        CPlainWindow window;
+        window.m_strFieldDelim = m_field.strChoice;
+        window.m_strFieldOther = m_field.strOther;
+        window.m_strRecordDelim = m_record.strChoice;
+        window.m_strRecordOther = m_record.strOther;
+        window.m_strImportPath = strPath;
+        window.RefreshAndMove(1, static_cast<decltype(window.m_nFirstField)>(nFirst));
+        for (const PREVIEW_ROW& row : window.m_grid.m_rows)
+            if (row.bDataEnabled && std::strtoll(row.strNumber.c_str(), nullptr, 10) == static_cast<long long>(headings.size()) + 1)
+                headings.push_back(HeadingText(row.strData));
+        if (nFirst + PREVIEW_ROWS > window.m_nFieldCount)
+            break;
+    }
+    for (MAPPING& map : m_maps) {
+        if (map.strHeading.empty())
+            continue;
+        auto it = std::find(headings.begin(), headings.end(), map.strHeading);
+        if (it == headings.end())
+            it = std::find_if(headings.begin(), headings.end(),
+                              [&](const std::string& h) { return Lower(h) == Lower(map.strHeading); });
+        if (it == headings.end()) {
+            strError = "no heading " + Quoted(map.strHeading) + " in the first record of " + Quoted(source.Name());
+            return false;
+        }
+        map.nField = it - headings.begin() + 1;
+    }
+    return true;
+}
+
+void CImportOptions::ApplyTo(CPlainWindow& window, const CImportSource& source) const
+{
+    window.m_strFieldDelim = m_field.strChoice;
+    window.m_strFieldOther = m_field.strOther;
+    window.m_strRecordDelim = m_record.strChoice;
+    window.m_strRecordOther = m_record.strOther;
+    window.m_strImportPath = source.Path();
+    for (const MAPPING& map : m_maps) {
+        auto pMap = std::make_unique<CFieldMap>();
+        pMap->m_nField = static_cast<FieldNumber>(map.nField);
+        pMap->m_strName = map.strName;
+        window.m_pConverter->AddMapping(std::move(pMap));
+    }
+}

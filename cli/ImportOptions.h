@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace CLI {
+class App;
+}  // namespace CLI
+
+class CImportSource;
+class CPlainWindow;
+
+// What the commands on one import file share: the IMPORT argument, the two delimiters, the
+// mappings, --header and --quiet, declared on a command, checked after the parse and applied to
+// a window.
+class CImportOptions {
+public:
+    // Declares IMPORT and the shared options on a command.
+    void Declare(CLI::App& command);
+
+    // Checks what the parser cannot: delimiter texts, --map values and catalogue names.
+    // False with a one-line reason in strError.
+    bool Check(std::string& strError);
+
+    // Opens IMPORT into source (copying a stream, which only a command that may read one
+    // accepts), takes the delimiters that were not given from the file (told on standard
+    // error unless --quiet), splits off the headings and resolves heading mappings.
+    // EXIT_DONE to go on, else the exit code after the message was printed.
+    int OpenImport(CImportSource& source, const std::string& strCommand, bool bStreamAllowed);
+
+    // Gives a fresh window the choice and "Other" texts, the import path and the mappings.
+    void ApplyTo(CPlainWindow& window, const CImportSource& source) const;
+
+    std::string m_strImport;
+    bool m_bQuiet = false;
+    bool m_bHeader = false;
+
+private:
+    // A delimiter as the window's choice list and "Other" text hold it.
+    struct DELIMITER {
+        std::string strValue;   // as typed
+        bool bGiven = false;
+        std::string strChoice, strOther;
+    };
+    struct MAPPING {
+        long long nField;        // 0 until a heading is resolved
+        std::string strHeading;  // the heading text, for a mapping by heading
+        std::string strName;     // catalogue name
+    };
+
+    bool CheckDelimiter(DELIMITER& delim, bool bField, std::string& strError);
+    bool CheckMap(const std::string& strValue, std::string& strError);
+    void GuessDelimiters(const CImportSource& source);
+    std::string RecordDelimiterBytes() const;
+    bool ResolveHeadings(CImportSource& source, const std::string& strHeadingBytes, std::string& strError);
+
+    DELIMITER m_field, m_record;
+    std::string m_strFieldOther, m_strRecordOther;
+    CLI::App* m_pCommand = nullptr;
+    std::vector<std::string> m_mapTexts;
+    std::vector<MAPPING> m_maps;
+};

@@ -1,0 +1,169 @@
+#include "ImportSource.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Commands.h"
+#include "HeadingRecord.h"
+
+namespace {
+
+constexpr std::size_t COPY_BUFFER = 1 << 20;
+
+std::string FdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Writes all n bytes; false with errno set on failure.
+bool WriteAll(int fd, const char* p, std::size_t n)
+{
+    while (n > 0) {
+        const ssize_t nDone = ::write(fd, p, n);
+        if (nDone < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += nDone;
+        n -= static_cast<std::size_t>(nDone);
+    }
+    return true;
+}
+
+}  // namespace
+
+CImportSource::~CImportSource()
+{
+    if (m_fdStream > STDIN_FILENO)
+        ::close(m_fdStream);
+    for (const int fd : m_temporaries)
+        ::close(fd);
+}
+
+bool CImportSource::Open(const std::string& strImport, std::string& strError)
+{
+    m_strName = m_strPath = strImport;
+    const std::string strWhat = "import file " + Quoted(strImport);
+    const int fd = strImport == "-" ? STDIN_FILENO : ::open(strImport.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        strError = "cannot open " + strWhat + ": " + std::strerror(strImport.empty() ? ENOENT : errno);
+        return false;
+    }
+    if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || fd == STDIN_FILENO ||
+        (S_ISREG(info.st_mode) && ::lseek(fd, 0, SEEK_CUR) < 0)) {
+        m_fdStream = fd;
+        return true;
+    }
+    ::close(fd);
+    if (S_ISDIR(info.st_mode))
+        strError = strWhat + " is a folder";
+    else if (!S_ISREG(info.st_mode))
+        strError = strWhat + " is not a regular file";
+    else if (info.st_size == 0)
+        strError = strWhat + " is empty";
+    return strError.empty();
+}
+
+bool CImportSource::Copy(std::string& strError)
+{
+    const int fdCopy = NewTemporary(strError);
+    if (fdCopy < 0)
+        return false;
+    std::string buffer(COPY_BUFFER, '\0');
+    off_t nTotal = 0;
+    for (;;) {
+        const ssize_t nRead = ::read(m_fdStream, buffer.data(), buffer.size());
+        if (nRead < 0 && errno == EINTR)
+            continue;
+        if (nRead < 0) {
+            strError = "read error on " + Quoted(m_strName) + ": " + std::strerror(errno);
+            return false;
+        }
+        if (nRead == 0)
+            break;
+        if (!WriteAll(fdCopy, buffer.data(), static_cast<std::size_t>(nRead))) {
+            strError = "cannot copy " + Quoted(m_strName) + " to a temporary file: " + std::strerror(errno);
+            return false;
+        }
+        nTotal += nRead;
+    }
+    if (m_fdStream > STDIN_FILENO)
+        ::close(m_fdStream);
+    m_fdStream = -1;
+    m_strPath = FdPath(fdCopy);
+    if (nTotal == 0) {
+        strError = "import file " + Quoted(m_strName) + " is empty";
+        return false;
+    }
+    return true;
+}
+
+bool CImportSource::SplitHeadings(const char* pszRecordDelim, std::string& strHeadingBytes,
+                                  std::string& strError)
+{
+    FILE* pFile = std::fopen(m_strPath.c_str(), "rb");
+    if (!pFile) {
+        strError = "cannot open import file " + Quoted(m_strName) + ": " + std::strerror(errno);
+        return false;
+    }
+    const long long nNext = CHeadingRecord::NextRecordOffset(pFile, pszRecordDelim);
+    const bool bReadError = std::ferror(pFile) != 0;
+    const int nReadErrno = errno;
+    bool bDone = false;
+    if (bReadError) {
+        strError = "read error on " + Quoted(m_strName) + ": " + std::strerror(nReadErrno);
+    } else if (nNext < 0) {
+        strError = "import file " + Quoted(m_strName) + " holds no record after its headings";
+    } else {
+        strHeadingBytes.resize(static_cast<std::size_t>(nNext));
+        std::fseek(pFile, 0, SEEK_SET);
+        const std::size_t nGot = std::fread(strHeadingBytes.data(), 1, strHeadingBytes.size(), pFile);
+        const int fdRest = nGot == strHeadingBytes.size() ? NewTemporary(strError) : -1;
+        std::string buffer(COPY_BUFFER, '\0');
+        while (fdRest >= 0) {
+            const std::size_t nRead = std::fread(buffer.data(), 1, buffer.size(), pFile);
+            if (nRead == 0) {
+                bDone = !std::ferror(pFile);
+                break;
+            }
+            if (!WriteAll(fdRest, buffer.data(), nRead))
+                break;
+        }
+        if (bDone)
+            m_strPath = FdPath(fdRest);
+        else if (strError.empty())
+            strError = "cannot copy " + Quoted(m_strName) + " to a temporary file: " + std::strerror(errno);
+    }
+    std::fclose(pFile);
+    return bDone;
+}
+
+std::string CImportSource::TemporaryFile(const std::string& bytes)
+{
+    std::string strError;
+    const int fd = NewTemporary(strError);
+    return fd >= 0 && WriteAll(fd, bytes.data(), bytes.size()) ? FdPath(fd) : "";
+}
+
+int CImportSource::NewTemporary(std::string& strError)
+{
+    const char* pszDir = std::getenv("TMPDIR");
+    const std::string strDir = pszDir && *pszDir ? pszDir : "/tmp";
+    int fd = ::open(strDir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::string strPattern = strDir + "/qfconvert-XXXXXX";
+        fd = ::mkostemp(strPattern.data(), O_CLOEXEC);
+        if (fd >= 0)
+            ::unlink(strPattern.c_str());
+    }
+    if (fd < 0)
+        strError = "cannot create a temporary file in " + Quoted(strDir) + ": " + std::strerror(errno);
+    else
+        m_temporaries.push_back(fd);
+    return fd;
+}

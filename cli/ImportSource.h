@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The import file as a command works on it. A regular file is used where it stands. Standard
+// input ("-"), a pipe, a FIFO or a socket is opened once and copied into an unlinked temporary
+// file, since the engine reads its file many times. Headings are split off into a copy of what
+// follows the first record. Temporary files vanish when the object goes.
+class CImportSource {
+public:
+    CImportSource() = default;
+    ~CImportSource();
+    CImportSource(const CImportSource&) = delete;
+    CImportSource& operator=(const CImportSource&) = delete;
+
+    // Opens strImport and tells what it is; false with a one-line reason in strError (cannot
+    // be opened, is a folder, is not a regular file, is empty).
+    bool Open(const std::string& strImport, std::string& strError);
+    // Whether Copy must run before the file can be used.
+    bool NeedsCopy() const { return m_fdStream >= 0; }
+    // Reads the stream to its end into a temporary file; false with the reason in strError.
+    bool Copy(std::string& strError);
+
+    // Replaces the file by a copy of what follows its first record, which ends at the first
+    // record delimiter outside double quotes; strHeadingBytes gets the first record (with its
+    // delimiter). False with the reason when no record follows.
+    bool SplitHeadings(const char* pszRecordDelim, std::string& strHeadingBytes, std::string& strError);
+
+    // A temporary file holding bytes, named by the path returned ("" on failure).
+    std::string TemporaryFile(const std::string& bytes);
+
+    const std::string& Path() const { return m_strPath; }  // what the engine opens
+    const std::string& Name() const { return m_strName; }  // what messages show
+    bool IsStandardInput() const { return m_strName == "-"; }
+
+private:
+    int NewTemporary(std::string& strError);
+
+    std::string m_strName, m_strPath;
+    int m_fdStream = -1;        // the stream to copy, until Copy ran
+    std::vector<int> m_temporaries;
+};
