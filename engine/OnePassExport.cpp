@@ -72,7 +72,7 @@ COnePassExport::COnePassExport(FILE* pImport, const std::string& strFieldDelim,
       m_progressPacer(pacing), m_nRecordCount(window.m_nRecordCount)
 {
     for (const CExportPlan::GROUP& group : plan.m_groups)
-        for (int32_t n : group.fields)
+        for (int64_t n : group.fields)
             if (n > 0)
                 m_needed.push_back(n);
     std::sort(m_needed.begin(), m_needed.end());
@@ -80,7 +80,7 @@ COnePassExport::COnePassExport(FILE* pImport, const std::string& strFieldDelim,
     m_slots.resize(m_needed.size());
     for (const CExportPlan::GROUP& group : plan.m_groups) {
         std::vector<int> slots;
-        for (int32_t n : group.fields) {
+        for (int64_t n : group.fields) {
             auto it = std::lower_bound(m_needed.begin(), m_needed.end(), n);
             slots.push_back(n > 0 ? static_cast<int>(it - m_needed.begin()) : -1);
         }
@@ -215,7 +215,7 @@ void COnePassExport::FieldEnd(int64_t nEnd)
     NoteField(m_nFields, nEnd);
 }
 
-void COnePassExport::NoteField(int nField, int64_t nEnd)
+void COnePassExport::NoteField(int64_t nField, int64_t nEnd)
 {
     if (m_nNextSlot < m_needed.size() && m_needed[m_nNextSlot] == nField)
         m_slots[m_nNextSlot++] = {m_nFieldStart, nEnd};
@@ -223,7 +223,7 @@ void COnePassExport::NoteField(int nField, int64_t nEnd)
 
 bool COnePassExport::EmitRecord(const CPreviewTrail::SHAPE& shape)
 {
-    const int k = ++m_nRecord;
+    const int64_t k = ++m_nRecord;
     m_writer.BodyStart();
     const std::size_t nGroups = WriteGroups();
     m_trail.Record(k, shape, nGroups);

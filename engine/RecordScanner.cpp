@@ -87,15 +87,15 @@ inline uint64_t PrefixXor(uint64_t x)
 struct CRecordScanner::PASS {
     const CRecordScanner& scanner;
     CScanSink& sink;
-    const int nSplit;   // record to split
-    const int nSplit2;  // a second record to split, or 0
+    const int64_t nSplit;   // record to split
+    const int64_t nSplit2;  // a second record to split, or 0
     ClassTable outside, inside;
 
-    int nRecord = 1;
+    int64_t nRecord = 1;
     bool bInQuotes = false;
-    int nField = 0;            // fields ended in the record being split
-    int nLastRecordFields = 0;  // fields of the last split record that a delimiter ended
-    int nFirstFields = 0;      // fields of record nSplit
+    int64_t nField = 0;            // fields ended in the record being split
+    int64_t nLastRecordFields = 0;  // fields of the last split record that a delimiter ended
+    int64_t nFirstFields = 0;      // fields of record nSplit
     std::string text;
     uint64_t nLastRecordEnd = UINT64_MAX;  // file offset just after the last record delimiter
 
@@ -104,7 +104,7 @@ struct CRecordScanner::PASS {
     size_t nAvail = 0, nLimit = 0;
     uint64_t nBase = 0;
 
-    PASS(const CRecordScanner& s, CScanSink& k, int nRec)
+    PASS(const CRecordScanner& s, CScanSink& k, int64_t nRec)
         : scanner(s), sink(k), nSplit(nRec), nSplit2(s.m_nSecondRecord),
           outside(MakeClassTable(false, s.m_szFieldDelim, s.m_szRecordDelim)),
           inside(MakeClassTable(true, s.m_szFieldDelim, s.m_szRecordDelim))
@@ -368,7 +368,7 @@ void CRecordScanner::SetChunkSize(size_t nBytes) { m_nChunk = std::max<size_t>(n
 
 void CRecordScanner::SetTextLimit(size_t nBytes) { m_nTextLimit = nBytes; }
 
-SCAN_RESULT CRecordScanner::Scan(FILE* pFile, int nRecord, CScanSink& sink)
+SCAN_RESULT CRecordScanner::Scan(FILE* pFile, int64_t nRecord, CScanSink& sink)
 {
     // Up to MAX_DELIMITER - 1 unconsumed bytes are carried to the front of the next window, so a
     // delimiter that straddles two reads is compared in one piece.

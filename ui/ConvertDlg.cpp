@@ -367,7 +367,7 @@ void CConvertDlg::OnOK()
         MessageBox("Complete", "Conversion Complete", MB_OK);
 }
 
-void CConvertDlg::ReportProgress(int nPos, const std::string& strText)
+void CConvertDlg::ReportProgress(int64_t nPos, const std::string& strText)
 {
     m_dlgProgress.Report(nPos, strText);
 }
