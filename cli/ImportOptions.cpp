@@ -12,7 +12,7 @@
 
 #include "CatalogueName.h"
 #include "Commands.h"
-#include "DelimiterGuess.h"
+#include "DelimiterDetector.h"
 #include "ImportSource.h"
 #include "PlainWindow.h"
 
@@ -246,14 +246,13 @@ void CImportOptions::GuessDelimiters(const CImportSource& source)
     FILE* pFile = std::fopen(source.Path().c_str(), "rb");
     if (!pFile)
         return;  // the engine's own opening reports why
-    bool bCut = false;
-    const std::string sample = CDelimiterGuess::ReadSample(pFile, bCut);
+    const CDelimiterDetector::RESULT detected = CDelimiterDetector::FromStream(pFile);
     std::fclose(pFile);
     std::string strNote = "delimiters from the file:";
     if (!m_record.bGiven)
-        m_record.strChoice = CDelimiterGuess::RecordChoice(sample);
+        m_record.strChoice = detected.strRecordChoice;
     if (!m_field.bGiven) {
-        m_field.strChoice = CDelimiterGuess::FieldChoice(sample, RecordDelimiterBytes(), bCut);
+        m_field.strChoice = detected.strFieldChoice;
         strNote += " --field-delim " + OptionName(m_field.strChoice);
     }
     if (!m_record.bGiven)
@@ -283,7 +282,7 @@ bool CImportOptions::ResolveHeadings(CImportSource& source, const std::string& s
         window.m_strRecordDelim = m_record.strChoice;
         window.m_strRecordOther = m_record.strOther;
         window.m_strImportPath = strPath;
-        window.RefreshAndMove(1, static_cast<decltype(window.m_nFirstField)>(nFirst));
+        window.RefreshAndMove(1, nFirst);
         for (const PREVIEW_ROW& row : window.m_grid.m_rows)
             if (row.bDataEnabled && std::strtoll(row.strNumber.c_str(), nullptr, 10) == static_cast<long long>(headings.size()) + 1)
                 headings.push_back(HeadingText(row.strData));

@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -131,12 +133,19 @@ std::string PlainPreview(const CPlainWindow& window)
     return out;
 }
 
-// A counter's value from a 64-bit option, held within the range of the window's counters.
-template <typename COUNTER>
-COUNTER CounterValue(int64_t nValue)
+// Checks that strText is a whole decimal number in 64 bits and writes it plainly ("" when it is
+// one), for --record and --first: the parser alone would read "010" as octal and saturate on
+// overflow.
+std::string WholeNumber(std::string& strText)
 {
-    return static_cast<COUNTER>(std::clamp<int64_t>(nValue, std::numeric_limits<COUNTER>::min(),
-                                                    std::numeric_limits<COUNTER>::max()));
+    errno = 0;
+    char* pEnd = nullptr;
+    const bool bDigits = !strText.empty() && strText.find_first_not_of("+-0123456789") == std::string::npos;
+    const long long nValue = std::strtoll(strText.c_str(), &pEnd, 10);
+    if (!bDigits || *pEnd != '\0' || errno == ERANGE)
+        return "needs a whole number, not " + Quoted(strText);
+    strText = std::to_string(nValue);
+    return "";
 }
 
 }  // namespace
@@ -146,8 +155,11 @@ CLI::App* CPreviewCommand::Declare(CLI::App& app)
     m_pCommand = app.add_subcommand("preview", "show an import file's records and fields");
     m_import.Declare(*m_pCommand);
     m_pCommand->add_option("--record", m_nRecord, "show record R (held within the records)")
-        ->type_name("R");
-    m_pCommand->add_option("--first", m_nFirst, "show the fields from field F on")->type_name("F");
+        ->type_name("R")
+        ->transform(CLI::Validator(WholeNumber, ""));
+    m_pCommand->add_option("--first", m_nFirst, "show the fields from field F on")
+        ->type_name("F")
+        ->transform(CLI::Validator(WholeNumber, ""));
     m_pCommand->add_flag("--json", m_bJson,
                          "print one JSON object; each byte b of a text is the\n"
                          "character U+00bb, so Latin-1 gives the bytes back")
@@ -171,8 +183,7 @@ int CPreviewCommand::Run()
     m_import.ApplyTo(window, source);
     // Record 1 and field 1 are where the first refresh leaves the counters in any case.
     if (m_pCommand->count("--record") + m_pCommand->count("--first") > 0)
-        window.RefreshAndMove(CounterValue<decltype(window.m_nCurRecord)>(m_nRecord),
-                              CounterValue<decltype(window.m_nFirstField)>(m_nFirst));
+        window.RefreshAndMove(m_nRecord, m_nFirst);
     else
         window.Refresh();
     if (!window.m_bImportControlsEnabled)

@@ -29,8 +29,11 @@ std::string UsageText(const CLI::ParseError& error)
     static const std::regex missingValue("(-[-\\w]+): \\d+ required .* missing");
     static const std::regex flagValue("-*([-\\w]+) was given a disallowed flag override");
     static const std::regex notNumber("Could not convert: (-[-\\w]+) = (.*)");
+    static const std::regex badValue("(-[-\\w]+): (.*)");
     const std::string strWhat = error.what();
     std::smatch match;
+    if (dynamic_cast<const CLI::ValidationError*>(&error) && std::regex_match(strWhat, match, badValue))
+        return "option " + Quoted(match[1]) + " " + match[2].str();
     if (std::regex_match(strWhat, match, missingValue))
         return "option " + Quoted(match[1]) + " needs a value";
     if (std::regex_match(strWhat, match, flagValue))

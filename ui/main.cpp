@@ -1,3 +1,11 @@
+#include "CommandLine.h"
 #include "ConvertApp.h"
 
-int main(int argc, char** argv) { return theApp.Run(argc, argv); }
+// --help and --version are answered before any window system is touched.
+int main(int argc, char** argv)
+{
+    const CCommandLine early = CCommandLine::Parse({argv, argv + argc}, true);
+    if (early.m_action != CCommandLine::ACTION::Run)
+        return early.Print();
+    return theApp.Run(argc, argv);
+}

@@ -58,6 +58,10 @@ TEST(PreviewCli, DelimiterOptionsAndPositions)
           "--record-other", ";d|", "--first", "3"},
          "\"record_pos\":\"1 of 2\",\"cur_record\":1,\"record_count\":2,\"field_count\":3,"
          "\"first_field\":3,"},
+        {{"--field-delim=other", "--field-other=|", "--record-delim=semicolon",
+          "--record=4294967298", "--first=9000000000"},
+         "\"record_pos\":\"3 of 3\",\"cur_record\":3,\"record_count\":3,\"field_count\":0,"
+         "\"first_field\":3,"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"preview", file.Path(), "--json"};
@@ -145,6 +149,8 @@ TEST(PreviewCli, ErrorsExitWithOneClearLine)
         {{"preview", file.Path(), "--json=1"}, 2, "qfconvert-cli: option '--json' takes no value\n"},
         {{"preview", file.Path(), "--record", "2x"}, 2,
          "qfconvert-cli: option '--record' needs a whole number, not '2x'\n"},
+        {{"preview", file.Path(), "--first", "9223372036854775808"}, 2,
+         "qfconvert-cli: option '--first' needs a whole number, not '9223372036854775808'\n"},
         {{"preview", file.Path(), "--field-delim", "abcde"}, 2,
          "qfconvert-cli: option '--field-delim' takes a delimiter name or 1 to 4 bytes, not 'abcde'\n"},
         {{"preview", file.Path(), "--record-delim", "\\q"}, 2,
@@ -157,8 +163,8 @@ TEST(PreviewCli, ErrorsExitWithOneClearLine)
          "qfconvert-cli: option '--map' takes field numbers from 1, not '0'\n"},
         {{"preview", file.Path(), "--map", "-1=Date"}, 2,
          "qfconvert-cli: option '--map' takes field numbers from 1, not '-1'\n"},
-        {{"preview", file.Path(), "--map", "99999999999=Date"}, 2,
-         "qfconvert-cli: option '--map' field number '99999999999' is too large\n"},
+        {{"preview", file.Path(), "--map", "99999999999999999999=Date"}, 2,
+         "qfconvert-cli: option '--map' field number '99999999999999999999' is too large\n"},
         {{"preview", file.Path(), "--map", "1=Nonesuch"}, 2,
          "qfconvert-cli: 'Nonesuch' is not a catalogue name; 'qfconvert-cli catalogue' lists all names\n"},
         {{"preview", file.Path(), "--field-other", "12345"}, 2,

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+// GCC 12 reports a false overlap in std::string concatenation at -O2 (its bug 105651).
+#pragma GCC diagnostic ignored "-Wrestrict"
+
 #include <random>
 #include <string>
 #include <vector>

@@ -7,8 +7,10 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QTimer>
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "FieldType.h"
 #include "ResourceData.h"
@@ -152,7 +154,7 @@ TEST_F(ConvertCommand, AWholeSessionWritesTheDocumentTheCommandLineWrites)
     EXPECT_GT(m_nTurns, 0);
     EXPECT_EQ(ReadFile(strOut), PEOPLE_DOCUMENT);
     ASSERT_EQ(m_seen.size(), 1u);
-    EXPECT_EQ(m_seen[0].strText, "Complete");
+    EXPECT_EQ(m_seen[0].strText, "Complete\n" + strOut) << "the document's full path below";
     EXPECT_EQ(m_seen[0].strCaption, "Conversion Complete");
     EXPECT_EQ(m_seen[0].nType, MB_OK);
     EXPECT_FALSE(m_seen[0].bMainIconic) << "the box shows over the restored dialog";
@@ -186,7 +188,7 @@ TEST_F(ConvertCommand, AProgressReportFollowsEveryRecordUpToAFullBar)
     ASSERT_FALSE(positions.empty());
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
     ASSERT_EQ(m_seen.size(), 1u);
-    EXPECT_EQ(m_seen[0].strText, "Complete");
+    EXPECT_EQ(m_seen[0].strText, "Complete\n" + Path("people.qf")) << "derived from the import's name";
 }
 
 // A cancel, however the user asks for it, ends the run at once with no message: the document
@@ -367,6 +369,23 @@ TEST(ProgressDlg, ShowsARangeOfAnySizeAndPutsTheLastReportOnScreen)
     dlg.End();
     EXPECT_FALSE(dlg.HasWindow());
     dlg.Report(1, "1 of 1");  // no window: nothing to show, nothing breaks
+}
+
+TEST(ProgressDlg, ScalesACountBeyondTheBarsIntRange)
+{
+    const int64_t nCount = int64_t{6} << 31;  // 12,884,901,888 records
+    CProgressDlg dlg(g_dlgProgress);
+    dlg.Begin(nCount);
+    ASSERT_TRUE(dlg.HasWindow());
+    const int nMax = dlg.GetBar()->maximum();
+    EXPECT_GT(nMax, 1 << 30);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));  // past the repaint interval
+    dlg.Report(nCount / 2, "6442450944 of 12884901888");
+    EXPECT_NEAR(dlg.GetBar()->value(), nMax / 2, 2);
+    dlg.Report(nCount, "12884901888 of 12884901888");
+    EXPECT_EQ(dlg.GetBar()->value(), nMax);
+    EXPECT_EQ(dlg.GetText()->text(), "12884901888 of 12884901888");
+    dlg.End();
 }
 
 }  // namespace
