@@ -1,16 +1,34 @@
 # Installs the build tree BUILD_DIR into a scratch prefix and checks that every installed file is
 # where a Linux desktop looks for it. Run as: cmake -DBUILD_DIR=... -DPREFIX=... -P CheckInstall.cmake
+# (-DDESKTOP=OFF: a build without the desktop program, so only the command line's files).
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 RESULT_VARIABLE result OUTPUT_QUIET)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
+# The command line: its program, man page and bash completion.
+foreach(path bin/qfconvert-cli share/man/man1/qfconvert-cli.1 share/bash-completion/completions/qfconvert-cli)
+  if(NOT EXISTS ${PREFIX}/${path})
+    message(FATAL_ERROR "not installed: ${path}")
+  endif()
+endforeach()
+file(READ ${PREFIX}/share/man/man1/qfconvert-cli.1 page)
+foreach(part ".TH QFCONVERT-CLI 1 " ".SS convert" "  --record-delim DELIM" "qfconvert-cli \\- convert")
+  string(FIND "${page}" "${part}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "the man page of qfconvert-cli lacks ${part}")
+  endif()
+endforeach()
+if(DESKTOP STREQUAL "OFF")
+  return()
+endif()
+
 set(icons share/icons/hicolor/scalable/apps/qfconvert.svg)
 foreach(size 16 22 24 32 48 64 128 256)
   list(APPEND icons share/icons/hicolor/${size}x${size}/apps/qfconvert.png)
 endforeach()
-foreach(path bin/qfconvert bin/qfconvert-cli share/qfconvert/help.html
+foreach(path bin/qfconvert share/man/man1/qfconvert.1 share/qfconvert/help.html
              share/applications/qfconvert.desktop share/metainfo/qfconvert.metainfo.xml
              share/pixmaps/qfconvert.png ${icons})
   if(NOT EXISTS ${PREFIX}/${path})

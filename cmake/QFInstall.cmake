@@ -4,6 +4,28 @@
 # and the AppStream metainfo, where a Linux desktop finds them. Included from the top
 # CMakeLists.txt after the targets are defined.
 
+# The command line's man page, made from its own help texts at build time, and its bash
+# completion; with or without the desktop program.
+set(QF_MAN_DIR ${CMAKE_BINARY_DIR}/man)
+if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
+  add_custom_command(OUTPUT ${QF_MAN_DIR}/qfconvert-cli.1
+                     COMMAND ${CMAKE_COMMAND} "-DPROGRAM=${CMAKE_CROSSCOMPILING_EMULATOR};$<TARGET_FILE:qfconvert-cli>"
+                             -DNAME=qfconvert-cli "-DSUMMARY=convert delimited text files into import documents"
+                             "-DCOMMANDS=preview;convert;catalogue" "-DSEE_ALSO=qfconvert(1)"
+                             -DOUTPUT=${QF_MAN_DIR}/qfconvert-cli.1 -P ${CMAKE_CURRENT_LIST_DIR}/ManPage.cmake
+                     DEPENDS qfconvert-cli ${CMAKE_CURRENT_LIST_DIR}/ManPage.cmake VERBATIM
+                     COMMENT "Writing the man page of qfconvert-cli")
+  add_custom_target(qf-man-cli ALL DEPENDS ${QF_MAN_DIR}/qfconvert-cli.1)
+  install(FILES ${QF_MAN_DIR}/qfconvert-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/cli/qfconvert-cli.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME qfconvert-cli)
+if(QF_TESTS AND NOT TARGET qfconvert)
+  add_test(NAME InstallLayoutCli
+           COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DDESKTOP=OFF
+                   -DPREFIX=${CMAKE_BINARY_DIR}/install-check -P ${CMAKE_CURRENT_LIST_DIR}/CheckInstall.cmake)
+endif()
+
 if(NOT TARGET qfconvert)
   return()
 endif()
@@ -38,6 +60,18 @@ install(FILES ${QF_RES_DIR}/qfconvert.metainfo.xml DESTINATION ${CMAKE_INSTALL_D
 install(DIRECTORY ${QF_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(FILES ${QF_RES_DIR}/qfconvert.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${QF_ICON_DIR}/48x48/apps/qfconvert.png DESTINATION ${CMAKE_INSTALL_DATADIR}/pixmaps)
+
+# The desktop program's man page, made from its own --help.
+add_custom_command(OUTPUT ${QF_MAN_DIR}/qfconvert.1
+                   COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+                           ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:qfconvert> -DNAME=qfconvert
+                           "-DSUMMARY=preview, map and convert delimited text files into import documents"
+                           "-DSEE_ALSO=qfconvert-cli(1)" -DOUTPUT=${QF_MAN_DIR}/qfconvert.1
+                           -P ${CMAKE_CURRENT_LIST_DIR}/ManPage.cmake
+                   DEPENDS qfconvert ${CMAKE_CURRENT_LIST_DIR}/ManPage.cmake VERBATIM
+                   COMMENT "Writing the man page of qfconvert")
+add_custom_target(qf-man ALL DEPENDS ${QF_MAN_DIR}/qfconvert.1)
+install(FILES ${QF_MAN_DIR}/qfconvert.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The README's screenshot, taken on demand: cmake --build BUILD --target qf-screenshot, then
 # xvfb-run BUILD/tools/qf-screenshot docs/sample-contacts.csv docs/screenshot.png

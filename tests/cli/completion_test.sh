@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The bash completion of qfconvert-cli, given words as bash splits them, offers what it should.
+# Usage: completion_test.sh COMPLETION_SCRIPT QFCONVERT_CLI
+set -u
+source "$1"
+cli=$2
+failed=0
+expect() {  # expected replies joined by "|", then the words, the last one being completed
+    local want=$1
+    shift
+    COMP_WORDS=("$cli" "$@")
+    COMP_CWORD=$#
+    _qfconvert_cli
+    local got
+    got=$(IFS='|'; echo "${COMPREPLY[*]}")
+    if [[ $got != "$want" ]]; then
+        echo "FAIL: $* -> '$got', want '$want'"
+        failed=1
+    fi
+}
+expect "--help|--version|preview|convert|catalogue" ""
+expect "convert|catalogue" c
+expect "--field-delim|--field-other|--first" preview x.csv --fi
+expect "--output" convert x.csv --ou
+expect "--help|--version" catalogue --
+expect "semicolon" convert x.csv --field-delim se
+expect "tab" convert x.csv --record-delim = t
+expect "Name" convert x.csv --map 3 = To : Na
+expect "Kid1Name|Kid10Name|Kid11Name|Kid12Name|Kid1BDay|Kid10BDay|Kid11BDay|Kid12BDay" convert x.csv --map 12 = Kid1
+expect 'Cell\ Phone' convert x.csv --map 3 = Ce
+expect "Assitant" convert x.csv --map 3 = Assit
+exit $failed
