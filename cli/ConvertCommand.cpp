@@ -14,6 +14,7 @@
 
 #include "Commands.h"
 #include "ImportSource.h"
+#include "NoticeText.h"
 #include "OutputName.h"
 #include "PlainWindow.h"
 
@@ -150,5 +151,9 @@ int CConvertCommand::Run()
     }
     if (!bToStdout && !IsStandardOutput(converter.GetOutputPath()))
         std::printf("%s\n", converter.GetOutputPath().c_str());
-    return FinishOutput();
+    const int nExit = FinishOutput();
+    if (!m_import.m_bQuiet)
+        for (const std::string& strLine : CNoticeText::Lines(converter.GetNotices(), m_import.m_format))
+            Note(strLine);
+    return nExit;
 }

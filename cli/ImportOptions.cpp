@@ -121,6 +121,11 @@ void CImportOptions::Declare(CLI::App& command)
         ->type_name("N=NAME")
         ->take_last()
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    command.add_option("--format", m_strFormat,
+                       "how bytes above 127 are read: ascii (left out, the\n"
+                       "default), utf-8 or windows-1252 (written as plain\n"
+                       "letters: \"J\xc3\xb6rgen\" as \"Jorgen\")")
+        ->type_name("FORMAT");
     command.add_flag("--header", m_bHeader,
                      "the first record holds headings: it is not converted\n"
                      "and --map may name a field by its heading")
@@ -135,6 +140,14 @@ bool CImportOptions::Check(std::string& strError)
     m_record.bGiven = m_pCommand->count("--record-delim") + m_pCommand->count("--record-other") > 0;
     if (!CheckDelimiter(m_field, true, strError) || !CheckDelimiter(m_record, false, strError))
         return false;
+    if (!CTextFormat::FromName(m_strFormat, m_format)) {
+        strError = "option '--format' takes ascii, utf-8 or windows-1252, not " + Quoted(m_strFormat);
+        return false;
+    }
+    if (m_format != TEXT_FORMAT::ASCII && !CTextFormat::Available()) {
+        strError = "this build reads only --format ascii";
+        return false;
+    }
     for (const std::string& strMap : m_mapTexts)
         if (!CheckMap(strMap, strError))
             return false;
@@ -312,6 +325,7 @@ void CImportOptions::ApplyTo(CPlainWindow& window, const CImportSource& source) 
     window.m_strRecordDelim = m_record.strChoice;
     window.m_strRecordOther = m_record.strOther;
     window.m_strImportPath = source.Path();
+    window.m_pConverter->SetTextFormat(m_format);
     for (const MAPPING& map : m_maps) {
         auto pMap = std::make_unique<CFieldMap>();
         pMap->m_nField = static_cast<FieldNumber>(map.nField);

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "TextFormat.h"
+
 namespace CLI {
 class App;
 }  // namespace CLI
@@ -34,6 +36,8 @@ public:
     void ApplyTo(CPlainWindow& window, const CImportSource& source) const;
 
     std::string m_strImport;
+    std::string m_strFormat = "ascii";
+    TEXT_FORMAT m_format = TEXT_FORMAT::ASCII;
     bool m_bQuiet = false;
     bool m_bHeader = false;
 

@@ -12,6 +12,7 @@
 
 #include "Commands.h"
 #include "ImportSource.h"
+#include "NoticeText.h"
 #include "PlainWindow.h"
 
 namespace {
@@ -51,7 +52,7 @@ void PutJsonField(std::string& out, const char* pszKey, bool bValue)
     out.append("\"").append(pszKey).append("\":").append(bValue ? "true" : "false");
 }
 
-std::string JsonPreview(const CPlainWindow& window)
+std::string JsonPreview(CPlainWindow& window)
 {
     const CPreviewGrid& grid = window.m_grid;
     std::string out = "{";
@@ -83,7 +84,7 @@ std::string JsonPreview(const CPlainWindow& window)
         PutJsonField(out, "name_enabled", row.bNameEnabled);
         out += '}';
     }
-    out += "]}\n";
+    out += "],\"notices\":" + CNoticeText::Json(window.m_pConverter->PreviewNotices()) + "}\n";
     return out;
 }
 
@@ -192,5 +193,10 @@ int CPreviewCommand::Run()
                                              : "import file " + Quoted(source.Name()) + " is empty");
     const std::string out = m_bJson ? JsonPreview(window) : PlainPreview(window);
     std::fwrite(out.data(), 1, out.size(), stdout);
-    return FinishOutput();
+    const int nExit = FinishOutput();
+    if (!m_bJson && !m_import.m_bQuiet)
+        for (const std::string& strLine :
+             CNoticeText::Lines(window.m_pConverter->PreviewNotices(), m_import.m_format))
+            Note(strLine);
+    return nExit;
 }

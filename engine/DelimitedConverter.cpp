@@ -59,7 +59,36 @@ std::string FormatInt(int64_t n) { return std::to_string(n); }
 
 }  // namespace
 
-CDelimitedConverter::CDelimitedConverter(CConvertWindow& window) : m_window(window) {}
+CDelimitedConverter::CDelimitedConverter(CConvertWindow& window)
+    : m_window(window), m_pTextFormat(std::make_unique<CTextFormat>(TEXT_FORMAT::ASCII))
+{
+}
+
+void CDelimitedConverter::SetTextFormat(TEXT_FORMAT format)
+{
+    if (format != m_pTextFormat->Format())
+        m_pTextFormat = std::make_unique<CTextFormat>(format);
+}
+
+IMPORT_NOTICES CDelimitedConverter::PreviewNotices()
+{
+    IMPORT_NOTICES notices;
+    notices.loss = m_lastScan.loss;
+    if (notices.loss.Any()) {
+        notices.nLossRecords = 1;
+        notices.nFirstLossRecord = m_window.m_nCurRecord;
+    }
+    if (m_lastScan.bOpenQuote)
+        notices.nOpenQuoteRecord = m_window.m_nRecordCount;
+    if (m_pFile) {
+        char start[64];
+        std::fseek(m_pFile, 0, SEEK_SET);
+        const size_t nRead = std::fread(start, 1, sizeof start, m_pFile);
+        std::fseek(m_pFile, 0, SEEK_SET);
+        notices.bLooksUtf16 = IMPORT_NOTICES::LooksUtf16(std::string_view(start, nRead));
+    }
+    return notices;
+}
 
 CDelimitedConverter::~CDelimitedConverter()
 {
@@ -119,8 +148,10 @@ int CDelimitedConverter::LoadPreview()
     CRecordScanner scanner(m_szFieldDelim, m_szRecordDelim);
     if (m_nScanChunk)
         scanner.SetChunkSize(m_nScanChunk);
+    scanner.SetTextFormat(m_pTextFormat.get());
     CPreviewFill fill(m_window.m_grid, nFirst);
     const SCAN_RESULT result = scanner.Scan(m_pFile, nCur, fill);
+    m_lastScan = result;
     fill.Finish(m_window, result, nCur);
 
     if (m_window.m_nCurRecord > m_window.m_nRecordCount) {
@@ -313,9 +344,10 @@ int CDelimitedConverter::RunExport(FILE* pOut)
     if (COnePassExport::IsExact(m_szFieldDelim, m_szRecordDelim) && !plan.m_bNegativeField) {
         CPreviewTrail trail(m_window, plan);
         COnePassExport pass(m_pFile, m_szFieldDelim, m_szRecordDelim, plan, writer, m_window,
-                            trail, m_pacing);
+                            trail, m_pacing, *m_pTextFormat);
         const COnePassExport::RESULT result = pass.Run();
         nResult = result.nResult;
+        m_notices = result.notices;
         if (result.nReadErrno != 0) {
             m_strLastError = "read error on " + Quoted(m_window.GetImportPathText()) + ": " +
                              std::strerror(result.nReadErrno);
@@ -330,6 +362,15 @@ int CDelimitedConverter::RunExport(FILE* pOut)
         trail.Apply(m_window, *this);
     } else {
         nResult = CStepExport(*this, m_window, writer, m_pacing).Run();
+        m_notices = IMPORT_NOTICES{};
+        if (m_lastScan.bOpenQuote)
+            m_notices.nOpenQuoteRecord = m_window.m_nRecordCount;
+    }
+    if (m_pFile) {
+        char start[64];
+        std::fseek(m_pFile, 0, SEEK_SET);
+        const size_t nRead = std::fread(start, 1, sizeof start, m_pFile);
+        m_notices.bLooksUtf16 = IMPORT_NOTICES::LooksUtf16(std::string_view(start, nRead));
     }
     if (nResult == EXPORT_OK)
         writer.Trailer();

@@ -9,6 +9,9 @@
 
 #include "Constants.h"
 #include "FieldMap.h"
+#include "ImportNotices.h"
+#include "RecordScanner.h"
+#include "TextFormat.h"
 
 class CConvertWindow;
 
@@ -62,6 +65,16 @@ public:
     void WriteBodyEnd(FILE* pOut);  // also reports progress through the window
     int CloseOutput(FILE* pOut);    // trailer, flush, close; 1, or 0 on a write error
 
+    // How bytes above 127 are read by the scan and the export; ASCII (left out) unless set.
+    void SetTextFormat(TEXT_FORMAT format);
+    CTextFormat& GetTextFormat() { return *m_pTextFormat; }
+    // What the last scan found in the record it showed and in the file's shape.
+    IMPORT_NOTICES PreviewNotices();
+    // What the last Export found: what its texts left out, a quote left open, UTF-16. The
+    // record-by-record path (delimiters holding a quote) counts no losses.
+    const IMPORT_NOTICES& GetNotices() const { return m_notices; }
+    SCAN_RESULT m_lastScan;  // the last scan's counts; set by every scan of the preview
+
     // Converts the whole import file: EXPORT_OK, EXPORT_FAILED (reason in GetLastError())
     // or EXPORT_CANCELLED.
     int Export();
@@ -91,4 +104,6 @@ private:
     FILE* m_pGivenOutput = nullptr;     // SetOutput's stream, owned until OpenOutput
     std::chrono::nanoseconds m_pacing{0};
     size_t m_nScanChunk = 0;
+    std::unique_ptr<CTextFormat> m_pTextFormat;
+    IMPORT_NOTICES m_notices;
 };

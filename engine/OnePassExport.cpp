@@ -30,11 +30,12 @@ const unsigned char* Bytes(const char* p) { return reinterpret_cast<const unsign
 COnePassExport::COnePassExport(FILE* pImport, const std::string& strFieldDelim,
                                const std::string& strRecordDelim, const CExportPlan& plan,
                                CDocumentWriter& writer, CConvertWindow& window,
-                               CPreviewTrail& trail, std::chrono::nanoseconds pacing)
+                               CPreviewTrail& trail, std::chrono::nanoseconds pacing, CTextFormat& format)
     : m_pImport(pImport), m_strFieldDelim(Effective(strFieldDelim)),
       m_strRecordDelim(Effective(strRecordDelim)),
       m_plan(plan), m_writer(writer), m_window(window), m_trail(trail), m_turnPacer(pacing),
-      m_progressPacer(pacing), m_nRecordCount(window.m_nRecordCount)
+      m_progressPacer(pacing), m_nRecordCount(window.m_nRecordCount), m_format(format),
+      m_bKeepLetters(format.KeepsLetters())
 {
     for (const CExportPlan::GROUP& group : plan.m_groups)
         for (int64_t n : group.fields)
@@ -70,10 +71,10 @@ bool COnePassExport::IsExact(const std::string& strFieldDelim, const std::string
 COnePassExport::RESULT COnePassExport::Run()
 {
     if (m_nRecordCount < 1)
-        return {EXPORT_OK, 0, 0};
+        return {EXPORT_OK, 0, 0, {}};
     m_buffer.resize(READ_SIZE + KEEP_LIMIT + MAX_DELIMITER + PAD);
     if (std::fseek(m_pImport, 0, SEEK_SET) != 0)
-        return {EXPORT_FAILED, errno, 0};
+        return {EXPORT_FAILED, errno, 0, {}};
 
     const std::string& fd = m_strFieldDelim;
     const std::string& rd = m_strRecordDelim;
@@ -147,11 +148,13 @@ COnePassExport::RESULT COnePassExport::Run()
         NoteField(m_nFields + 1, m_nBase + static_cast<int64_t>(m_nLen));
         EmitRecord({m_nFields, true, false});
     }
+    if (bQuoted)
+        m_notices.nOpenQuoteRecord = m_nRecord;
     if (m_nReadErrno != 0)
-        return {EXPORT_FAILED, m_nReadErrno, m_nRecord};
+        return {EXPORT_FAILED, m_nReadErrno, m_nRecord, m_notices};
     if (m_bCancelled)
-        return {EXPORT_CANCELLED, 0, m_nRecord};
-    return {m_bFailed ? EXPORT_FAILED : EXPORT_OK, 0, m_nRecord};
+        return {EXPORT_CANCELLED, 0, m_nRecord, m_notices};
+    return {m_bFailed ? EXPORT_FAILED : EXPORT_OK, 0, m_nRecord, m_notices};
 }
 
 bool COnePassExport::Refill()
@@ -192,6 +195,7 @@ bool COnePassExport::EmitRecord(const CPreviewTrail::SHAPE& shape)
     const int64_t k = ++m_nRecord;
     m_writer.BodyStart();
     const std::size_t nGroups = WriteGroups();
+    NoteLoss();
     m_trail.Record(k, shape, nGroups);
     if (m_bCancelled)
         return false;
@@ -294,8 +298,23 @@ void COnePassExport::WriteField(const RANGE& range, bool bBlank)
         char* pText = pStart + (bBlank ? 1 : 0);
         *pStart = ' ';
         bool bQuoted = false;
+        const CTextFormat::LOSS lossBefore = m_notices.loss;
         char* pEnd = RenderPiece(p, p + nLen, bQuoted, pText);
-        m_writer.Commit(pEnd == pText ? pStart : pEnd);
+        if (!m_bHighSeen) {
+            m_writer.Commit(pEnd == pText ? pStart : pEnd);
+            return;
+        }
+        m_writer.Commit(pStart);  // letters above 127 to keep: rendered once more, plainly
+        m_notices.loss = lossBefore;
+    }
+    if (m_bKeepLetters) {
+        m_bHighSeen = false;
+        const std::string text = RenderPlain(range);
+        if (!text.empty()) {
+            if (bBlank)
+                m_writer.Blank();
+            m_writer.Text(text);
+        }
         return;
     }
     if (IsEmptyText(range))
@@ -338,8 +357,59 @@ char* COnePassExport::RenderPiece(const char* p, const char* pEnd, bool& bQuoted
         } else if (b == '&') {
             std::memcpy(pOut, "&amp;", 5);
             pOut += 5;
+        } else if (b != 0 && m_bKeepLetters) {
+            m_bHighSeen = true;
+        } else {
+            ++(b == 0 ? m_notices.loss.nNul : m_notices.loss.nBytes);  // left out
         }
-        // Bytes above 127 and NUL bytes are left out.
     }
     return pOut;
+}
+
+std::string COnePassExport::RenderPlain(const RANGE& range)
+{
+    std::string text, high;
+    bool bQuoted = false;
+    const auto flush = [&] {
+        m_format.AppendPlain(high, text, m_notices.loss);
+        high.clear();
+    };
+    ForEachPiece(range, [&](const char* p, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const unsigned char b = static_cast<unsigned char>(p[i]);
+            const bool bRaw = IsRaw(b, bQuoted);
+            if (b > 127 && !bRaw) {
+                high += static_cast<char>(b);
+                continue;
+            }
+            if (!high.empty())
+                flush();
+            if (bRaw)
+                text += static_cast<char>(b);
+            else if (b == '"')
+                bQuoted = !bQuoted;
+            else if (b == '&')
+                text += "&amp;";
+            else if (b == 0)
+                ++m_notices.loss.nNul;
+            else
+                text += static_cast<char>(b);
+        }
+        return true;
+    });
+    if (!high.empty())
+        flush();
+    return text;
+}
+
+void COnePassExport::NoteLoss()
+{
+    const CTextFormat::LOSS& loss = m_notices.loss;
+    const int64_t nLoss = loss.nBytes + loss.nCharacters + loss.nNul;
+    if (nLoss == m_nLossBefore)
+        return;
+    m_nLossBefore = nLoss;
+    ++m_notices.nLossRecords;
+    if (m_notices.nFirstLossRecord == 0)
+        m_notices.nFirstLossRecord = m_nRecord;
 }

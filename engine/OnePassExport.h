@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "ExportPacer.h"
+#include "ImportNotices.h"
 #include "PreviewTrail.h"
+#include "TextFormat.h"
 
 class CConvertWindow;
 class CDocumentWriter;
@@ -22,12 +24,13 @@ public:
         int nResult;  // EXPORT_OK, EXPORT_FAILED (read error or write error) or EXPORT_CANCELLED
         int nReadErrno;   // set when reading the import file failed
         int64_t nRecords; // bodies begun
+        IMPORT_NOTICES notices;  // what the texts written left out; a quote left open
     };
 
     COnePassExport(FILE* pImport, const std::string& strFieldDelim,
                    const std::string& strRecordDelim, const CExportPlan& plan,
                    CDocumentWriter& writer, CConvertWindow& window, CPreviewTrail& trail,
-                   std::chrono::nanoseconds pacing);
+                   std::chrono::nanoseconds pacing, CTextFormat& format);
 
     // Every record has the same bounds and quote state whichever record is current: the field
     // delimiter holds neither the double quote nor the record delimiter's first byte (a
@@ -59,6 +62,9 @@ private:
     void WriteField(const RANGE& range, bool bBlank);
     template <class Fn> bool ForEachPiece(const RANGE& range, Fn fn);
     char* RenderPiece(const char* p, const char* pEnd, bool& bQuoted, char* pOut);
+    // The field's text rendered with bytes above 127 in plain letters, LF as it is.
+    std::string RenderPlain(const RANGE& range);
+    void NoteLoss();  // counts the record just written when its texts lost something
     bool IsRaw(unsigned char b, bool bQuoted) const;
 
     FILE* m_pImport;
@@ -88,4 +94,10 @@ private:
     std::vector<RANGE> m_slots;     // their ranges in the record being read
     std::vector<std::vector<int>> m_groupSlots;  // per group, per field: index into m_needed or -1
     bool m_bFailed = false, m_bCancelled = false, m_bLookedUp = false;
+
+    CTextFormat& m_format;
+    const bool m_bKeepLetters;
+    bool m_bHighSeen = false;       // RenderPiece met a byte above 127 to be kept as a letter
+    IMPORT_NOTICES m_notices;
+    int64_t m_nLossBefore = 0;      // the loss counted before the record being written
 };

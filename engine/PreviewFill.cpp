@@ -123,9 +123,11 @@ bool CPreviewFill::ScanPair(CDelimitedConverter& converter, CConvertWindow& wind
     if (!converter.m_pFile || nRecord < 2 || !IsFresh(window) || !scanner.BoundsIndependentOfSplit())
         return false;
     scanner.SetSecondRecord(1);
+    scanner.SetTextFormat(&converter.GetTextFormat());
     CPairFill pair(window.m_grid, nRecord, nFirst);
     std::fseek(converter.m_pFile, 0, SEEK_SET);
     const SCAN_RESULT result = scanner.Scan(converter.m_pFile, nRecord, pair);
+    converter.m_lastScan = result;
     if (result.nRecordCount < nRecord)
         return false;
 

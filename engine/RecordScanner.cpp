@@ -15,15 +15,15 @@ namespace {
 constexpr unsigned char QUOTE = '"';
 
 // What a byte means inside the record being split; one table outside quotes, one inside.
-enum BYTE_CLASS : uint8_t { BC_TEXT, BC_QUOTE, BC_FIELD_DELIM, BC_RECORD_DELIM, BC_SKIP, BC_AMP };
+enum BYTE_CLASS : uint8_t { BC_TEXT, BC_QUOTE, BC_FIELD_DELIM, BC_RECORD_DELIM, BC_SKIP, BC_AMP, BC_HIGH };
 
 using ClassTable = std::array<uint8_t, 256>;
 
-ClassTable MakeClassTable(bool bInQuotes, const char* pszFieldDelim, const char* pszRecordDelim)
+ClassTable MakeClassTable(bool bInQuotes, const char* pszFieldDelim, const char* pszRecordDelim, bool bHigh)
 {
     ClassTable table;
     for (int b = 0; b < 256; ++b)
-        table[b] = (b > 127 || b == 0) ? BC_SKIP : BC_TEXT;
+        table[b] = b > 127 ? (bHigh ? BC_HIGH : BC_SKIP) : b == 0 ? BC_SKIP : BC_TEXT;
     table['&'] = BC_AMP;
     if (!bInQuotes) {
         // The field delimiter is tried first, so it wins when both start with the same byte.
@@ -52,6 +52,8 @@ struct CRecordScanner::PASS {
     int64_t nLastRecordFields = 0;  // fields of the last split record that a delimiter ended
     int64_t nFirstFields = 0;      // fields of record nSplit
     std::string text;
+    std::string high;                 // a run of bytes above 127 still to be written plainly
+    CTextFormat::LOSS loss, loss2;    // what the split records' texts left out
     uint64_t nLastRecordEnd = UINT64_MAX;  // file offset just after the last record delimiter
 
     // The window: p[0..nAvail) holds file bytes from offset nBase; p[0..nLimit) may be consumed.
@@ -61,10 +63,22 @@ struct CRecordScanner::PASS {
 
     PASS(const CRecordScanner& s, CScanSink& k, int64_t nRec)
         : scanner(s), sink(k), nSplit(nRec), nSplit2(s.m_nSecondRecord),
-          outside(MakeClassTable(false, s.m_szFieldDelim, s.m_szRecordDelim)),
-          inside(MakeClassTable(true, s.m_szFieldDelim, s.m_szRecordDelim))
+          outside(MakeClassTable(false, s.m_szFieldDelim, s.m_szRecordDelim, Keeps(s))),
+          inside(MakeClassTable(true, s.m_szFieldDelim, s.m_szRecordDelim, Keeps(s)))
     {
         text.reserve(std::min(s.m_nTextLimit, static_cast<size_t>(MAX_FIELD_TEXT)) + 1);
+    }
+
+    static bool Keeps(const CRecordScanner& s) { return s.m_pFormat && s.m_pFormat->KeepsLetters(); }
+
+    CTextFormat::LOSS& Loss() { return nRecord == nSplit ? loss : loss2; }
+
+    void FlushHigh()
+    {
+        std::string plain;
+        scanner.m_pFormat->AppendPlain(high, plain, Loss());
+        Append(reinterpret_cast<const unsigned char*>(plain.data()), plain.size());
+        high.clear();
     }
 
     bool Splitting() const
@@ -221,6 +235,8 @@ struct CRecordScanner::PASS {
     // The record being split, byte by byte; returns at its end or at the window's limit.
     size_t SplitRecord(size_t i)
     {
+        if (!high.empty() && (bInQuotes ? inside : outside)[p[i]] != BC_HIGH)
+            FlushHigh();  // the run ended right at the last window's limit
         while (i < nLimit) {
             const ClassTable& table = bInQuotes ? inside : outside;
             switch (table[p[i]]) {
@@ -258,7 +274,18 @@ struct CRecordScanner::PASS {
                 Append(reinterpret_cast<const unsigned char*>("&amp;"), 5);
                 ++i;
                 break;
+            case BC_HIGH: {
+                size_t j = i + 1;
+                while (j < nLimit && table[p[j]] == BC_HIGH)
+                    ++j;
+                high.append(reinterpret_cast<const char*>(p + i), j - i);
+                i = j;
+                if (j < nLimit)
+                    FlushHigh();
+                break;
+            }
             default:  // BC_SKIP
+                ++(p[i] == 0 ? Loss().nNul : Loss().nBytes);
                 ++i;
                 break;
             }
@@ -268,6 +295,8 @@ struct CRecordScanner::PASS {
 
     SCAN_RESULT Finish()
     {
+        if (!high.empty())
+            FlushHigh();
         if (nLastRecordEnd == nBase + nAvail) {  // a record delimiter ended the file
             --nRecord;
             nField = nLastRecordFields;
@@ -276,7 +305,7 @@ struct CRecordScanner::PASS {
             NoteFieldCount();
             sink.OnEndOfFile(nRecord, nField + 1, text);
         }
-        return SCAN_RESULT{nRecord, nFirstFields};
+        return SCAN_RESULT{nRecord, nFirstFields, loss, loss2, bInQuotes};
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include "Constants.h"
 #include "ScanSink.h"
+#include "TextFormat.h"
 
 inline constexpr size_t SCAN_READ = 4 * SCAN_CHUNK;
 
@@ -14,13 +15,17 @@ inline constexpr size_t SCAN_READ = 4 * SCAN_CHUNK;
 struct SCAN_RESULT {
     int64_t nRecordCount = 1;  // records in the file (a delimiter that ends the file starts none)
     int64_t nFieldCount = 0;   // fields of the (first) split record ended by a delimiter
+    CTextFormat::LOSS loss;    // what the texts of the (first) split record left out
+    CTextFormat::LOSS loss2;   // the same for the second split record
+    bool bOpenQuote = false;   // the file ended inside double quotes (opened in the last record)
 };
 
 // One pass of the record scan over an import stream, by the preview's byte rules: the double
 // quote turns delimiter recognition off and on and is never kept; field delimiters count only
 // in the record being split, where they are tried before the record delimiter; in field texts
-// '&' becomes "&amp;" and bytes above 127 and NUL bytes are left out, except a delimiter's
-// first byte kept after a partial match. Records that are not split are only counted; that
+// '&' becomes "&amp;", NUL bytes are left out and bytes above 127 too, or, with a text format
+// that keeps letters, each run of them is written in plain letters; a delimiter's first byte
+// kept after a partial match stays as it is. Records that are not split are only counted; that
 // part of the pass looks only at quotes and the record delimiter's first byte.
 class CRecordScanner {
 public:
@@ -35,6 +40,8 @@ public:
     // Longest field text handed to the sink; the bytes beyond it are dropped. MAX_FIELD_TEXT
     // unless set; WHOLE_TEXT hands over every text whole.
     void SetTextLimit(size_t nBytes);
+    // How bytes above 127 are read (null, the default: left out, as ASCII). Not owned.
+    void SetTextFormat(CTextFormat* pFormat) { m_pFormat = pFormat; }
 
     // Also splits record nRecord (0: none) in the same pass, with its fields numbered from 1.
     // Record bounds then follow both split records' field delimiters; that equals a pass that
@@ -59,4 +66,5 @@ private:
     size_t m_nChunk = SCAN_READ;
     int64_t m_nSecondRecord = 0;
     size_t m_nTextLimit = MAX_FIELD_TEXT;
+    CTextFormat* m_pFormat = nullptr;
 };

@@ -108,6 +108,7 @@ std::string CStepExport::WholeText(int64_t nField)
     // The preview keeps MAX_FIELD_TEXT bytes of a field; the document gets all of them.
     CRecordScanner scanner(m_converter.m_szFieldDelim, m_converter.m_szRecordDelim);
     scanner.SetTextLimit(CRecordScanner::WHOLE_TEXT);
+    scanner.SetTextFormat(&m_converter.GetTextFormat());
     CFieldCatch catcher(nField);
     std::fseek(m_converter.m_pFile, 0, SEEK_SET);
     scanner.Scan(m_converter.m_pFile, m_window.m_nCurRecord, catcher);

@@ -289,4 +289,55 @@ TEST(ConvertCli, HeaderRecordIsLeftOutAndNamesTheFields)
     }
 }
 
+TEST(ConvertCli, TextFormatsKeepLettersAndNoticesTellWhatWasLost)
+{
+    CTempDir dir;
+    // "Jörgen,Malmö" / "Straße,Дмитрий" in UTF-8 and, where it can, in Windows-1252.
+    const std::string utf8 = dir.Put("u8.txt", "J\xc3\xb6rgen,Malm\xc3\xb6\r\nStra\xc3\x9f" "e,"
+                                               "\xd0\x94\xd0\xbc\xd0\xb8\xd1\x82\xd1\x80\xd0\xb8\xd0\xb9\r\n");
+    const std::string cp1252 = dir.Put("w.txt", "J\xf6rgen,\x8cuvre \x80\r\nA&\x81" "B,x\r\n");
+    const std::string utf16 = dir.Put("u16.txt", std::string("\xff\xfe" "a\0,\0b\0", 8));
+    const std::string nul = dir.Put("nul.txt", std::string("a\0b,c\r\n\"d,e\r\n", 13));
+    auto body = [](const std::string& name, const std::string& city) {
+        return "<BODY>\r\n<META TYPE=\"single\" MAP=\"5\">\r\n" + name +
+               "<BR>\r\n\r\n<META TYPE=\"single\" MAP=\"10\">\r\n" + city + "<BR>\r\n</BODY>";
+    };
+    const struct {
+        std::string import, format;
+        std::string document;  // the bodies
+        std::vector<std::string> notes;
+    } cases[] = {
+        {utf8, "ascii", body("Jrgen", "Malm") + body("Strae", ""),
+         {"20 bytes above 127 left out in 2 records (first: record 1); --format utf-8 keeps them as "
+          "plain letters"}},
+        {utf8, "utf-8", body("Jorgen", "Malmo") + body("Strasse", "Dmitrij"), {}},
+        {cp1252, "windows-1252", body("Jorgen", "OEuvre ") + body("A&amp;B", "x"),
+         {"1 character without a plain form and 1 byte not valid in Windows-1252 left out in 2 records "
+          "(first: record 1)"}},
+        {utf16, "ascii", body("a", "b"),
+         {"2 bytes above 127 left out in 1 record (first: record 1); --format utf-8 keeps them as plain letters",
+          "3 NUL bytes left out",
+          "the import file looks like UTF-16, which is read as bytes; convert it to UTF-8 first and use "
+          "--format utf-8"}},
+        {nul, "utf-8", body("ab", "c") + body("d,e\r\r\n", ""),  // the quoted line end's LF as CR LF
+         {"1 NUL byte left out",
+          "a double quote opened in record 2 is never closed: every delimiter after it was taken as text"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.import + " " + c.format);
+        const CLI_RESULT result = RunCli({"convert", c.import, "--format", c.format, "--output", "-",
+                                          "--field-delim", "comma", "--record-delim", "crlf",
+                                          "--map", "1=To:Name", "--map", "2=To:City"});
+        EXPECT_EQ(result.nExit, 0);
+        EXPECT_EQ(result.out, kHeader + c.document + "</HTML>\r\n");
+        std::string notes;
+        for (const std::string& note : c.notes)
+            notes += "qfconvert-cli: " + note + "\n";
+        EXPECT_EQ(result.err, notes);
+    }
+    EXPECT_EQ(RunCli({"convert", utf8, "--format", "latin-1", "--map", "1=Date"}).err,
+              "qfconvert-cli: option '--format' takes ascii, utf-8 or windows-1252, not 'latin-1'\n"
+              "Try 'qfconvert-cli convert --help'.\n");
+}
+
 }  // namespace

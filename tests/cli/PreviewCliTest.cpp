@@ -36,7 +36,8 @@ TEST(PreviewCli, JsonIsTheWholeDialogStateWithBytesAsLatin1Escapes)
     want += JsonRow("3", "n\\u000d\\u000al", true, "", true);
     for (int r = 4; r <= 12; ++r)
         want += "," + JsonRow(std::to_string(r).c_str(), "", false, "", false);
-    want += "]}\n";
+    want += "],\"notices\":{\"bytes_left_out\":1,\"characters_left_out\":0,\"nul_bytes_left_out\":0,"
+            "\"records_with_loss\":1,\"first_record_with_loss\":2,\"open_quote_record\":0,\"looks_utf16\":false}}\n";
     EXPECT_EQ(result.out, want);
     EXPECT_EQ(result.err, "");
 }

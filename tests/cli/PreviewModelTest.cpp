@@ -26,7 +26,8 @@ const CHOICE kFieldChoices[] = {{"Comma", "Comma"}, {"semicolon", "Semi-Colon"},
 const CHOICE kRecordChoices[] = {{"CR/LF", "CR/LF"}, {"lf", "LF"},     {"Page Break", "Page Break"},
                                  {"Semi-Colon", "Semi-Colon"}, {"Tab", "Tab"}, {"Other", "Other"},
                                  {"other", "Other"}, {"", ""},       {"LF", "LF"}};
-const char kAlphabet[] = ",;\t\r\n\"&ab\f\xe9|";
+const char kAlphabet[] = ",;\t\r\n\"&ab\f\xe9|\xc3\xb6";
+const char* const kFormats[] = {"ascii", "utf-8", "windows-1252"};
 const char* const kNames[] = {"Date", "To:Name", "Ignore", "Cell Phone"};
 
 std::string JsonText(const std::string& text)
@@ -60,7 +61,14 @@ std::string Json(const CReferenceScan& m)
                ",\"data\":" + JsonText(row.data) + ",\"data_enabled\":" + flag(row.dataEnabled) +
                ",\"name\":" + JsonText(row.name) + ",\"name_enabled\":" + flag(row.nameEnabled) + "}";
     }
-    return out + "]}\n";
+    const long long lost = m.lostBytes + m.lostCharacters + m.lostNul;
+    return out + "],\"notices\":{\"bytes_left_out\":" + std::to_string(m.lostBytes) +
+           ",\"characters_left_out\":" + std::to_string(m.lostCharacters) +
+           ",\"nul_bytes_left_out\":" + std::to_string(m.lostNul) +
+           ",\"records_with_loss\":" + (lost ? "1" : "0") +
+           ",\"first_record_with_loss\":" + std::to_string(lost ? m.cur : 0) +
+           ",\"open_quote_record\":" + std::to_string(m.openQuote ? m.count : 0) +
+           ",\"looks_utf16\":false}}\n";
 }
 
 }  // namespace
@@ -79,7 +87,8 @@ TEST(PreviewModel, JsonMatchesTheModel)
         const std::string file = bytes(1, 150);
         CTempFile import(file);
         CReferenceScan model;
-        std::vector<std::string> args = {"preview", import.Path(), "--json"};
+        model.format = kFormats[n % 3];
+        std::vector<std::string> args = {"preview", import.Path(), "--json", "--format", model.format};
         const CHOICE& field = kFieldChoices[pick(std::size(kFieldChoices))];
         const CHOICE& record = kRecordChoices[pick(std::size(kRecordChoices))];
         model.fieldChoice = field.pszChoice;

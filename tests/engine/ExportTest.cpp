@@ -42,13 +42,14 @@ struct SETUP {
     std::string file;
     std::string fieldChoice = "Comma", fieldOther, recordChoice = "CR/LF", recordOther;
     MAPPINGS maps;
+    std::string format = "ascii";
 };
 
 std::string Describe(const SETUP& s)
 {
     std::ostringstream out;
     out << "field '" << s.fieldChoice << "' other '" << s.fieldOther << "', record '"
-        << s.recordChoice << "' other '" << s.recordOther << "', maps";
+        << s.recordChoice << "' other '" << s.recordOther << "', format " << s.format << ", maps";
     for (const auto& [field, name] : s.maps)
         out << " " << field << "=" << name;
     out << ", file of " << s.file.size() << " bytes";
@@ -68,6 +69,9 @@ public:
         m_window.m_strFieldOther = setup.fieldOther;
         m_window.m_strRecordDelim = setup.recordChoice;
         m_window.m_strRecordOther = setup.recordOther;
+        TEXT_FORMAT format = TEXT_FORMAT::ASCII;
+        CTextFormat::FromName(setup.format, format);
+        m_window.m_pConverter->SetTextFormat(format);
         for (const auto& [field, name] : setup.maps) {
             auto pMap = std::make_unique<CFieldMap>();
             pMap->m_nField = field;
@@ -104,6 +108,7 @@ CReferenceScan ModelFor(const SETUP& setup)
     scan.fieldOther = setup.fieldOther;
     scan.recordChoice = setup.recordChoice;
     scan.recordOther = setup.recordOther;
+    scan.format = setup.format;
     for (const auto& [field, name] : setup.maps)
         scan.AddMapping(field, name);
     scan.Refresh(setup.file);
@@ -142,7 +147,9 @@ std::string RandomBytes(std::mt19937& rng, std::size_t n)
         const unsigned pick = rng() % 100;
         if (pick < 3)
             out += static_cast<char>(0xe9);
-        else if (pick < 4)
+        else if (pick < 5)
+            out += pick == 3 ? "\xc3\xb6" : "\xd0\x94\x80";
+        else if (pick < 6)
             out += '\0';
         else
             out += alphabet[rng() % alphabet.size()];
@@ -169,6 +176,8 @@ SETUP RandomSetup(std::mt19937& rng, std::size_t nBytes)
     s.recordChoice = recordChoices[rng() % std::size(recordChoices)];
     s.fieldOther = RandomOther(rng);
     s.recordOther = RandomOther(rng);
+    static const char* const formats[] = {"ascii", "utf-8", "windows-1252"};
+    s.format = CTextFormat::Available() ? formats[rng() % 3] : "ascii";
     const int nMaps = 1 + rng() % 6;
     for (int m = 0; m < nMaps; ++m)
         s.maps.emplace_back(rng() % 30, kNames[rng() % std::size(kNames)]);

@@ -12,7 +12,9 @@
 // positions and mappings, with read chunks from one byte up to the production size.
 namespace {
 
-const char kAlphabet[] = {',', ';', '\t', '\r', '\n', '"', '&', 'a', 'b', '\f', '\xe9', '|', '\0'};
+const char kAlphabet[] = {',', ';', '\t', '\r', '\n', '"', '&', 'a', 'b', '\f', '\xe9', '|', '\0',
+                          '\xc3', '\xb6', '\x80', '\x81', '\xd0', '\x94'};
+const char* const kFormats[] = {"ascii", "utf-8", "windows-1252"};
 const char* const kFieldChoices[] = {"Comma", "Semi-Colon", "CR/LF", "Tab", "Other", "", "LF",
                                      "Page Break", "comma"};
 const char* const kRecordChoices[] = {"CR/LF", "LF", "Page Break", "Semi-Colon", "Tab", "Other",
@@ -52,6 +54,10 @@ void RunSession(unsigned nSeed, int nMinLen, int nMaxLen, int nLetterWeight, siz
     window.m_pConverter->SetScanChunk(nChunk);
     window.m_strImportPath = file.Path();
     CReferenceScan model;
+    model.format = CTextFormat::Available() ? kFormats[nSeed % 3] : "ascii";
+    TEXT_FORMAT format = TEXT_FORMAT::ASCII;
+    CTextFormat::FromName(model.format, format);
+    window.m_pConverter->SetTextFormat(format);
     for (int step = 0; step < 6; ++step) {
         SCOPED_TRACE("seed " + std::to_string(nSeed) + " step " + std::to_string(step));
         switch (rnd.Int(0, 5)) {
@@ -88,6 +94,11 @@ void RunSession(unsigned nSeed, int nMinLen, int nMaxLen, int nLetterWeight, siz
         window.Refresh();
         model.Refresh(bytes);
         ExpectWindowMatchesModel(window, model);
+        const SCAN_RESULT& scan = window.m_pConverter->m_lastScan;
+        EXPECT_EQ(scan.loss.nBytes, model.lostBytes);
+        EXPECT_EQ(scan.loss.nCharacters, model.lostCharacters);
+        EXPECT_EQ(scan.loss.nNul, model.lostNul);
+        EXPECT_EQ(scan.bOpenQuote, model.openQuote);
         if (::testing::Test::HasFailure())
             return;
     }

@@ -1,6 +1,13 @@
 #include "model/ReferenceScan.h"
 
 #include <cstdlib>
+#include <memory>
+
+#ifdef QF_HAVE_ICU
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+#endif
 
 namespace {
 
@@ -60,6 +67,64 @@ void Append(std::size_t limit, std::string& text, char c)
         text += c;
 }
 
+#ifdef QF_HAVE_ICU
+// Windows-1252 from 0x80 to 0x9f, written out again; 0 for the five undefined bytes.
+const UChar32 kCp1252[32] = {0x20ac, 0, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021,
+                             0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017d, 0,
+                             0, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
+                             0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0, 0x017e, 0x0178};
+
+// A run of bytes above 127 in plain ASCII letters, one character at a time decoded and the
+// whole run transliterated; what cannot be decoded or has no plain form is counted.
+std::string PlainLetters(const std::string& run, const std::string& format, long long& lostBytes,
+                         long long& lostCharacters)
+{
+    static std::unique_ptr<icu::Transliterator> translit = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        return std::unique_ptr<icu::Transliterator>(
+            icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status));
+    }();
+    icu::UnicodeString text;
+    if (format == "utf-8") {
+        const auto* p = reinterpret_cast<const uint8_t*>(run.data());
+        int32_t i = 0;
+        const int32_t n = static_cast<int32_t>(run.size());
+        while (i < n) {
+            const int32_t start = i;
+            UChar32 c;
+            U8_NEXT(p, i, n, c);
+            if (c < 0)
+                lostBytes += i - start;
+            else
+                text.append(c);
+        }
+    } else {
+        for (unsigned char b : run) {
+            const UChar32 c = b < 0xa0 ? kCp1252[b - 0x80] : b;
+            if (c == 0)
+                ++lostBytes;
+            else
+                text.append(c);
+        }
+    }
+    translit->transliterate(text);
+    std::string out;
+    for (int32_t i = 0; i < text.length(); i += U16_LENGTH(text.char32At(i))) {
+        const UChar32 c = text.char32At(i);
+        if (c == '&')
+            out += "&amp;";
+        else if (c > 0 && c < 128)
+            out += static_cast<char>(c);
+        else if (c != 0)
+            ++lostCharacters;
+    }
+    return out;
+}
+#else
+// Without ICU only the ascii format is built; the tests of the others are skipped.
+std::string PlainLetters(const std::string&, const std::string&, long long&, long long&) { return ""; }
+#endif
+
 }  // namespace
 
 CReferenceScan::CReferenceScan()
@@ -108,6 +173,7 @@ void CReferenceScan::LoadPreview(const std::string& file)
     };
     int record = 1, j = 0, k = 0;
     bool quoted = false;
+    lostBytes = lostCharacters = lostNul = 0;
     std::string text;
     auto fill = [&](bool byField) {
         ++j;
@@ -148,19 +214,37 @@ void CReferenceScan::LoadPreview(const std::string& file)
                     Append(textLimit, text, file[i]);
                 ++i;
             }
-        } else if (b > 127) {
+        } else if (b > 127 && format == "ascii") {
+            if (record == c)
+                ++lostBytes;
             ++i;
+        } else if (b > 127) {
+            // The run of bytes above 127 up to a byte that a rule above would take.
+            size_t end = i;
+            auto delimStart = [&](unsigned char x) {
+                return !quoted && ((record == c && !fieldDelim.empty() && x == (unsigned char)fieldDelim[0]) ||
+                                   (!recordDelim.empty() && x == (unsigned char)recordDelim[0]));
+            };
+            while (end < n && (unsigned char)file[end] > 127 && (end == i || !delimStart((unsigned char)file[end])))
+                ++end;
+            if (record == c)
+                for (char a : PlainLetters(file.substr(i, end - i), format, lostBytes, lostCharacters))
+                    Append(textLimit, text, a);
+            i = end;
         } else if (b == '&') {
             if (record == c)
                 for (char a : std::string("&amp;"))
                     Append(textLimit, text, a);
             ++i;
         } else {
-            if (record == c)
+            if (record == c) {
+                lostNul += b == 0;
                 Append(textLimit, text, file[i]);
+            }
             ++i;
         }
     }
+    openQuote = quoted;
 
     fields = j;
     if (j <= 12) {

@@ -33,6 +33,12 @@ public:
 
     int cur = 1, count = 1, fields = 0, first = 1;
     std::size_t textLimit = 16383;  // longest field text kept; the export model keeps all
+    std::string format = "ascii";   // "utf-8" or "windows-1252" write bytes above 127 plainly
+    // What the current record's texts left out in the last scan: bytes above 127 not kept
+    // (invalid in the format), characters without a plain form, NUL bytes; and whether the
+    // file ended inside double quotes.
+    long long lostBytes = 0, lostCharacters = 0, lostNul = 0;
+    bool openQuote = false;
     std::array<ROW, 12> rows;
     std::string recordPos = "1 of 1";
     bool scrollEnabled = false;
