@@ -74,6 +74,11 @@ bench_convert() {
     wc_t=$(median_time wc -l "$CSV")
     cat_t=$(median_time sh -c 'cat "$0" > "$1"' "$CSV" "$OUT/copy.csv")
     conv_t=$(median_time "$CLI" convert "$CSV" --quiet --output "$doc" "${maps[@]}")
+    # The text formats on the file without its bytes above 127: pure ASCII.
+    local plain=$OUT/bench-100mb-ascii.csv plain_t plain_u8_t
+    [ -s "$plain" ] || LC_ALL=C tr -d '\351' < "$CSV" > "$plain"
+    plain_t=$(median_time "$CLI" convert "$plain" --quiet --format ascii --output "$doc" "${maps[@]}")
+    plain_u8_t=$(median_time "$CLI" convert "$plain" --quiet --format utf-8 --output "$doc" "${maps[@]}")
     small_t=$(median_time "$CLI" convert "$small" --quiet --output "$doc" "${maps[@]}")
     mlr_t=$(RUNS=1 median_time sh -c 'mlr --icsv --ocsv --implicit-csv-header --allow-ragged-csv-input \
         --headerless-csv-output cat "$0" > "$1"' "$CSV" "$OUT/mlr.csv")
@@ -86,6 +91,9 @@ for row in csv.reader(open(sys.argv[1], newline="", encoding="latin-1")):
     printf '  cat FILE > copy       %8.3f s\n' "$cat_t"
     printf '  convert               %8.3f s   %s x wc -l (goal at most 4), %s x cat\n' "$conv_t" \
         "$(ratio "$conv_t" "$wc_t")" "$(ratio "$conv_t" "$cat_t")"
+    printf '  ASCII file, ascii     %8.3f s\n' "$plain_t"
+    printf '  ASCII file, utf-8     %8.3f s   %s x --format ascii (goal at most 1.10)\n' \
+        "$plain_u8_t" "$(ratio "$plain_u8_t" "$plain_t")"
     printf '  mlr cat (1 run)       %8.3f s   convert is %s x faster (goal at least 25)\n' "$mlr_t" "$(ratio "$mlr_t" "$conv_t")"
     printf '  python csv (1 run)    %8.3f s   convert is %s x faster (goal at least 25)\n' "$py_t" "$(ratio "$py_t" "$conv_t")"
     printf '  convert, 10 MB        %8.3f s   100 MB takes %s x as long (goal at most 11)\n' "$small_t" "$(ratio "$conv_t" "$small_t")"

@@ -37,24 +37,21 @@ struct CTextFormat::CACHE {
     std::unordered_map<std::string, PLAIN> runs;
 };
 
-CTextFormat::CTextFormat(TEXT_FORMAT format) : m_format(format), m_pCache(std::make_unique<CACHE>())
-{
-#ifdef QF_HAVE_ICU
-    if (KeepsLetters()) {
-        UErrorCode status = U_ZERO_ERROR;
-        m_pCache->pTransliterator.reset(
-            icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status));
-        if (U_FAILURE(status))
-            m_pCache->pTransliterator.reset();
-    }
-#endif
-}
+CTextFormat::CTextFormat(TEXT_FORMAT format) : m_format(format), m_pCache(std::make_unique<CACHE>()) {}
 
 CTextFormat::~CTextFormat() = default;
 
 void CTextFormat::AppendPlain(std::string_view run, std::string& out, LOSS& loss)
 {
 #ifdef QF_HAVE_ICU
+    if (KeepsLetters() && !m_pCache->pTransliterator) {
+        // Made at the first letter to keep: it takes a while, and a plain ASCII file needs none.
+        UErrorCode status = U_ZERO_ERROR;
+        m_pCache->pTransliterator.reset(
+            icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status));
+        if (U_FAILURE(status))
+            m_pCache->pTransliterator.reset();
+    }
     if (KeepsLetters() && m_pCache->pTransliterator) {
         auto it = m_pCache->runs.find(std::string(run));
         if (it == m_pCache->runs.end()) {
