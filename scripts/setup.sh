@@ -4,7 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++ cmake make pkg-config qt6-base-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev)
+# Compiler and build; Qt (whose CMake package looks some of its parts up with pkg-config); the
+# font the desktop tests measure with; GoogleTest.
+packages=(g++ cmake make pkg-config qt6-base-dev fonts-dejavu-core libgtest-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
