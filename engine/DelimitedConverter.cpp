@@ -1,15 +1,24 @@
 #include "DelimitedConverter.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include "ConvertWindow.h"
+#include "DocumentWriter.h"
+#include "ExportPlan.h"
 #include "FieldType.h"
+#include "OnePassExport.h"
+#include "OutputName.h"
 #include "PreviewFill.h"
+#include "PreviewTrail.h"
 #include "RecordScanner.h"
+#include "StepExport.h"
 
 namespace {
 
@@ -54,8 +63,6 @@ int LabelNumber(const std::string& strLabel)
     const long nValue = std::strtol(strLabel.c_str(), nullptr, 10);
     return static_cast<int>(std::clamp<long>(nValue, INT_MIN, INT_MAX));
 }
-
-std::string FormatInt(int n) { return std::to_string(n); }
 
 }  // namespace
 
@@ -207,17 +214,6 @@ int CDelimitedConverter::ShowMappings()
 
 // ---- export ----
 
-#include <sys/stat.h>
-
-#include <cerrno>
-
-#include "DocumentWriter.h"
-#include "ExportPlan.h"
-#include "OnePassExport.h"
-#include "OutputName.h"
-#include "PreviewTrail.h"
-#include "StepExport.h"
-
 namespace {
 
 constexpr std::size_t OUTPUT_BUFFER = 1 << 20;  // bytes of the document gathered per write
@@ -243,26 +239,6 @@ FILE* CDelimitedConverter::OpenOutput()
     }
     CDocumentWriter(pOut).Header();
     return pOut;
-}
-
-void CDelimitedConverter::WriteBodyStart(FILE* pOut) { CDocumentWriter(pOut).BodyStart(); }
-
-void CDelimitedConverter::WriteMeta(FILE* pOut, const CFieldMap* pMap)
-{
-    CDocumentWriter(pOut).GroupHead(pMap->m_strType, pMap->m_nMapId);
-}
-
-void CDelimitedConverter::WriteBodyEnd(FILE* pOut)
-{
-    CDocumentWriter(pOut).BodyEnd();
-    const int nCur = m_window.m_nCurRecord;
-    m_window.ReportProgress(nCur, FormatInt(nCur) + " of " + FormatInt(m_window.m_nRecordCount));
-}
-
-int CDelimitedConverter::CloseOutput(FILE* pOut)
-{
-    CDocumentWriter(pOut).Trailer();
-    return FinishOutput(pOut, EXPORT_OK, 0) == EXPORT_OK ? 1 : 0;
 }
 
 int CDelimitedConverter::Export()
@@ -308,7 +284,7 @@ int CDelimitedConverter::RunExport(FILE* pOut)
             for (const auto& pMap : m_window.m_mapList)
                 LookupFieldType(pMap.get());
         if (nResult == EXPORT_OK)
-            trail.Close(result.nRecords);
+            trail.Close();
         trail.Apply(m_window, *this);
     } else {
         nResult = CStepExport(*this, m_window, writer, m_pacing).Run();

@@ -70,10 +70,10 @@ bool COnePassExport::IsExact(const std::string& strFieldDelim, const std::string
 COnePassExport::RESULT COnePassExport::Run()
 {
     if (m_nRecordCount < 1)
-        return {EXPORT_OK, 0, 0};
+        return {EXPORT_OK, 0};
     m_buffer.resize(READ_SIZE + KEEP_LIMIT + MAX_DELIMITER + PAD);
     if (std::fseek(m_pImport, 0, SEEK_SET) != 0)
-        return {EXPORT_FAILED, errno, 0};
+        return {EXPORT_FAILED, errno};
 
     const std::string& fd = m_strFieldDelim;
     const std::string& rd = m_strRecordDelim;
@@ -148,10 +148,10 @@ COnePassExport::RESULT COnePassExport::Run()
         EmitRecord({m_nFields, true, false});
     }
     if (m_nReadErrno != 0)
-        return {EXPORT_FAILED, m_nReadErrno, m_nRecord};
+        return {EXPORT_FAILED, m_nReadErrno};
     if (m_bCancelled)
-        return {EXPORT_CANCELLED, 0, m_nRecord};
-    return {m_bFailed ? EXPORT_FAILED : EXPORT_OK, 0, m_nRecord};
+        return {EXPORT_CANCELLED, 0};
+    return {m_bFailed ? EXPORT_FAILED : EXPORT_OK, 0};
 }
 
 bool COnePassExport::Refill()

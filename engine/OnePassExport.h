@@ -21,7 +21,6 @@ public:
     struct RESULT {
         int nResult;  // EXPORT_OK, EXPORT_FAILED (read error or write error) or EXPORT_CANCELLED
         int nReadErrno;   // set when reading the import file failed
-        int nRecords;     // bodies begun
     };
 
     COnePassExport(FILE* pImport, const std::string& strFieldDelim,

@@ -56,7 +56,7 @@ void CPreviewTrail::Steps(int k, const SHAPE& shape, std::size_t nGroups)
     }
 }
 
-void CPreviewTrail::Close(int) { m_bClosed = true; }
+void CPreviewTrail::Close() { m_bClosed = true; }
 
 int CPreviewTrail::Step(OP op, int nCur, int nFirst, const SHAPE& shape)
 {
