@@ -213,6 +213,9 @@ void CConvertDlg::Refresh()
     m_pConverter->LoadPreview();
     m_pConverter->ShowMappings();
     MirrorGrid();
+    // A run reports its own read errors; otherwise the preview is not shown as if it were whole.
+    if (m_pConverter->ScanFailed() && !m_pConverter->IsExporting())
+        ShowMessage(m_pConverter->GetLastError());
 }
 
 long CConvertDlg::OpenImportFile()
