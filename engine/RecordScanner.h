@@ -14,6 +14,8 @@ inline constexpr size_t SCAN_READ = 4 * SCAN_CHUNK;
 struct SCAN_RESULT {
     int64_t nRecordCount = 1;  // records in the file (a delimiter that ends the file starts none)
     int64_t nFieldCount = 0;   // fields of the (first) split record ended by a delimiter
+    uint64_t nBytes = 0;       // bytes read before the end (or the read error)
+    int nReadErrno = 0;        // set when a read failed: the counts then cover only nBytes
 };
 
 // One pass of the record scan over an import stream, by the preview's byte rules: the double
@@ -45,8 +47,9 @@ public:
     // Whether records end at the same places whichever record is split.
     bool BoundsIndependentOfSplit() const;
 
-    // Reads pFile from where it stands to its end (a read error ends it too) and splits record
-    // nRecord (1-based). Allocates one read buffer and one text buffer.
+    // Reads pFile from where it stands to its end and splits record nRecord (1-based). A read
+    // error ends the pass as the end of the file would, and is reported in the result.
+    // Allocates one read buffer and one text buffer.
     SCAN_RESULT Scan(FILE* pFile, int64_t nRecord, CScanSink& sink);
 
 private:

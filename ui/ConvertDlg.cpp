@@ -223,6 +223,9 @@ void CConvertDlg::Refresh()
     m_pConverter->ShowMappings();
     m_grid.m_nScrollPos = std::clamp(m_nFirstField - 1, 0, std::max(0, m_grid.m_nScrollMax));
     MirrorGrid();
+    // A run reports its own read errors; otherwise the preview is not shown as if it were whole.
+    if (m_pConverter->ScanFailed() && !m_pConverter->IsExporting())
+        ShowMessage(m_pConverter->GetLastError());
 }
 
 namespace {
