@@ -1,6 +1,8 @@
 #include "ConvertDlgFixture.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 
@@ -114,6 +116,27 @@ TEST_F(TextFit, EveryTextOfEveryWindowFitsItsControl)
     }
     about.DestroyWindow();
     m_pDlg->m_dlgProgress.End();
+}
+
+}  // namespace
+
+namespace {
+
+using OnScreen = ConvertDlgFixture;
+
+// The main dialog opens centred on the screen with its frame on it; on a screen too small for
+// it, its top left corner (and so its title bar) stays on the screen.
+TEST_F(OnScreen, TheMainDialogOpensCentredWithItsTitleBarOnTheScreen)
+{
+    QTest::qWait(300);  // the frame is known once the window is shown; it is centred again then
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = m_pDlg->GetWindow()->frameGeometry();
+    EXPECT_GE(frame.left(), area.left());
+    EXPECT_GE(frame.top(), area.top());
+    if (frame.width() <= area.width())
+        EXPECT_LE(std::abs((frame.left() - area.left()) - (area.right() - frame.right())), 1);
+    if (frame.height() <= area.height())
+        EXPECT_LE(frame.bottom(), area.bottom());
 }
 
 }  // namespace
