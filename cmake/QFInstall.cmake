@@ -45,7 +45,7 @@ add_executable(qf-screenshot EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/tools/TakeSc
 target_link_libraries(qf-screenshot PRIVATE qfui)
 set_target_properties(qf-screenshot PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 
-if(QF_BUILD_TESTS)
+if(QF_TESTS)
   add_test(NAME InstallLayout
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
                    -DPREFIX=${CMAKE_BINARY_DIR}/install-check -P ${CMAKE_CURRENT_LIST_DIR}/CheckInstall.cmake)

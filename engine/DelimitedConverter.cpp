@@ -48,14 +48,13 @@ void SetDelimiter(char (&szDelim)[MAX_DELIMITER + 1], std::string_view text)
     szDelim[nCopy] = '\0';
 }
 
-// A number label read as atoi reads it, saturated to the int range instead of overflowing.
-int LabelNumber(const std::string& strLabel)
+// A number label read as atoi reads it; strtoll saturates instead of overflowing.
+int64_t LabelNumber(const std::string& strLabel)
 {
-    const long nValue = std::strtol(strLabel.c_str(), nullptr, 10);
-    return static_cast<int>(std::clamp<long>(nValue, INT_MIN, INT_MAX));
+    return std::strtoll(strLabel.c_str(), nullptr, 10);
 }
 
-std::string FormatInt(int n) { return std::to_string(n); }
+std::string FormatInt(int64_t n) { return std::to_string(n); }
 
 }  // namespace
 
@@ -111,8 +110,8 @@ int CDelimitedConverter::LoadPreview()
     }
     std::fseek(m_pFile, 0, SEEK_SET);
     UpdateDelimiters();
-    const int nCur = ClampCurrentRecord();
-    const int nFirst = ClampFirstField();
+    const int64_t nCur = ClampCurrentRecord();
+    const int64_t nFirst = ClampFirstField();
 
     CRecordScanner scanner(m_szFieldDelim, m_szRecordDelim);
     if (m_nScanChunk)
@@ -128,9 +127,9 @@ int CDelimitedConverter::LoadPreview()
     return 1;
 }
 
-int CDelimitedConverter::ClampCurrentRecord()
+int64_t CDelimitedConverter::ClampCurrentRecord()
 {
-    int& nCur = m_window.m_nCurRecord;
+    int64_t& nCur = m_window.m_nCurRecord;
     if (nCur < 1)
         nCur = 1;
     if (nCur > m_window.m_nRecordCount)
@@ -138,9 +137,9 @@ int CDelimitedConverter::ClampCurrentRecord()
     return nCur;
 }
 
-int CDelimitedConverter::ClampFirstField()
+int64_t CDelimitedConverter::ClampFirstField()
 {
-    int& nFirst = m_window.m_nFirstField;
+    int64_t& nFirst = m_window.m_nFirstField;
     if (nFirst > m_window.m_nFieldCount)
         nFirst = m_window.m_nFieldCount;
     if (nFirst == 0)
@@ -197,10 +196,11 @@ int CDelimitedConverter::ShowMappings()
     for (const std::unique_ptr<CFieldMap>& pMap : m_window.m_mapList) {
         if (!pMap)
             break;
-        const long long nStart = LabelNumber(grid.m_rows[0].strNumber);
-        const long long nOffset = pMap->m_nField - nStart;
-        if (nOffset >= 0 && nOffset < PREVIEW_ROWS)
+        const int64_t nStart = LabelNumber(grid.m_rows[0].strNumber);
+        if (pMap->m_nField >= nStart && pMap->m_nField - nStart < PREVIEW_ROWS) {
+            const int64_t nOffset = pMap->m_nField - nStart;
             grid.m_rows[nOffset].strName = pMap->m_strName;
+        }
     }
     return 1;
 }
@@ -255,7 +255,7 @@ void CDelimitedConverter::WriteMeta(FILE* pOut, const CFieldMap* pMap)
 void CDelimitedConverter::WriteBodyEnd(FILE* pOut)
 {
     CDocumentWriter(pOut).BodyEnd();
-    const int nCur = m_window.m_nCurRecord;
+    const int64_t nCur = m_window.m_nCurRecord;
     m_window.ReportProgress(nCur, FormatInt(nCur) + " of " + FormatInt(m_window.m_nRecordCount));
 }
 

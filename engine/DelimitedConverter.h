@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -35,8 +36,8 @@ public:
     // The record scan: clamps the counters, reads the whole file, fills the grid; returns 1.
     // Without an import file it shows the open error message and changes nothing.
     int LoadPreview();
-    int ClampCurrentRecord();
-    int ClampFirstField();
+    int64_t ClampCurrentRecord();
+    int64_t ClampFirstField();
     // Bytes the scan reads at a time (0: the scanner's own size); tests set small values.
     void SetScanChunk(size_t nBytes) { m_nScanChunk = nBytes; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "ExportPacer.h"
@@ -24,8 +25,8 @@ public:
 
 private:
     void WriteRecord(bool& bCancelled);
-    std::string FetchFieldText(int nField);
-    std::string WholeText(int nField);
+    std::string FetchFieldText(int64_t nField);
+    std::string WholeText(int64_t nField);
 
     CDelimitedConverter& m_converter;
     CConvertWindow& m_window;

@@ -444,7 +444,7 @@ std::string CConvertDlg::OutputRefusal() const
     return COutputName::IsTaken(strOutput) ? CPathChooser::SaveRefusal(strOutput) : std::string();
 }
 
-void CConvertDlg::ReportProgress(int nPos, const std::string& strText)
+void CConvertDlg::ReportProgress(int64_t nPos, const std::string& strText)
 {
     m_dlgProgress.Report(nPos, strText);
 }

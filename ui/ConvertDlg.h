@@ -35,7 +35,7 @@ public:
     void EnableFieldDelimOther(bool bEnable) override;
     void EnableRecordDelimOther(bool bEnable) override;
     void Refresh() override;
-    void ReportProgress(int nPos, const std::string& strText) override;
+    void ReportProgress(int64_t nPos, const std::string& strText) override;
     bool UserInterfaceTurn() override;
     void ShowMessage(const std::string& strText) override;
 

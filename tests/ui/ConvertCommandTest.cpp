@@ -8,8 +8,10 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QTimer>
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "FieldType.h"
 #include "ResourceData.h"
@@ -416,6 +418,23 @@ TEST(ProgressDlg, ShowsARangeOfAnySizeAndPutsTheLastReportOnScreen)
     dlg.End();
     EXPECT_FALSE(dlg.HasWindow());
     dlg.Report(1, "1 of 1");  // no window: nothing to show, nothing breaks
+}
+
+TEST(ProgressDlg, ScalesACountBeyondTheBarsIntRange)
+{
+    const int64_t nCount = int64_t{6} << 31;  // 12,884,901,888 records
+    CProgressDlg dlg(g_dlgProgress);
+    dlg.Begin(nCount);
+    ASSERT_TRUE(dlg.HasWindow());
+    const int nMax = dlg.GetBar()->maximum();
+    EXPECT_GT(nMax, 1 << 30);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));  // past the repaint interval
+    dlg.Report(nCount / 2, "6442450944 of 12884901888");
+    EXPECT_NEAR(dlg.GetBar()->value(), nMax / 2, 2);
+    dlg.Report(nCount, "12884901888 of 12884901888");
+    EXPECT_EQ(dlg.GetBar()->value(), nMax);
+    EXPECT_EQ(dlg.GetText()->text(), "12884901888 of 12884901888");
+    dlg.End();
 }
 
 }  // namespace
