@@ -149,7 +149,8 @@ BOOL CConvertDlg::OnInitDialog()
         GetSystemMenu().AppendMenu(MF_SEPARATOR);
         GetSystemMenu().AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
     }
-    GetWindow()->setWindowIcon(m_hIcon);
+    // The installed icon theme has the picture at every size; the compiled-in one is the fallback.
+    GetWindow()->setWindowIcon(QIcon::fromTheme("qfconvert", m_hIcon));
 
     Refresh();
     SetFocusTo(IDC_IMPORT_PATH);
