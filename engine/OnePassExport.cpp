@@ -37,7 +37,7 @@ COnePassExport::COnePassExport(FILE* pImport, const std::string& strFieldDelim,
       m_progressPacer(pacing), m_nRecordCount(window.m_nRecordCount)
 {
     for (const CExportPlan::GROUP& group : plan.m_groups)
-        for (int32_t n : group.fields)
+        for (int64_t n : group.fields)
             if (n > 0)
                 m_needed.push_back(n);
     std::sort(m_needed.begin(), m_needed.end());
@@ -45,7 +45,7 @@ COnePassExport::COnePassExport(FILE* pImport, const std::string& strFieldDelim,
     m_slots.resize(m_needed.size());
     for (const CExportPlan::GROUP& group : plan.m_groups) {
         std::vector<int> slots;
-        for (int32_t n : group.fields) {
+        for (int64_t n : group.fields) {
             auto it = std::lower_bound(m_needed.begin(), m_needed.end(), n);
             slots.push_back(n > 0 ? static_cast<int>(it - m_needed.begin()) : -1);
         }
@@ -70,10 +70,10 @@ bool COnePassExport::IsExact(const std::string& strFieldDelim, const std::string
 COnePassExport::RESULT COnePassExport::Run()
 {
     if (m_nRecordCount < 1)
-        return {EXPORT_OK, 0};
+        return {EXPORT_OK, 0, false, -1};
     m_buffer.resize(READ_SIZE + KEEP_LIMIT + MAX_DELIMITER + PAD);
     if (std::fseek(m_pImport, 0, SEEK_SET) != 0)
-        return {EXPORT_FAILED, errno};
+        return {EXPORT_FAILED, errno, false, -1};
 
     const std::string& fd = m_strFieldDelim;
     const std::string& rd = m_strRecordDelim;
@@ -148,10 +148,12 @@ COnePassExport::RESULT COnePassExport::Run()
         EmitRecord({m_nFields, true, false});
     }
     if (m_nReadErrno != 0)
-        return {EXPORT_FAILED, m_nReadErrno};
+        return {EXPORT_FAILED, m_nReadErrno, false, -1};
     if (m_bCancelled)
-        return {EXPORT_CANCELLED, 0};
-    return {m_bFailed ? EXPORT_FAILED : EXPORT_OK, 0};
+        return {EXPORT_CANCELLED, 0, false, -1};
+    const bool bShort = m_bEof && m_nRecord < m_nRecordCount;
+    const int64_t nBytesAtEnd = m_bEof ? m_nBase + static_cast<int64_t>(m_nLen) : -1;
+    return {m_bFailed || bShort ? EXPORT_FAILED : EXPORT_OK, 0, bShort, nBytesAtEnd};
 }
 
 bool COnePassExport::Refill()
@@ -163,15 +165,16 @@ bool COnePassExport::Refill()
     m_nBase = nKeep;
     m_nLen -= nDrop;
     m_nPos -= nDrop;
+    errno = 0;
     const std::size_t nRead = std::fread(m_buffer.data() + m_nLen, 1, m_buffer.size() - PAD - m_nLen, m_pImport);
     m_nLen += nRead;
-    if (nRead == 0) {
+    if (std::ferror(m_pImport)) {
         m_bEof = true;
-        if (std::ferror(m_pImport)) {
-            m_nReadErrno = errno != 0 ? errno : EIO;
-            return false;
-        }
+        m_nReadErrno = errno != 0 ? errno : EIO;
+        return false;
     }
+    if (nRead == 0)
+        m_bEof = true;
     return true;
 }
 
@@ -181,7 +184,7 @@ void COnePassExport::FieldEnd(int64_t nEnd)
     NoteField(m_nFields, nEnd);
 }
 
-void COnePassExport::NoteField(int nField, int64_t nEnd)
+void COnePassExport::NoteField(int64_t nField, int64_t nEnd)
 {
     if (m_nNextSlot < m_needed.size() && m_needed[m_nNextSlot] == nField)
         m_slots[m_nNextSlot++] = {m_nFieldStart, nEnd};
@@ -189,7 +192,7 @@ void COnePassExport::NoteField(int nField, int64_t nEnd)
 
 bool COnePassExport::EmitRecord(const CPreviewTrail::SHAPE& shape)
 {
-    const int k = ++m_nRecord;
+    const int64_t k = ++m_nRecord;
     m_writer.BodyStart();
     const std::size_t nGroups = WriteGroups();
     m_trail.Record(k, shape, nGroups);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "Constants.h"
@@ -20,7 +21,7 @@ class CPreviewTrail {
 public:
     // What the scan of a record depends on, beyond the counters.
     struct SHAPE {
-        int nFields = 0;            // fields ended by a delimiter
+        int64_t nFields = 0;        // fields ended by a delimiter
         bool bLast = false;         // the record is the last one of the file
         bool bRecordEnded = false;  // its last ended field was ended by the record delimiter
         bool operator==(const SHAPE&) const = default;
@@ -30,7 +31,7 @@ public:
     CPreviewTrail(const CConvertWindow& window, const CExportPlan& plan);
 
     // Record k (from 1) was written up to, not including, group nGroups of the plan.
-    void Record(int k, const SHAPE& shape, std::size_t nGroups);
+    void Record(int64_t k, const SHAPE& shape, std::size_t nGroups);
     // The run went past its last record: the closing scan of the record after it.
     void Close();
 
@@ -40,7 +41,7 @@ public:
 private:
     enum class NAME { ORIGINAL, EMPTY, MAPPED };
     struct ROW {
-        int nLabel = 0;
+        int64_t nLabel = 0;
         bool bLabelSet = false;  // false: the window's own label text stands
         bool bNameEnabled = true;
         NAME name = NAME::ORIGINAL;
@@ -48,22 +49,22 @@ private:
     };
     struct STATE {
         std::array<ROW, PREVIEW_ROWS> rows;
-        int nFieldCount = 0;
+        int64_t nFieldCount = 0;
         bool bScrollEnabled = false;
-        int nScrollMax = 0;
-        int nScrollPos = 0;
+        int64_t nScrollMax = 0;
+        int64_t nScrollPos = 0;
     };
     enum class OP { NONE, SCAN, REFRESH };
     struct STEP {
         OP op = OP::NONE;
-        int nCur = 0;
-        int nFirst = 0;  // as set before the scan's clamp
+        int64_t nCur = 0;
+        int64_t nFirst = 0;  // as set before the scan's clamp
     };
 
     // One scan or refresh of record nCur from field nFirst; returns the first field after it.
-    int Step(OP op, int nCur, int nFirst, const SHAPE& shape);
-    void Steps(int k, const SHAPE& shape, std::size_t nGroups);
-    void Scan(int nFirst, const SHAPE& shape);
+    int64_t Step(OP op, int64_t nCur, int64_t nFirst, const SHAPE& shape);
+    void Steps(int64_t k, const SHAPE& shape, std::size_t nGroups);
+    void Scan(int64_t nFirst, const SHAPE& shape);
     void ShowMappings();
     void ApplyState(CConvertWindow& window, const STATE& before, const STEP& last) const;
 
@@ -76,12 +77,12 @@ private:
     // The last record whose steps were taken, and the state before them: Apply takes its
     // steps again to find the state before the last one.
     STATE m_recordStart;
-    int m_nLastRecord = 0;
+    int64_t m_nLastRecord = 0;
     SHAPE m_lastShape;
     std::size_t m_nLastGroups = 0;
     bool m_bClosed = false;
-    int m_nRecordCount;
+    int64_t m_nRecordCount;
     // Identical records repeat identical steps: from the third of a run on, they change nothing.
     SHAPE m_runShape;
-    int m_nRunLength = 0;
+    int64_t m_nRunLength = 0;
 };

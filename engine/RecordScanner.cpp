@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -42,15 +43,15 @@ ClassTable MakeClassTable(bool bInQuotes, const char* pszFieldDelim, const char*
 struct CRecordScanner::PASS {
     const CRecordScanner& scanner;
     CScanSink& sink;
-    const int nSplit;   // record to split
-    const int nSplit2;  // a second record to split, or 0
+    const int64_t nSplit;   // record to split
+    const int64_t nSplit2;  // a second record to split, or 0
     ClassTable outside, inside;
 
-    int nRecord = 1;
+    int64_t nRecord = 1;
     bool bInQuotes = false;
-    int nField = 0;            // fields ended in the record being split
-    int nLastRecordFields = 0;  // fields of the last split record that a delimiter ended
-    int nFirstFields = 0;      // fields of record nSplit
+    int64_t nField = 0;            // fields ended in the record being split
+    int64_t nLastRecordFields = 0;  // fields of the last split record that a delimiter ended
+    int64_t nFirstFields = 0;      // fields of record nSplit
     std::string text;
     uint64_t nLastRecordEnd = UINT64_MAX;  // file offset just after the last record delimiter
 
@@ -59,7 +60,7 @@ struct CRecordScanner::PASS {
     size_t nAvail = 0, nLimit = 0;
     uint64_t nBase = 0;
 
-    PASS(const CRecordScanner& s, CScanSink& k, int nRec)
+    PASS(const CRecordScanner& s, CScanSink& k, int64_t nRec)
         : scanner(s), sink(k), nSplit(nRec), nSplit2(s.m_nSecondRecord),
           outside(MakeClassTable(false, s.m_szFieldDelim, s.m_szRecordDelim)),
           inside(MakeClassTable(true, s.m_szFieldDelim, s.m_szRecordDelim))
@@ -299,7 +300,7 @@ void CRecordScanner::SetChunkSize(size_t nBytes) { m_nChunk = std::max<size_t>(n
 
 void CRecordScanner::SetTextLimit(size_t nBytes) { m_nTextLimit = nBytes; }
 
-SCAN_RESULT CRecordScanner::Scan(FILE* pFile, int nRecord, CScanSink& sink)
+SCAN_RESULT CRecordScanner::Scan(FILE* pFile, int64_t nRecord, CScanSink& sink)
 {
     // Up to MAX_DELIMITER - 1 unconsumed bytes are carried to the front of the next window, so a
     // delimiter that straddles two reads is compared in one piece.
@@ -309,9 +310,13 @@ SCAN_RESULT CRecordScanner::Scan(FILE* pFile, int nRecord, CScanSink& sink)
     pass.p = buffer.get();
     std::clearerr(pFile);  // an earlier pass may have ended on a read error
     size_t nCarry = 0;
+    int nReadErrno = 0;
     for (;;) {
+        errno = 0;
         const size_t nRead = std::fread(buffer.get() + nCarry, 1, m_nChunk, pFile);
-        const bool bEnd = nRead == 0;
+        if (nRead < m_nChunk && std::ferror(pFile))
+            nReadErrno = errno != 0 ? errno : EIO;
+        const bool bEnd = nRead == 0 || nReadErrno != 0;
         pass.nAvail = nCarry + nRead;
         pass.nLimit = bEnd ? pass.nAvail : pass.nAvail - std::min(pass.nAvail, nCarryMax);
         const size_t nUsed = pass.Run(0);
@@ -321,5 +326,8 @@ SCAN_RESULT CRecordScanner::Scan(FILE* pFile, int nRecord, CScanSink& sink)
         std::memmove(buffer.get(), buffer.get() + nUsed, nCarry);
         pass.nBase += nUsed;
     }
-    return pass.Finish();
+    SCAN_RESULT result = pass.Finish();
+    result.nBytes = pass.nBase + pass.nAvail;
+    result.nReadErrno = nReadErrno;
+    return result;
 }

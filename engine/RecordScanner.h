@@ -14,6 +14,7 @@
 // scripts/cross-arm64.sh for NEON. Change a rule in all three places and in the help page.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -24,8 +25,10 @@ inline constexpr size_t SCAN_READ = 4 * SCAN_CHUNK;
 
 // What one scan counted.
 struct SCAN_RESULT {
-    int nRecordCount = 1;  // records in the file (a delimiter that ends the file starts none)
-    int nFieldCount = 0;   // fields of the (first) split record ended by a delimiter
+    int64_t nRecordCount = 1;  // records in the file (a delimiter that ends the file starts none)
+    int64_t nFieldCount = 0;   // fields of the (first) split record ended by a delimiter
+    uint64_t nBytes = 0;       // bytes read before the end (or the read error)
+    int nReadErrno = 0;        // set when a read failed: the counts then cover only nBytes
 };
 
 // One pass of the record scan over an import stream, by the preview's byte rules: the double
@@ -52,14 +55,15 @@ public:
     // Record bounds then follow both split records' field delimiters; that equals a pass that
     // splits only one of them when the field delimiter holds no quote and not the record
     // delimiter's first byte (see BoundsIndependentOfSplit).
-    void SetSecondRecord(int nRecord) { m_nSecondRecord = nRecord; }
+    void SetSecondRecord(int64_t nRecord) { m_nSecondRecord = nRecord; }
 
     // Whether records end at the same places whichever record is split.
     bool BoundsIndependentOfSplit() const;
 
-    // Reads pFile from where it stands to its end (a read error ends it too) and splits record
-    // nRecord (1-based). Allocates one read buffer and one text buffer.
-    SCAN_RESULT Scan(FILE* pFile, int nRecord, CScanSink& sink);
+    // Reads pFile from where it stands to its end and splits record nRecord (1-based). A read
+    // error ends the pass as the end of the file would, and is reported in the result.
+    // Allocates one read buffer and one text buffer.
+    SCAN_RESULT Scan(FILE* pFile, int64_t nRecord, CScanSink& sink);
 
 private:
     struct PASS;
@@ -69,6 +73,6 @@ private:
     size_t m_nFieldDelimLen = 0;
     size_t m_nRecordDelimLen = 0;
     size_t m_nChunk = SCAN_READ;
-    int m_nSecondRecord = 0;
+    int64_t m_nSecondRecord = 0;
     size_t m_nTextLimit = MAX_FIELD_TEXT;
 };
