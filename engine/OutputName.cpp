@@ -43,3 +43,9 @@ bool COutputName::IsSameFile(const std::string& strPathA, const std::string& str
         return false;
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
+
+bool COutputName::IsTaken(const std::string& strPath)
+{
+    struct stat st;
+    return ::lstat(strPath.c_str(), &st) == 0;
+}
