@@ -1,12 +1,13 @@
 #include "OnePassExport.h"
 
-#include <emmintrin.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
+#include "ByteScan.h"
 #include "ConvertWindow.h"
 #include "Constants.h"
 #include "DocumentWriter.h"
@@ -20,45 +21,9 @@ constexpr std::size_t RENDER_BLOCK = 1 << 16;   // input bytes rendered per rese
 constexpr std::size_t SPILL_BLOCK = 1 << 16;    // bytes read back at a time
 
 constexpr std::size_t PAD = 64;  // readable bytes kept beyond every buffer's end
+static_assert(PAD >= ByteScan::BLOCK && PAD >= ByteScan::OVERREAD);
 
-// Bit i set where byte p[i] equals c, for the 64 bytes at p.
-inline uint64_t Mask64(const char* p, char c)
-{
-    const __m128i v = _mm_set1_epi8(c);
-    uint64_t mask = 0;
-    for (int i = 0; i < 4; ++i) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-        mask |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, v)))) << (16 * i);
-    }
-    return mask;
-}
-
-// Length of the run at p (up to n bytes) that renders as it stands: no double quote, ampersand,
-// LF, NUL or byte above 127.
-std::size_t PlainRun(const char* p, std::size_t n)
-{
-    const __m128i quote = _mm_set1_epi8('"'), amp = _mm_set1_epi8('&'), lf = _mm_set1_epi8('\n');
-    const __m128i zero = _mm_setzero_si128();
-    // Reads up to 15 bytes beyond n: every buffer rendered from keeps PAD bytes after its end.
-    for (std::size_t i = 0; i < n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, amp)),
-                                         _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, zero)));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit) | _mm_movemask_epi8(v));
-        if (mask)
-            return std::min(n, i + __builtin_ctz(mask));
-    }
-    return n;
-}
-
-// The delimiter's bytes stand at p (at least its length is readable there).
-inline bool Matches(const char* p, const std::string& delim)
-{
-    for (std::size_t i = 1; i < delim.size(); ++i)
-        if (p[i] != delim[i])
-            return false;
-    return true;  // the first byte is the one that was found
-}
+const unsigned char* Bytes(const char* p) { return reinterpret_cast<const unsigned char*>(p); }
 
 }  // namespace
 
@@ -124,13 +89,13 @@ COnePassExport::RESULT COnePassExport::Run()
         for (std::size_t nAt = m_nPos; nAt < m_nLen;) {
             if (nBlock == SIZE_MAX || nAt < nBlock || nAt >= nBlock + 64) {
                 nBlock = nAt;
-                const char* p = m_buffer.data() + nAt;
-                quoteBits = Mask64(p, '"');
-                delimBits = Mask64(p, fd0) | Mask64(p, rd0);
+                const unsigned char* p = Bytes(m_buffer.data() + nAt);
+                quoteBits = ByteScan::Mask64(p, '"');
+                delimBits = ByteScan::Mask64(p, fd0) | ByteScan::Mask64(p, rd0);
             }
             const uint64_t bits = (bQuoted ? quoteBits : quoteBits | delimBits) >> (nAt - nBlock);
             if (bits) {
-                nHit = nAt + static_cast<std::size_t>(__builtin_ctzll(bits));
+                nHit = nAt + static_cast<std::size_t>(std::countr_zero(bits));
                 break;
             }
             nAt = nBlock + 64;
@@ -156,7 +121,8 @@ COnePassExport::RESULT COnePassExport::Run()
                 break;
             continue;
         }
-        if (m_nLen - m_nPos < delim.size() || !Matches(m_buffer.data() + m_nPos, delim)) {
+        if (m_nLen - m_nPos < delim.size() ||
+            !ByteScan::StartsWith(Bytes(m_buffer.data() + m_nPos), delim.data(), delim.size())) {
             ++m_nPos;
             continue;
         }
@@ -355,7 +321,7 @@ void COnePassExport::WriteField(const RANGE& range, bool bBlank)
 char* COnePassExport::RenderPiece(const char* p, const char* pEnd, bool& bQuoted, char* pOut)
 {
     while (p < pEnd) {
-        const std::size_t nPlain = PlainRun(p, static_cast<std::size_t>(pEnd - p));
+        const std::size_t nPlain = ByteScan::PlainRun(Bytes(p), static_cast<std::size_t>(pEnd - p), '\n', '\n');
         if (nPlain <= 16)
             std::memcpy(pOut, p, 16);  // the output has PAD bytes of room, the input PAD bytes more
         else

@@ -154,7 +154,7 @@ TEST_F(ConvertCommand, AWholeSessionWritesTheDocumentTheCommandLineWrites)
     EXPECT_GT(m_nTurns, 0);
     EXPECT_EQ(ReadFile(strOut), PEOPLE_DOCUMENT);
     ASSERT_EQ(m_seen.size(), 1u);
-    EXPECT_EQ(m_seen[0].strText, "Complete");
+    EXPECT_EQ(m_seen[0].strText, "Complete\n" + strOut) << "the document's full path below";
     EXPECT_EQ(m_seen[0].strCaption, "Conversion Complete");
     EXPECT_EQ(m_seen[0].nType, MB_OK);
     EXPECT_FALSE(m_seen[0].bMainIconic) << "the box shows over the restored dialog";
@@ -188,7 +188,7 @@ TEST_F(ConvertCommand, AProgressReportFollowsEveryRecordUpToAFullBar)
     ASSERT_FALSE(positions.empty());
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
     ASSERT_EQ(m_seen.size(), 1u);
-    EXPECT_EQ(m_seen[0].strText, "Complete");
+    EXPECT_EQ(m_seen[0].strText, "Complete\n" + Path("people.qf")) << "derived from the import's name";
 }
 
 // A cancel, however the user asks for it, ends the run at once with no message: the document

@@ -259,6 +259,14 @@ QScrollBar* CDialog::GetScrollBar(int nId) const
     return qobject_cast<QScrollBar*>(GetDlgItem(nId));
 }
 
+int CDialog::GetDlgCtrlID(const QWidget* pControl) const
+{
+    for (const auto& [nId, pItem] : m_controls)
+        if (pControl && pItem == pControl)
+            return nId;
+    return 0;
+}
+
 void CDialog::AddDlgItem(int nId, QWidget* pControl)
 {
     m_controls[nId] = pControl;

@@ -25,9 +25,16 @@ protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
     void contextMenuEvent(QContextMenuEvent* pEvent) override;
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dragMoveEvent(QDragMoveEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
 
 private:
     bool ShowSystemMenu();
+    bool AcceptsFiles() const;
+    // Takes a drag or drop event aimed at pTarget (the window or one of its controls): local
+    // files are accepted, anything else is refused. False when pEvent is no such event.
+    bool HandleDrag(QWidget* pTarget, QEvent* pEvent);
 
     CDialog& m_dlg;
     QPaintEvent* m_pPaintEvent = nullptr;
