@@ -222,7 +222,7 @@ void CConvertDlg::Refresh()
     m_pConverter->EnableRecordDelimOther(GetRecordDelimText());
     m_pConverter->LoadPreview();
     m_pConverter->ShowMappings();
-    m_grid.m_nScrollPos = std::clamp(m_nFirstField - 1, 0, std::max(0, m_grid.m_nScrollMax));
+    m_grid.m_nScrollPos = std::clamp<int64_t>(m_nFirstField - 1, 0, std::max<int64_t>(0, m_grid.m_nScrollMax));
     MirrorGrid();
 }
 
