@@ -109,9 +109,9 @@ int CConvertCommand::Run()
         return nExit;
 
     const bool bToStdout = m_strOutput == "-";
-    const std::string strOutput = bOutputGiven ? m_strOutput : COutputName::Choose("", source.Name());
-    if (!bToStdout && source.Path() != source.Name() && COutputName::IsSameFile(strOutput, source.Name()))
-        return FileError("output " + Quoted(strOutput) + " is the import file");
+    if (bOutputGiven && !bToStdout && source.Path() != source.Name() &&
+        COutputName::IsSameFile(m_strOutput, source.Name()))
+        return FileError("output " + Quoted(m_strOutput) + " is the import file");
     FILE* pStdout = nullptr;
     if (bToStdout) {
         const int fd = ::dup(STDOUT_FILENO);
@@ -123,7 +123,10 @@ int CConvertCommand::Run()
     CPlainWindow window;
     m_import.ApplyTo(window, source);
     CDelimitedConverter& converter = *window.m_pConverter;
-    converter.SetOutput(bToStdout ? "standard output" : strOutput, pStdout);
+    if (bOutputGiven)
+        converter.SetOutput(bToStdout ? "standard output" : m_strOutput, pStdout);
+    else
+        converter.DeriveOutputFrom(source.Name());
 
     // The export's own opening refresh counts the records before the first report.
     std::unique_ptr<CProgressBar> pBar;

@@ -191,6 +191,8 @@ int CPreviewCommand::Run()
         return FileError(window.m_nOpenError ? "cannot open import file " + Quoted(source.Name()) + ": " +
                                                    std::strerror(window.m_nOpenError)
                                              : "import file " + Quoted(source.Name()) + " is empty");
+    if (window.m_pConverter->ScanFailed())
+        return FileError(window.m_pConverter->GetLastError());
     const std::string out = m_bJson ? JsonPreview(window) : PlainPreview(window);
     std::fwrite(out.data(), 1, out.size(), stdout);
     const int nExit = FinishOutput();

@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <regex>
@@ -96,6 +97,8 @@ std::string Quoted(const std::string& strText) { return "'" + strText + "'"; }
 
 int main(int argc, char** argv)
 {
+    // A file-size limit makes a write fail (EFBIG) instead of killing the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     CLI::App app("Converts delimited text files into import documents, as the QFConvert window\n"
                  "does.",
                  "qfconvert-cli");

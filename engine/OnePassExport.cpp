@@ -71,10 +71,10 @@ bool COnePassExport::IsExact(const std::string& strFieldDelim, const std::string
 COnePassExport::RESULT COnePassExport::Run()
 {
     if (m_nRecordCount < 1)
-        return {EXPORT_OK, 0, 0, {}};
+        return {EXPORT_OK, 0, false, -1, {}};
     m_buffer.resize(READ_SIZE + KEEP_LIMIT + MAX_DELIMITER + PAD);
     if (std::fseek(m_pImport, 0, SEEK_SET) != 0)
-        return {EXPORT_FAILED, errno, 0, {}};
+        return {EXPORT_FAILED, errno, false, -1, {}};
 
     const std::string& fd = m_strFieldDelim;
     const std::string& rd = m_strRecordDelim;
@@ -151,10 +151,12 @@ COnePassExport::RESULT COnePassExport::Run()
     if (bQuoted)
         m_notices.nOpenQuoteRecord = m_nRecord;
     if (m_nReadErrno != 0)
-        return {EXPORT_FAILED, m_nReadErrno, m_nRecord, m_notices};
+        return {EXPORT_FAILED, m_nReadErrno, false, -1, m_notices};
     if (m_bCancelled)
-        return {EXPORT_CANCELLED, 0, m_nRecord, m_notices};
-    return {m_bFailed ? EXPORT_FAILED : EXPORT_OK, 0, m_nRecord, m_notices};
+        return {EXPORT_CANCELLED, 0, false, -1, m_notices};
+    const bool bShort = m_bEof && m_nRecord < m_nRecordCount;
+    const int64_t nBytesAtEnd = m_bEof ? m_nBase + static_cast<int64_t>(m_nLen) : -1;
+    return {m_bFailed || bShort ? EXPORT_FAILED : EXPORT_OK, 0, bShort, nBytesAtEnd, m_notices};
 }
 
 bool COnePassExport::Refill()
@@ -166,15 +168,16 @@ bool COnePassExport::Refill()
     m_nBase = nKeep;
     m_nLen -= nDrop;
     m_nPos -= nDrop;
+    errno = 0;
     const std::size_t nRead = std::fread(m_buffer.data() + m_nLen, 1, m_buffer.size() - PAD - m_nLen, m_pImport);
     m_nLen += nRead;
-    if (nRead == 0) {
+    if (std::ferror(m_pImport)) {
         m_bEof = true;
-        if (std::ferror(m_pImport)) {
-            m_nReadErrno = errno != 0 ? errno : EIO;
-            return false;
-        }
+        m_nReadErrno = errno != 0 ? errno : EIO;
+        return false;
     }
+    if (nRead == 0)
+        m_bEof = true;
     return true;
 }
 

@@ -23,7 +23,8 @@ public:
     struct RESULT {
         int nResult;  // EXPORT_OK, EXPORT_FAILED (read error or write error) or EXPORT_CANCELLED
         int nReadErrno;   // set when reading the import file failed
-        int64_t nRecords; // bodies begun
+        bool bShort;      // the file ended before the records the window counted
+        int64_t nBytesAtEnd;  // bytes of the file when its end was read; -1 if it was not
         IMPORT_NOTICES notices;  // what the texts written left out; a quote left open
     };
 

@@ -56,7 +56,7 @@ void CPreviewTrail::Steps(int64_t k, const SHAPE& shape, std::size_t nGroups)
     }
 }
 
-void CPreviewTrail::Close(int64_t) { m_bClosed = true; }
+void CPreviewTrail::Close() { m_bClosed = true; }
 
 int64_t CPreviewTrail::Step(OP op, int64_t nCur, int64_t nFirst, const SHAPE& shape)
 {

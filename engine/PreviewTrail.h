@@ -32,8 +32,8 @@ public:
 
     // Record k (from 1) was written up to, not including, group nGroups of the plan.
     void Record(int64_t k, const SHAPE& shape, std::size_t nGroups);
-    // The run went past its last record k: the closing scan of record k + 1.
-    void Close(int64_t k);
+    // The run went past its last record: the closing scan of the record after it.
+    void Close();
 
     // Puts the state into the window and runs the last scan or refresh through them.
     void Apply(CConvertWindow& window, CDelimitedConverter& converter) const;

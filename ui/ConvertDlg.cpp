@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "AboutDlg.h"
-#include "DelimiterDetector.h"
 #include "ConvertApp.h"
+#include "DelimiterDetector.h"
 #include "FieldType.h"
 #include "FieldTypeDlg.h"
 #include "ImportFile.h"
@@ -149,7 +149,8 @@ BOOL CConvertDlg::OnInitDialog()
         GetSystemMenu().AppendMenu(MF_SEPARATOR);
         GetSystemMenu().AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
     }
-    GetWindow()->setWindowIcon(m_hIcon);
+    // The installed icon theme has the picture at every size; the compiled-in one is the fallback.
+    GetWindow()->setWindowIcon(QIcon::fromTheme("qfconvert", m_hIcon));
 
     Refresh();
     SetFocusTo(IDC_IMPORT_PATH);
@@ -221,8 +222,13 @@ void CConvertDlg::Refresh()
     m_pConverter->EnableRecordDelimOther(GetRecordDelimText());
     m_pConverter->LoadPreview();
     m_pConverter->ShowMappings();
-    m_grid.m_nScrollPos = std::clamp<int64_t>(m_nFirstField - 1, 0, std::max<int64_t>(0, m_grid.m_nScrollMax));
+    // The scroll bar follows the first field shown, also where the scan or Convert moved it.
+    m_grid.m_nScrollPos =
+        std::clamp<int64_t>(m_nFirstField - 1, 0, std::max<int64_t>(0, m_grid.m_nScrollMax));
     MirrorGrid();
+    // A run reports its own read errors; otherwise the preview is not shown as if it were whole.
+    if (m_pConverter->ScanFailed() && !m_pConverter->IsExporting())
+        ShowMessage(m_pConverter->GetLastError());
 }
 
 namespace {
@@ -439,8 +445,10 @@ void CConvertDlg::OnOK()
 
 std::string CConvertDlg::OutputRefusal() const
 {
-    const std::string strOutput = COutputName::Choose(GetExportPathText(), GetImportPathText());
-    return COutputName::IsTaken(strOutput) ? CPathChooser::SaveRefusal(strOutput) : std::string();
+    const std::string strOutput = GetExportPathText();
+    if (!COutputName::IsTyped(strOutput) || !COutputName::IsTaken(strOutput))
+        return {};  // a derived name is always created new
+    return CPathChooser::SaveRefusal(strOutput);
 }
 
 void CConvertDlg::ReportProgress(int64_t nPos, const std::string& strText)

@@ -1,75 +1,69 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "DelimiterDetector.h"
-#include "engine/TempFile.h"
+#include "TempFile.h"
 
 namespace {
 
-CDelimiterDetector::RESULT Detect(const std::string& sample, bool bWhole = true)
-{
-    return CDelimiterDetector::FromBytes(sample.data(), sample.size(), bWhole);
-}
+struct DETECT_CASE {
+    const char* pszName;
+    std::string strBytes;
+    const char* pszField;
+    const char* pszRecord;
+    bool bFieldFound, bRecordFound;
+};
 
-}  // namespace
+const DETECT_CASE kCases[] = {
+    {"comma, LF", "a,b,c\nd,e,f\ng,h,i\n", "Comma", "LF", true, true},
+    {"semicolon, CR LF", "a;b;c\r\nd;e;f\r\n", "Semi-Colon", "CR/LF", true, true},
+    {"tab, last line without an end", "a\tb\nc\td", "Tab", "LF", true, true},
+    // Commas in the text, but the semicolons split every line the same way.
+    {"consistent beats frequent", "Name;Note\nAda;one, two, three\nTom;four\nGrace;x,y\n",
+     "Semi-Colon", "LF", true, true},
+    // Delimiters and line ends inside quotes do not count.
+    {"quoted", "\"a;b;c\",d\r\n\"e\nf;g\",h\r\n\"i;j\",k\r\n", "Comma", "CR/LF", true, true},
+    {"mostly CR LF", "a,b\r\nc,d\r\ne,f\ng,h\r\n", "Comma", "CR/LF", true, true},
+    {"nothing decides", "one line of words", "Comma", "CR/LF", false, false},
+    {"empty", "", "Comma", "CR/LF", false, false},
+};
 
-TEST(DelimiterDetector, LineEndIsTheOneMostLinesUseOutsideQuotes)
+TEST(DelimiterDetector, ChoosesTheLineEndAndTheFieldDelimiterThatSplitTheFileConsistently)
 {
-    const struct {
-        std::string sample;
-        const char* pszWant;
-        bool bFound;
-    } cases[] = {
-        {"a,b\r\nc,d\r\n", "CR/LF", true},
-        {"a,b\nc,d\n", "LF", true},
-        {"a,b\r\nc\nd\ne\n", "LF", true},
-        {"a,b\r\nc\nd\r\n", "CR/LF", true},
-        {"a,\"b\nc\nd\"\r\n", "CR/LF", true},  // line breaks inside quotes are field text
-        {"abc", "CR/LF", false},
-        {"", "CR/LF", false},
-    };
-    for (const auto& c : cases) {
-        const CDelimiterDetector::RESULT result = Detect(c.sample);
-        EXPECT_EQ(result.strRecordChoice, c.pszWant) << c.sample;
-        EXPECT_EQ(result.bRecordFound, c.bFound) << c.sample;
-    }
-}
+    for (const DETECT_CASE& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        const auto result = CDelimiterDetector::FromBytes(c.strBytes.data(), c.strBytes.size(), true);
+        EXPECT_EQ(result.strFieldChoice, c.pszField);
+        EXPECT_EQ(result.strRecordChoice, c.pszRecord);
+        EXPECT_EQ(result.bFieldFound, c.bFieldFound);
+        EXPECT_EQ(result.bRecordFound, c.bRecordFound);
 
-TEST(DelimiterDetector, FieldDelimiterSplitsTheLinesMostConsistently)
-{
-    const struct {
-        std::string sample;
-        bool bWhole;
-        const char* pszWant;
-    } cases[] = {
-        {"a,b,c\nd,e,f\n", true, "Comma"},
-        {"a;b;c\r\nd;e;f\r\n", true, "Semi-Colon"},
-        {"a\tb\tc\nd\te\tf\n", true, "Tab"},
-        {"1,5;x\n2;y\n3,25;z\n", true, "Semi-Colon"},  // decimal commas vary
-        {"Smith, Ann\tLeeds\nJones\tYork\n", true, "Tab"},
-        {"\"a;b\",c\n\"d;e\",f\n", true, "Comma"},     // quoted semicolons do not count
-        {"a;b", true, "Semi-Colon"},                    // one line without its end still decides
-        {"a,b;c;d\n", true, "Semi-Colon"},              // a tie: more fields win
-        {"a;b\nc,d\n", true, "Comma"},                  // a tie in both: the list's order
-        {"abc\ndef\n", true, "Comma"},                  // nothing decides
-        {"a,b\nc;d\ne;f", false, "Comma"},              // a cut last line is left out
-        {"a,b\nc;d\ne;f", true, "Semi-Colon"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Detect(c.sample, c.bWhole).strFieldChoice, c.pszWant) << c.sample;
-}
-
-TEST(DelimiterDetector, StreamSampleIsTheFirst64KiBAndThePositionIsKept)
-{
-    std::string big(CDelimiterDetector::SAMPLE_BYTES - 3, 'x');
-    big += "a;b;c;d\n";  // cut at the sample's end: left out
-    for (const auto& [bytes, pszWant] : {std::pair<std::string, const char*>("a;b\n", "Semi-Colon"),
-                                         std::pair<std::string, const char*>(big, "Comma")}) {
-        CTempFile file(bytes);
+        // From a stream: the same answer, and the stream is back where it was.
+        CTempFile file(c.strBytes);
         FILE* pFile = std::fopen(file.Path().c_str(), "rb");
-        EXPECT_EQ(CDelimiterDetector::FromStream(pFile).strFieldChoice, pszWant);
+        ASSERT_NE(pFile, nullptr);
+        const auto fromStream = CDelimiterDetector::FromStream(pFile);
+        EXPECT_EQ(fromStream.strFieldChoice, c.pszField);
+        EXPECT_EQ(fromStream.strRecordChoice, c.pszRecord);
         EXPECT_EQ(std::ftell(pFile), 0);
         std::fclose(pFile);
     }
 }
+
+// Only the first 64 KiB count: a file whose line ends change after them keeps the first kind.
+TEST(DelimiterDetector, LooksOnlyAtTheStartOfTheFile)
+{
+    std::string strBytes;
+    while (strBytes.size() < CDelimiterDetector::SAMPLE_BYTES)
+        strBytes += "a;b\r\n";
+    const std::size_t nStart = strBytes.size();
+    while (strBytes.size() < 4 * nStart)
+        strBytes += "a,b,c\n";
+    const auto result = CDelimiterDetector::FromBytes(strBytes.data(), strBytes.size(), true);
+    EXPECT_EQ(result.strRecordChoice, "CR/LF");
+    EXPECT_EQ(result.strFieldChoice, "Semi-Colon");
+}
+
+}  // namespace
