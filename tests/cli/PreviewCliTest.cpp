@@ -115,6 +115,10 @@ TEST(PreviewCli, DelimitersFromTheFileOrAsTyped)
     }
     const CLI_RESULT quiet = RunCli({"preview", QF_SAMPLE, "--quiet"});
     EXPECT_EQ(quiet.err, "");
+    // Standard input is read once into a copy and previewed as the file itself is.
+    const CLI_RESULT piped = RunCli({"preview", "-", "--quiet", "--record", "3"}, &sample);
+    EXPECT_EQ(piped.nExit, 0) << piped.err;
+    EXPECT_EQ(piped.out, RunCli({"preview", QF_SAMPLE, "--quiet", "--record", "3"}).out);
 }
 
 TEST(PreviewCli, PlainOutputIsATable)
