@@ -172,17 +172,7 @@ int64_t CDelimitedConverter::ClampFirstField()
     return nFirst;
 }
 
-int CDelimitedConverter::LookupFieldType(CFieldMap* pMap) const
-{
-    for (const FIELDTYPE* pType = g_fieldTypes; pType->pszName; ++pType) {
-        if (pMap->m_strName == pType->pszName) {
-            pMap->m_nMapId = pType->nId;
-            pMap->m_strType = pType->pszType;
-            return 1;
-        }
-    }
-    return 0;
-}
+int CDelimitedConverter::LookupFieldType(CFieldMap* pMap) const { return pMap->Lookup() ? 1 : 0; }
 
 void CDelimitedConverter::AddMapping(std::unique_ptr<CFieldMap> pMap)
 {
@@ -296,7 +286,7 @@ int CDelimitedConverter::Export()
 
 int CDelimitedConverter::RunExport(FILE* pOut)
 {
-    const CExportPlan plan(m_window.m_mapList, *this);
+    const CExportPlan plan(m_window.m_mapList);
     CDocumentWriter writer(pOut, OUTPUT_BUFFER);
     int nResult;
     if (COnePassExport::IsExact(m_szFieldDelim, m_szRecordDelim) && !plan.m_bNegativeField)
