@@ -252,7 +252,7 @@ FILE* CDelimitedConverter::OpenOutput()
     const std::string strImport = m_window.GetImportPathText();
     const std::string strExport = m_window.GetExportPathText();
     FILE* pOut = nullptr;
-    if (strExport.size() >= 3) {
+    if (COutputName::IsTyped(strExport)) {
         m_strOutputPath = strExport;
         if (COutputName::IsSameFile(strExport, strImport)) {
             m_strLastError = "output " + Quoted(strExport) + " is the import file";

@@ -6,17 +6,6 @@
 
 #include <cerrno>
 
-std::string COutputName::Choose(const std::string& strExportText, const std::string& strImportPath)
-{
-    if (strExportText.size() >= 3)
-        return strExportText;
-    const std::string strBase = DeriveBase(strImportPath);
-    std::string strName = strBase;
-    for (long long nCounter = 0; IsTaken(strName); ++nCounter)
-        strName = strBase + std::to_string(nCounter);
-    return strName;
-}
-
 bool COutputName::IsTaken(const std::string& strPath)
 {
     struct stat st;

@@ -6,15 +6,16 @@
 // Names the output document and guards the import file against being written over.
 class COutputName {
 public:
-    // The name the next run takes as things stand: the Export To text when it has 3 characters
-    // or more, else the first derived name (see CreateDerived) under which nothing exists.
-    static std::string Choose(const std::string& strExportText, const std::string& strImportPath);
     // Creates the document under a name derived from the import path: its file name cut at the
     // first dot (or kept whole when it has none) with ".qf" added, then ".qf0", ".qf1", ...
     // Each name is created exclusively (never through a link, never over anything that exists),
     // moving on to the next while the name is taken. Returns the stream ("wb") with strPath set
     // to the name; null with errno set when a name cannot be created for another reason.
     static FILE* CreateDerived(const std::string& strImportPath, std::string& strPath);
+
+    // True when the Export To text names the document itself (3 characters or more); a shorter
+    // text asks for a name derived from the import path.
+    static bool IsTyped(const std::string& strExportText) { return strExportText.size() >= 3; }
 
     // True when anything exists under the path: a file of any kind, readable or not, or a link
     // (a dangling one included).

@@ -1,5 +1,18 @@
 #pragma once
 
+// For the next engineer: the byte rules (the double quote flips recognition and is never kept;
+// field delimiters only in the record being split, tried before the record delimiter; '&' becomes
+// "&amp;"; NUL and bytes above 127 go, except a delimiter's first byte kept after a partial
+// match) are implemented in three places that must agree:
+//   - this scan (RecordScanner.cpp), for the preview and the step-by-step export (StepExport);
+//   - the one-pass export (OnePassExport.cpp): its delimiter search and RenderPiece;
+//   - the test model (tests/model/ReferenceScan.cpp, ReferenceExport.cpp), byte at a time.
+// The first two scan through ByteScan.h (SSE2, NEON or plain C++). What keeps them in step:
+// ScanModelTest and PreviewModelTest (scan against the model, random files, read sizes from one
+// byte), ExportTest (export against the literal model), ByteScanTest (each path against byte
+// loops), the FuzzSeeds test and fuzz/run.sh, CI's second run on the plain path, and
+// scripts/cross-arm64.sh for NEON. Change a rule in all three places and in the help page.
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,7 @@
 #include "ConvertApp.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include "CommandLine.h"
@@ -33,6 +34,7 @@ BOOL CConvertApp::InitInstance()
         return FALSE;
     }
     m_strStartFile = commandLine.m_strFile;
+    QGuiApplication::setDesktopFileName("qfconvert");  // the desktop entry that launched us
     {
         CConvertDlg dlg;
         m_pConvertDlg = &dlg;

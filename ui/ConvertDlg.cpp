@@ -149,7 +149,8 @@ BOOL CConvertDlg::OnInitDialog()
         GetSystemMenu().AppendMenu(MF_SEPARATOR);
         GetSystemMenu().AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
     }
-    GetWindow()->setWindowIcon(m_hIcon);
+    // The installed icon theme has the picture at every size; the compiled-in one is the fallback.
+    GetWindow()->setWindowIcon(QIcon::fromTheme("qfconvert", m_hIcon));
 
     Refresh();
     SetFocusTo(IDC_IMPORT_PATH);
@@ -442,8 +443,10 @@ void CConvertDlg::OnOK()
 
 std::string CConvertDlg::OutputRefusal() const
 {
-    const std::string strOutput = COutputName::Choose(GetExportPathText(), GetImportPathText());
-    return COutputName::IsTaken(strOutput) ? CPathChooser::SaveRefusal(strOutput) : std::string();
+    const std::string strOutput = GetExportPathText();
+    if (!COutputName::IsTyped(strOutput) || !COutputName::IsTaken(strOutput))
+        return {};  // a derived name is always created new
+    return CPathChooser::SaveRefusal(strOutput);
 }
 
 void CConvertDlg::ReportProgress(int64_t nPos, const std::string& strText)

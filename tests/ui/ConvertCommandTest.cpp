@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -413,6 +414,54 @@ TEST_F(ConvertCommand, AnOutputThatCannotBeOpenedShowsTheErrorThenRestoresTheDia
     EXPECT_TRUE(m_seen[0].bMainIconic) << "the error shows before the dialog is restored";
     EXPECT_FALSE(m_seen[0].bProgressOpen);
     ExpectBackAtRecordOne("1 of 3", "Ada");
+}
+
+// A typed Export To naming a file that cannot be written gets Save As's refusal before anything
+// is opened (also for root, who could write it): the file and the dialog stay as they were.
+TEST_F(ConvertCommand, AReadOnlyExportToIsRefusedAsSaveAsRefusesIt)
+{
+    OpenAndMap(PEOPLE);
+    const std::string strOut = WriteFile("kept.qf", "keep");
+    QFile::setPermissions(QString::fromStdString(strOut), QFile::ReadOwner | QFile::ReadUser);
+    m_pDlg->SetDlgItemText(IDC_EXPORT_PATH, strOut);
+    Convert();
+
+    ASSERT_EQ(m_seen.size(), 1u);
+    EXPECT_EQ(m_seen[0].strText, "An Error Occured During Export\nThe file is read-only: " + strOut);
+    EXPECT_EQ(m_seen[0].strCaption, "Error!");
+    EXPECT_FALSE(m_seen[0].bMainIconic);
+    EXPECT_FALSE(m_seen[0].bProgressOpen);
+    EXPECT_EQ(ReadFile(strOut), "keep");
+    QFile::setPermissions(QString::fromStdString(strOut), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// After Convert the preview shows field 1 and the field scroll bar stands at its top, so the
+// next arrow click moves on from field 1.
+TEST_F(ConvertCommand, TheScrollBarFollowsTheFirstFieldShown)
+{
+    std::string strWide;
+    for (int nField = 1; nField <= 20; ++nField)
+        strWide += (nField > 1 ? "," : "") + std::string("f") + std::to_string(nField);
+    OpenAndMap(strWide + "\n" + strWide + "\nshort,record\n");
+    m_pDlg->SetDlgItemText(IDC_EXPORT_PATH, Path("wide.qf"));
+    m_pDlg->OnVScroll(SB_BOTTOM, 0, Bar());
+    ASSERT_EQ(Bar()->value(), 8);
+    ASSERT_EQ(Text(IDC_FIELD_DATA1), "f9");
+
+    Convert();
+    EXPECT_EQ(m_pDlg->m_nFirstField, 1);
+    EXPECT_EQ(Text(IDC_FIELD_DATA1), "f1");
+    EXPECT_EQ(Bar()->value(), 0);
+    m_pDlg->OnVScroll(SB_LINEDOWN, 0, Bar());
+    EXPECT_EQ(Text(IDC_FIELD_DATA1), "f2");
+
+    // A record with fewer fields clamps the first field: the bar follows it there too.
+    m_pDlg->OnVScroll(SB_BOTTOM, 0, Bar());
+    m_pDlg->OnNext();
+    m_pDlg->OnNext();
+    m_pDlg->OnNext();
+    EXPECT_EQ(m_pDlg->m_nFirstField, 2);
+    EXPECT_EQ(Bar()->value(), 1);
 }
 
 // The import path changed after the mapping and names no file with content: the converter

@@ -105,6 +105,8 @@ bool CDialog::CreateWindowFor(CDialog* pOwner)
         return false;
     }
     CreateControls();
+    if (!pParent)
+        m_pWnd->CentreOnScreen();
     SendMessage(WM_INITDIALOG);
     return true;
 }

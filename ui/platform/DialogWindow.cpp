@@ -1,11 +1,17 @@
 #include "DialogWindow.h"
 
 #include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QUrl>
+
+#include <algorithm>
 
 #include "Dialog.h"
 
@@ -61,6 +67,37 @@ bool CDialogWindow::HandleDrag(QWidget* pTarget, QEvent* pEvent)
         m_dlg.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(&dropped));
     }
     return true;
+}
+
+void CDialogWindow::CentreOnScreen()
+{
+    QScreen* pScreen = QGuiApplication::screenAt(QCursor::pos());
+    if (!pScreen)
+        pScreen = QGuiApplication::primaryScreen();
+    if (!pScreen)
+        return;
+    const QRect area = pScreen->availableGeometry();
+    // Before the window manager has framed the window, a title bar as tall as the text is assumed.
+    QSize outer = frameGeometry().size();
+    if (outer == size())
+        outer += QSize(0, fontMetrics().height() + 8);
+    const int x = area.x() + std::max(0, (area.width() - outer.width()) / 2);
+    const int y = area.y() + std::max(0, (area.height() - outer.height()) / 2);
+    move(x, y);  // a window's position is its frame's
+    m_bCentre = !isVisible();
+}
+
+void CDialogWindow::showEvent(QShowEvent* pEvent)
+{
+    QDialog::showEvent(pEvent);
+    if (!m_bCentre)
+        return;
+    m_bCentre = false;
+    // The frame's size is known once the window manager has reparented the window.
+    QTimer::singleShot(100, this, [this] {
+        if (frameGeometry().size() != size())
+            CentreOnScreen();
+    });
 }
 
 void CDialogWindow::dragEnterEvent(QDragEnterEvent* pEvent) { HandleDrag(this, pEvent); }
