@@ -224,8 +224,9 @@ int CDelimitedConverter::ShowMappings()
         if (!pMap)
             break;
         const int64_t nStart = LabelNumber(grid.m_rows[0].strNumber);
-        if (pMap->m_nField >= nStart && pMap->m_nField - nStart < PREVIEW_ROWS) {
-            const int64_t nOffset = pMap->m_nField - nStart;
+        // Unsigned: the distance between any two 64-bit numbers, without overflow.
+        const uint64_t nOffset = static_cast<uint64_t>(pMap->m_nField) - static_cast<uint64_t>(nStart);
+        if (pMap->m_nField >= nStart && nOffset < PREVIEW_ROWS) {
             grid.m_rows[nOffset].strName = pMap->m_strName;
         }
     }
