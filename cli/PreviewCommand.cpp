@@ -171,6 +171,8 @@ int RunPreview(const std::vector<std::string>& args)
         window.Refresh();
     if (!Opened(window, nExit))
         return nExit;
+    if (window.m_pConverter->ScanFailed())
+        return FileError(window.m_pConverter->GetLastError());
     const std::string out = options.Has("--json") ? JsonPreview(window) : PlainPreview(window);
     std::fwrite(out.data(), 1, out.size(), stdout);
     return FinishOutput();

@@ -69,6 +69,8 @@ CDelimitedConverter::~CDelimitedConverter()
 
 void CDelimitedConverter::UpdateDelimiters()
 {
+    if (m_run.bActive)
+        return;
     const std::string strField = m_window.GetFieldDelimText();
     if (strField == "Other")
         SetDelimiter(m_szFieldDelim, m_window.GetFieldDelimOtherText());
@@ -96,7 +98,16 @@ int CDelimitedConverter::EnableRecordDelimOther(const std::string& strChoice)
 
 int CDelimitedConverter::SetImportFile(FILE* pFile)
 {
-    if (m_pFile)
+    if (pFile)
+        ++m_nHandOvers;
+    if (m_run.bActive) {
+        if (pFile && !IsRunFile(pFile))
+            FailRun(ImportText("changed during the conversion"));
+        if (pFile && pFile != m_pFile)
+            std::fclose(pFile);
+        return 1;
+    }
+    if (m_pFile && m_pFile != pFile)
         std::fclose(m_pFile);
     m_pFile = pFile;
     return 1;
@@ -119,6 +130,11 @@ int CDelimitedConverter::LoadPreview()
     CPreviewFill fill(m_window.m_grid, nFirst);
     const SCAN_RESULT result = scanner.Scan(m_pFile, nCur, fill);
     fill.Finish(m_window, result, nCur);
+    m_bScanFailed = result.nReadErrno != 0;
+    if (m_bScanFailed)
+        m_strLastError = ReadErrorText(result.nReadErrno);
+    if (m_run.bActive)
+        CheckRunScan(result);
 
     if (m_window.m_nCurRecord > m_window.m_nRecordCount) {
         ClampCurrentRecord();
@@ -161,8 +177,8 @@ int CDelimitedConverter::LookupFieldType(CFieldMap* pMap) const
 
 void CDelimitedConverter::AddMapping(std::unique_ptr<CFieldMap> pMap)
 {
-    if (!pMap)
-        return;  // the list never holds a null record
+    if (!pMap || m_run.bActive)
+        return;  // the list never holds a null record, and stays as a run found it
     CMapList& list = m_window.m_mapList;
     for (std::unique_ptr<CFieldMap>& pStored : list) {
         if (!pStored)
@@ -177,6 +193,8 @@ void CDelimitedConverter::AddMapping(std::unique_ptr<CFieldMap> pMap)
 
 int CDelimitedConverter::CollectMappings()
 {
+    if (m_run.bActive)
+        return 1;
     for (const PREVIEW_ROW& row : m_window.m_grid.m_rows) {
         if (row.strName.empty())
             continue;
@@ -208,8 +226,10 @@ int CDelimitedConverter::ShowMappings()
 // ---- export ----
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "DocumentWriter.h"
 #include "ExportPlan.h"
@@ -230,15 +250,20 @@ FILE* CDelimitedConverter::OpenOutput()
 {
     m_strLastError.clear();
     const std::string strImport = m_window.GetImportPathText();
-    const std::string strPath = COutputName::Choose(m_window.GetExportPathText(), strImport);
-    m_strOutputPath = strPath;
-    if (COutputName::IsSameFile(strPath, strImport)) {
-        m_strLastError = "output " + Quoted(strPath) + " is the import file";
-        return nullptr;
+    const std::string strExport = m_window.GetExportPathText();
+    FILE* pOut = nullptr;
+    if (COutputName::IsTyped(strExport)) {
+        m_strOutputPath = strExport;
+        if (COutputName::IsSameFile(strExport, strImport)) {
+            m_strLastError = "output " + Quoted(strExport) + " is the import file";
+            return nullptr;
+        }
+        pOut = std::fopen(strExport.c_str(), "wb");
+    } else {
+        pOut = COutputName::CreateDerived(strImport, m_strOutputPath);
     }
-    FILE* pOut = std::fopen(strPath.c_str(), "wb");
     if (!pOut) {
-        m_strLastError = "cannot open output " + Quoted(strPath) + ": " + std::strerror(errno);
+        m_strLastError = "cannot open output " + Quoted(m_strOutputPath) + ": " + std::strerror(errno);
         return nullptr;
     }
     CDocumentWriter(pOut).Header();
@@ -279,12 +304,18 @@ int CDelimitedConverter::Export()
         return EXPORT_FAILED;
     m_window.m_nCurRecord = 1;
     m_window.m_nFirstField = 1;
+    const long long nHandOvers = m_nHandOvers;
     m_window.Refresh();
-    if (!m_pFile) {
-        m_strLastError = "cannot open import file " + Quoted(m_window.GetImportPathText());
+    if (m_nHandOvers == nHandOvers || !m_pFile) {
+        m_strLastError = ReopenErrorText();
         return FinishOutput(pOut, EXPORT_FAILED, 0);
     }
-    return RunExport(pOut);
+    if (m_bScanFailed)
+        return FinishOutput(pOut, EXPORT_FAILED, 0);
+    BeginRun();
+    const int nResult = RunExport(pOut);
+    EndRun();
+    return nResult;
 }
 
 int CDelimitedConverter::RunExport(FILE* pOut)
@@ -292,31 +323,108 @@ int CDelimitedConverter::RunExport(FILE* pOut)
     const CExportPlan plan(m_window.m_mapList, *this);
     CDocumentWriter writer(pOut, OUTPUT_BUFFER);
     int nResult;
-    if (COnePassExport::IsExact(m_szFieldDelim, m_szRecordDelim) && !plan.m_bNegativeField) {
-        CPreviewTrail trail(m_window, plan);
-        COnePassExport pass(m_pFile, m_szFieldDelim, m_szRecordDelim, plan, writer, m_window,
-                            trail, m_pacing);
-        const COnePassExport::RESULT result = pass.Run();
-        nResult = result.nResult;
-        if (result.nReadErrno != 0) {
-            m_strLastError = "read error on " + Quoted(m_window.GetImportPathText()) + ": " +
-                             std::strerror(result.nReadErrno);
-            return FinishOutput(pOut, EXPORT_FAILED, 0);
-        }
-        // The step-by-step run looks every mapping up once its first record's first turn passed.
-        if (pass.LookedUp())
-            for (const auto& pMap : m_window.m_mapList)
-                LookupFieldType(pMap.get());
-        if (nResult == EXPORT_OK)
-            trail.Close(result.nRecords);
-        trail.Apply(m_window, *this);
-    } else {
+    if (COnePassExport::IsExact(m_szFieldDelim, m_szRecordDelim) && !plan.m_bNegativeField)
+        nResult = RunOnePass(plan, writer);
+    else
         nResult = CStepExport(*this, m_window, writer, m_pacing).Run();
-    }
+    if (nResult == EXPORT_FAILED && m_strLastError.empty())
+        m_strLastError = m_run.strFault;
     if (nResult == EXPORT_OK)
         writer.Trailer();
-    writer.Flush();
+    writer.Flush();  // the writer hands nothing more to the stream once it is closed below
     return FinishOutput(pOut, nResult, writer.GetErrno());
+}
+
+int CDelimitedConverter::RunOnePass(const CExportPlan& plan, CDocumentWriter& writer)
+{
+    CPreviewTrail trail(m_window, plan);
+    COnePassExport pass(m_pFile, m_szFieldDelim, m_szRecordDelim, plan, writer, m_window, trail,
+                        m_pacing);
+    const COnePassExport::RESULT result = pass.Run();
+    if (result.nReadErrno != 0) {
+        m_strLastError = ReadErrorText(result.nReadErrno);
+        return EXPORT_FAILED;
+    }
+    if (result.bShort || (result.nBytesAtEnd >= 0 && result.nBytesAtEnd < m_run.nSize)) {
+        m_strLastError = ImportText("changed during the conversion");
+        return EXPORT_FAILED;
+    }
+    // The step-by-step run looks every mapping up once its first record's first turn passed.
+    if (pass.LookedUp())
+        for (const auto& pMap : m_window.m_mapList)
+            LookupFieldType(pMap.get());
+    if (result.nResult == EXPORT_OK)
+        trail.Close(result.nRecords);
+    EndRun();  // the file is read: the closing scan or refresh may take a fresh stream
+    trail.Apply(m_window, *this);
+    return result.nResult;
+}
+
+void CDelimitedConverter::BeginRun()
+{
+    m_run = RUN_INPUT{};
+    m_run.bActive = true;
+    struct stat info {};
+    const int fd = ::fileno(m_pFile);
+    if (fd >= 0 && ::fstat(fd, &info) == 0) {
+        m_run.bKnown = true;
+        m_run.nDev = info.st_dev;
+        m_run.nIno = info.st_ino;
+        if (S_ISREG(info.st_mode))
+            m_run.nSize = info.st_size;
+    }
+}
+
+bool CDelimitedConverter::IsRunFile(FILE* pFile) const
+{
+    struct stat info {};
+    const int fd = ::fileno(pFile);
+    if (!m_run.bKnown || fd < 0 || ::fstat(fd, &info) != 0)
+        return true;  // a stream without a file to compare is taken as the run's
+    return info.st_dev == m_run.nDev && info.st_ino == m_run.nIno;
+}
+
+void CDelimitedConverter::FailRun(const std::string& strReason)
+{
+    if (m_run.strFault.empty())
+        m_run.strFault = strReason;
+}
+
+void CDelimitedConverter::RefreshDuringRun()
+{
+    const long long nHandOvers = m_nHandOvers;
+    m_window.Refresh();
+    if (m_nHandOvers == nHandOvers)
+        FailRun(ReopenErrorText());
+}
+
+void CDelimitedConverter::CheckRunScan(const SCAN_RESULT& result)
+{
+    if (result.nReadErrno != 0)
+        FailRun(ReadErrorText(result.nReadErrno));
+    else if (m_run.nSize >= 0 && result.nBytes < static_cast<uint64_t>(m_run.nSize))
+        FailRun(ImportText("changed during the conversion"));
+}
+
+std::string CDelimitedConverter::ImportText(const std::string& strWhat) const
+{
+    return "import file " + Quoted(m_window.GetImportPathText()) + " " + strWhat;
+}
+
+std::string CDelimitedConverter::ReadErrorText(int nErrno) const
+{
+    return "read error on " + Quoted(m_window.GetImportPathText()) + ": " + std::strerror(nErrno);
+}
+
+std::string CDelimitedConverter::ReopenErrorText() const
+{
+    // The refresh found no file with content: say why the file cannot be opened, if it cannot.
+    const std::string strPath = m_window.GetImportPathText();
+    FILE* pFile = std::fopen(strPath.c_str(), "rb");
+    if (!pFile)
+        return "cannot open import file " + Quoted(strPath) + ": " + std::strerror(errno);
+    std::fclose(pFile);
+    return ImportText(m_run.bActive ? "changed during the conversion" : "is empty");
 }
 
 bool CDelimitedConverter::CheckImportFile()
@@ -344,7 +452,9 @@ bool CDelimitedConverter::CheckImportFile()
 int CDelimitedConverter::FinishOutput(FILE* pOut, int nResult, int nWriteErrno)
 {
     // Whatever happened, the document is handed to the file and closed now; a write, flush or
-    // close that fails turns the run into a failed one.
+    // close that fails turns the run into a failed one. A failed run leaves no document behind.
+    struct stat written {};
+    const bool bRegular = ::fstat(::fileno(pOut), &written) == 0 && S_ISREG(written.st_mode);
     errno = 0;
     if (nWriteErrno == 0 && (std::fflush(pOut) != 0 || std::ferror(pOut)))
         nWriteErrno = errno != 0 ? errno : EIO;
@@ -352,9 +462,14 @@ int CDelimitedConverter::FinishOutput(FILE* pOut, int nResult, int nWriteErrno)
     if (std::fclose(pOut) != 0 && nWriteErrno == 0)
         nWriteErrno = errno != 0 ? errno : EIO;
     if (nWriteErrno != 0) {
-        m_strLastError = "write error on " + Quoted(m_strOutputPath) + ": " + std::strerror(nWriteErrno);
-        return EXPORT_FAILED;
+        if (nResult != EXPORT_FAILED || m_strLastError.empty())
+            m_strLastError = "write error on " + Quoted(m_strOutputPath) + ": " + std::strerror(nWriteErrno);
+        nResult = EXPORT_FAILED;
     }
+    // Only the regular file this run wrote goes, not a device or whatever took its name since.
+    struct stat now {};
+    if (nResult == EXPORT_FAILED && bRegular && ::lstat(m_strOutputPath.c_str(), &now) == 0 &&
+        now.st_dev == written.st_dev && now.st_ino == written.st_ino)
+        ::unlink(m_strOutputPath.c_str());
     return nResult;
 }
-

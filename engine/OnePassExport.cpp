@@ -70,10 +70,10 @@ bool COnePassExport::IsExact(const std::string& strFieldDelim, const std::string
 COnePassExport::RESULT COnePassExport::Run()
 {
     if (m_nRecordCount < 1)
-        return {EXPORT_OK, 0, 0};
+        return {EXPORT_OK, 0, 0, false, -1};
     m_buffer.resize(READ_SIZE + KEEP_LIMIT + MAX_DELIMITER + PAD);
     if (std::fseek(m_pImport, 0, SEEK_SET) != 0)
-        return {EXPORT_FAILED, errno, 0};
+        return {EXPORT_FAILED, errno, 0, false, -1};
 
     const std::string& fd = m_strFieldDelim;
     const std::string& rd = m_strRecordDelim;
@@ -148,10 +148,12 @@ COnePassExport::RESULT COnePassExport::Run()
         EmitRecord({m_nFields, true, false});
     }
     if (m_nReadErrno != 0)
-        return {EXPORT_FAILED, m_nReadErrno, m_nRecord};
+        return {EXPORT_FAILED, m_nReadErrno, m_nRecord, false, -1};
     if (m_bCancelled)
-        return {EXPORT_CANCELLED, 0, m_nRecord};
-    return {m_bFailed ? EXPORT_FAILED : EXPORT_OK, 0, m_nRecord};
+        return {EXPORT_CANCELLED, 0, m_nRecord, false, -1};
+    const bool bShort = m_bEof && m_nRecord < m_nRecordCount;
+    const int64_t nBytesAtEnd = m_bEof ? m_nBase + static_cast<int64_t>(m_nLen) : -1;
+    return {m_bFailed || bShort ? EXPORT_FAILED : EXPORT_OK, 0, m_nRecord, bShort, nBytesAtEnd};
 }
 
 bool COnePassExport::Refill()
@@ -163,15 +165,16 @@ bool COnePassExport::Refill()
     m_nBase = nKeep;
     m_nLen -= nDrop;
     m_nPos -= nDrop;
+    errno = 0;
     const std::size_t nRead = std::fread(m_buffer.data() + m_nLen, 1, m_buffer.size() - PAD - m_nLen, m_pImport);
     m_nLen += nRead;
-    if (nRead == 0) {
+    if (std::ferror(m_pImport)) {
         m_bEof = true;
-        if (std::ferror(m_pImport)) {
-            m_nReadErrno = errno != 0 ? errno : EIO;
-            return false;
-        }
+        m_nReadErrno = errno != 0 ? errno : EIO;
+        return false;
     }
+    if (nRead == 0)
+        m_bEof = true;
     return true;
 }
 

@@ -22,6 +22,8 @@ public:
         int nResult;  // EXPORT_OK, EXPORT_FAILED (read error or write error) or EXPORT_CANCELLED
         int nReadErrno;   // set when reading the import file failed
         int64_t nRecords; // bodies begun
+        bool bShort;      // the file ended before the records the window counted
+        int64_t nBytesAtEnd;  // bytes of the file when its end was read; -1 if it was not
     };
 
     COnePassExport(FILE* pImport, const std::string& strFieldDelim,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -309,9 +310,13 @@ SCAN_RESULT CRecordScanner::Scan(FILE* pFile, int64_t nRecord, CScanSink& sink)
     pass.p = buffer.get();
     std::clearerr(pFile);  // an earlier pass may have ended on a read error
     size_t nCarry = 0;
+    int nReadErrno = 0;
     for (;;) {
+        errno = 0;
         const size_t nRead = std::fread(buffer.get() + nCarry, 1, m_nChunk, pFile);
-        const bool bEnd = nRead == 0;
+        if (nRead < m_nChunk && std::ferror(pFile))
+            nReadErrno = errno != 0 ? errno : EIO;
+        const bool bEnd = nRead == 0 || nReadErrno != 0;
         pass.nAvail = nCarry + nRead;
         pass.nLimit = bEnd ? pass.nAvail : pass.nAvail - std::min(pass.nAvail, nCarryMax);
         const size_t nUsed = pass.Run(0);
@@ -321,5 +326,8 @@ SCAN_RESULT CRecordScanner::Scan(FILE* pFile, int64_t nRecord, CScanSink& sink)
         std::memmove(buffer.get(), buffer.get() + nUsed, nCarry);
         pass.nBase += nUsed;
     }
-    return pass.Finish();
+    SCAN_RESULT result = pass.Finish();
+    result.nBytes = pass.nBase + pass.nAvail;
+    result.nReadErrno = nReadErrno;
+    return result;
 }

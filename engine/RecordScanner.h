@@ -1,5 +1,18 @@
 #pragma once
 
+// For the next engineer: the byte rules (the double quote flips recognition and is never kept;
+// field delimiters only in the record being split, tried before the record delimiter; '&' becomes
+// "&amp;"; NUL and bytes above 127 go, except a delimiter's first byte kept after a partial
+// match) are implemented in three places that must agree:
+//   - this scan (RecordScanner.cpp), for the preview and the step-by-step export (StepExport);
+//   - the one-pass export (OnePassExport.cpp): its delimiter search and RenderPiece;
+//   - the test model (tests/model/ReferenceScan.cpp, ReferenceExport.cpp), byte at a time.
+// The first two scan through ByteScan.h (SSE2, NEON or plain C++). What keeps them in step:
+// ScanModelTest and PreviewModelTest (scan against the model, random files, read sizes from one
+// byte), ExportTest (export against the literal model), ByteScanTest (each path against byte
+// loops), the FuzzSeeds test and fuzz/run.sh, CI's second run on the plain path, and
+// scripts/cross-arm64.sh for NEON. Change a rule in all three places and in the help page.
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +27,8 @@ inline constexpr size_t SCAN_READ = 4 * SCAN_CHUNK;
 struct SCAN_RESULT {
     int64_t nRecordCount = 1;  // records in the file (a delimiter that ends the file starts none)
     int64_t nFieldCount = 0;   // fields of the (first) split record ended by a delimiter
+    uint64_t nBytes = 0;       // bytes read before the end (or the read error)
+    int nReadErrno = 0;        // set when a read failed: the counts then cover only nBytes
 };
 
 // One pass of the record scan over an import stream, by the preview's byte rules: the double
@@ -45,8 +60,9 @@ public:
     // Whether records end at the same places whichever record is split.
     bool BoundsIndependentOfSplit() const;
 
-    // Reads pFile from where it stands to its end (a read error ends it too) and splits record
-    // nRecord (1-based). Allocates one read buffer and one text buffer.
+    // Reads pFile from where it stands to its end and splits record nRecord (1-based). A read
+    // error ends the pass as the end of the file would, and is reported in the result.
+    // Allocates one read buffer and one text buffer.
     SCAN_RESULT Scan(FILE* pFile, int64_t nRecord, CScanSink& sink);
 
 private:

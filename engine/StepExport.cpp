@@ -44,11 +44,15 @@ int CStepExport::Run()
     for (int64_t nRecord = 1; nRecord <= m_window.m_nRecordCount && !m_writer.Failed(); ++nRecord) {
         bool bCancelled = false;
         WriteRecord(bCancelled);
+        if (m_converter.RunFailed())
+            return EXPORT_FAILED;
         if (bCancelled)
             return EXPORT_CANCELLED;
         ++m_window.m_nCurRecord;
         m_window.m_nFirstField = 1;
         m_converter.LoadPreview();
+        if (m_converter.RunFailed())
+            return EXPORT_FAILED;
     }
     return EXPORT_OK;
 }
@@ -69,11 +73,15 @@ void CStepExport::WriteRecord(bool& bCancelled)
             continue;
         m_writer.GroupHead(map.m_strType, map.m_nMapId);
         m_writer.Text(FetchFieldText(map.m_nField));
+        if (m_converter.RunFailed())
+            return;
         for (auto later = std::next(it); later != list.end(); ++later) {
             m_converter.LookupFieldType(later->get());
             if ((*later)->m_nMapId != map.m_nMapId)
                 continue;
             const std::string strText = FetchFieldText((*later)->m_nField);
+            if (m_converter.RunFailed())
+                return;
             if (!strText.empty()) {
                 m_writer.Blank();
                 m_writer.Text(strText);
@@ -92,7 +100,9 @@ std::string CStepExport::FetchFieldText(int64_t nField)
     int64_t& nFirst = m_window.m_nFirstField;
     if (nField < nFirst || nField - 11 > nFirst) {
         nFirst = nField;
-        m_window.Refresh();
+        m_converter.RefreshDuringRun();
+        if (m_converter.RunFailed())
+            return {};
     }
     if (nField < nFirst || nField - nFirst >= PREVIEW_ROWS)
         return {};
@@ -110,6 +120,6 @@ std::string CStepExport::WholeText(int64_t nField)
     scanner.SetTextLimit(CRecordScanner::WHOLE_TEXT);
     CFieldCatch catcher(nField);
     std::fseek(m_converter.m_pFile, 0, SEEK_SET);
-    scanner.Scan(m_converter.m_pFile, m_window.m_nCurRecord, catcher);
+    m_converter.CheckRunScan(scanner.Scan(m_converter.m_pFile, m_window.m_nCurRecord, catcher));
     return catcher.m_strText;
 }

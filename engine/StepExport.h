@@ -19,8 +19,9 @@ public:
     CStepExport(CDelimitedConverter& converter, CConvertWindow& window, CDocumentWriter& writer,
                 std::chrono::nanoseconds pacing);
 
-    // Runs from the window's state after the run's opening refresh; EXPORT_OK or
-    // EXPORT_CANCELLED (write errors are left in the writer).
+    // Runs from the window's state after the run's opening refresh; EXPORT_OK,
+    // EXPORT_CANCELLED, or EXPORT_FAILED when the converter failed the run (a read error, or an
+    // import file that could not be reopened or changed). Write errors are left in the writer.
     int Run();
 
 private:
