@@ -213,10 +213,10 @@ int CDelimitedConverter::ShowMappings()
 
 #include "DocumentWriter.h"
 #include "ExportPlan.h"
+#include "GeneralExport.h"
 #include "OnePassExport.h"
 #include "OutputName.h"
 #include "PreviewTrail.h"
-#include "StepExport.h"
 
 namespace {
 
@@ -291,28 +291,36 @@ int CDelimitedConverter::RunExport(FILE* pOut)
 {
     const CExportPlan plan(m_window.m_mapList, *this);
     CDocumentWriter writer(pOut, OUTPUT_BUFFER);
-    int nResult;
+    CPreviewTrail trail(m_window, plan);
+    int nResult, nReadErrno;
+    bool bLookedUp;
     if (COnePassExport::IsExact(m_szFieldDelim, m_szRecordDelim) && !plan.m_bNegativeField) {
-        CPreviewTrail trail(m_window, plan);
         COnePassExport pass(m_pFile, m_szFieldDelim, m_szRecordDelim, plan, writer, m_window,
                             trail, m_pacing);
         const COnePassExport::RESULT result = pass.Run();
         nResult = result.nResult;
-        if (result.nReadErrno != 0) {
-            m_strLastError = "read error on " + Quoted(m_window.GetImportPathText()) + ": " +
-                             std::strerror(result.nReadErrno);
-            return FinishOutput(pOut, EXPORT_FAILED, 0);
-        }
-        // The step-by-step run looks every mapping up once its first record's first turn passed.
-        if (pass.LookedUp())
-            for (const auto& pMap : m_window.m_mapList)
-                LookupFieldType(pMap.get());
-        if (nResult == EXPORT_OK)
-            trail.Close(result.nRecords);
-        trail.Apply(m_window, *this);
+        nReadErrno = result.nReadErrno;
+        bLookedUp = pass.LookedUp();
     } else {
-        nResult = CStepExport(*this, m_window, writer, m_pacing).Run();
+        CGeneralExport run(m_pFile, m_szFieldDelim, m_szRecordDelim, plan, writer, m_window,
+                           trail, m_pacing);
+        const CGeneralExport::RESULT result = run.Run();
+        nResult = result.nResult;
+        nReadErrno = result.nReadErrno;
+        bLookedUp = run.LookedUp();
     }
+    if (nReadErrno != 0) {
+        m_strLastError = "read error on " + Quoted(m_window.GetImportPathText()) + ": " +
+                         std::strerror(nReadErrno);
+        return FinishOutput(pOut, EXPORT_FAILED, 0);
+    }
+    // The step-by-step run looks every mapping up once its first record's first turn passed.
+    if (bLookedUp)
+        for (const auto& pMap : m_window.m_mapList)
+            LookupFieldType(pMap.get());
+    if (nResult == EXPORT_OK)
+        trail.Close(0);
+    trail.Apply(m_window, *this);
     if (nResult == EXPORT_OK)
         writer.Trailer();
     writer.Flush();

@@ -11,6 +11,7 @@
 #include "Constants.h"
 #include "DocumentWriter.h"
 #include "ExportPlan.h"
+#include "FieldRender.h"
 
 namespace {
 
@@ -33,24 +34,6 @@ inline uint64_t Mask64(const char* p, char c)
     return mask;
 }
 
-// Length of the run at p (up to n bytes) that renders as it stands: no double quote, ampersand,
-// LF, NUL or byte above 127.
-std::size_t PlainRun(const char* p, std::size_t n)
-{
-    const __m128i quote = _mm_set1_epi8('"'), amp = _mm_set1_epi8('&'), lf = _mm_set1_epi8('\n');
-    const __m128i zero = _mm_setzero_si128();
-    // Reads up to 15 bytes beyond n: every buffer rendered from keeps PAD bytes after its end.
-    for (std::size_t i = 0; i < n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, amp)),
-                                         _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, zero)));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit) | _mm_movemask_epi8(v));
-        if (mask)
-            return std::min(n, i + __builtin_ctz(mask));
-    }
-    return n;
-}
-
 // The delimiter's bytes stand at p (at least its length is readable there).
 inline bool Matches(const char* p, const std::string& delim)
 {
@@ -67,7 +50,7 @@ COnePassExport::COnePassExport(FILE* pImport, const std::string& strFieldDelim,
                                CDocumentWriter& writer, CConvertWindow& window,
                                CPreviewTrail& trail, std::chrono::nanoseconds pacing)
     : m_pImport(pImport), m_strFieldDelim(Effective(strFieldDelim)),
-      m_strRecordDelim(Effective(strRecordDelim)),
+      m_strRecordDelim(Effective(strRecordDelim)), m_render(m_strFieldDelim, m_strRecordDelim),
       m_plan(plan), m_writer(writer), m_window(window), m_trail(trail), m_turnPacer(pacing),
       m_progressPacer(pacing), m_nRecordCount(window.m_nRecordCount)
 {
@@ -288,13 +271,6 @@ template <class Fn> bool COnePassExport::ForEachPiece(const RANGE& range, Fn fn)
     return true;
 }
 
-bool COnePassExport::IsRaw(unsigned char b, bool bQuoted) const
-{
-    // Outside quotes, a first delimiter byte whose delimiter did not match is kept as it is.
-    return !bQuoted && ((!m_strFieldDelim.empty() && b == static_cast<unsigned char>(m_strFieldDelim[0])) ||
-                        (!m_strRecordDelim.empty() && b == static_cast<unsigned char>(m_strRecordDelim[0])));
-}
-
 bool COnePassExport::IsEmptyText(const RANGE& range)
 {
     if (range.nBegin == range.nEnd)
@@ -306,14 +282,7 @@ bool COnePassExport::IsEmptyText(const RANGE& range)
     }
     bool bQuoted = false, bEmpty = true;
     ForEachPiece(range, [&](const char* p, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) {
-            const unsigned char b = static_cast<unsigned char>(p[i]);
-            if (b == '"')
-                bQuoted = !bQuoted;
-            else if ((b <= 127 && b != 0) || IsRaw(b, bQuoted))
-                return bEmpty = false;
-        }
-        return true;
+        return bEmpty = !m_render.HasText(p, p + n, bQuoted);
     });
     return bEmpty;
 }
@@ -328,7 +297,7 @@ void COnePassExport::WriteField(const RANGE& range, bool bBlank)
         char* pText = pStart + (bBlank ? 1 : 0);
         *pStart = ' ';
         bool bQuoted = false;
-        char* pEnd = RenderPiece(p, p + nLen, bQuoted, pText);
+        char* pEnd = m_render.Render(p, p + nLen, bQuoted, pText);
         m_writer.Commit(pEnd == pText ? pStart : pEnd);
         return;
     }
@@ -341,39 +310,10 @@ void COnePassExport::WriteField(const RANGE& range, bool bBlank)
         while (n > 0) {
             const std::size_t nBlock = std::min(n, RENDER_BLOCK);
             char* pOut = m_writer.Reserve(nBlock * 5 + PAD);
-            m_writer.Commit(RenderPiece(p, p + nBlock, bQuoted, pOut));
+            m_writer.Commit(m_render.Render(p, p + nBlock, bQuoted, pOut));
             p += nBlock;
             n -= nBlock;
         }
         return true;
     });
-}
-
-char* COnePassExport::RenderPiece(const char* p, const char* pEnd, bool& bQuoted, char* pOut)
-{
-    while (p < pEnd) {
-        const std::size_t nPlain = PlainRun(p, static_cast<std::size_t>(pEnd - p));
-        if (nPlain <= 16)
-            std::memcpy(pOut, p, 16);  // the output has PAD bytes of room, the input PAD bytes more
-        else
-            std::memcpy(pOut, p, nPlain);
-        pOut += nPlain;
-        p += nPlain;
-        if (p == pEnd)
-            break;
-        const unsigned char b = static_cast<unsigned char>(*p++);
-        if (b == '"') {
-            bQuoted = !bQuoted;
-        } else if (b == '\n') {
-            *pOut++ = '\r';
-            *pOut++ = '\n';
-        } else if (IsRaw(b, bQuoted)) {
-            *pOut++ = static_cast<char>(b);
-        } else if (b == '&') {
-            std::memcpy(pOut, "&amp;", 5);
-            pOut += 5;
-        }
-        // Bytes above 127 and NUL bytes are left out.
-    }
-    return pOut;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ExportPacer.h"
+#include "FieldRender.h"
 #include "PreviewTrail.h"
 
 class CConvertWindow;
@@ -58,11 +59,10 @@ private:
     // Writes a field's text, after one blank when bBlank; an empty text writes nothing.
     void WriteField(const RANGE& range, bool bBlank);
     template <class Fn> bool ForEachPiece(const RANGE& range, Fn fn);
-    char* RenderPiece(const char* p, const char* pEnd, bool& bQuoted, char* pOut);
-    bool IsRaw(unsigned char b, bool bQuoted) const;
 
     FILE* m_pImport;
     std::string m_strFieldDelim, m_strRecordDelim;
+    CFieldRender m_render;
     const CExportPlan& m_plan;
     CDocumentWriter& m_writer;
     CConvertWindow& m_window;

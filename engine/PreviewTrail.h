@@ -29,8 +29,19 @@ public:
     // Starts from the window as the run's opening refresh left it.
     CPreviewTrail(const CConvertWindow& window, const CExportPlan& plan);
 
+    // How the scan before a record's body went, where record bounds depend on the record split.
+    struct SCAN {
+        int nScanCur = 0;      // the current record set before the scan, unclamped
+        int nCur = 0;          // the current record the scan (and any rescan) settled on
+        bool bRescan = false;  // nScanCur lay past the file's records: scanned once more at nCur
+        int nCountBefore = 0;  // the record count the scan clamped against
+        int nCountAfter = 0;   // the record count it left
+    };
+
     // Record k (from 1) was written up to, not including, group nGroups of the plan.
     void Record(int k, const SHAPE& shape, std::size_t nGroups);
+    // The same with the scan's own course; the plain form stands for {k, k, false, N, N}.
+    void Record(int k, const SHAPE& shape, std::size_t nGroups, const SCAN& scan);
     // The run went past its last record k: the closing scan of record k + 1.
     void Close(int k);
 
@@ -58,11 +69,12 @@ private:
         OP op = OP::NONE;
         int nCur = 0;
         int nFirst = 0;  // as set before the scan's clamp
+        int nCount = 0;  // the record count before the step
     };
 
     // One scan or refresh of record nCur from field nFirst; returns the first field after it.
-    int Step(OP op, int nCur, int nFirst, const SHAPE& shape);
-    void Steps(int k, const SHAPE& shape, std::size_t nGroups);
+    int Step(OP op, int nCur, int nFirst, const SHAPE& shape, int nCount, bool bRescan = false);
+    void Steps(int k, const SHAPE& shape, std::size_t nGroups, const SCAN& scan);
     void Scan(int nFirst, const SHAPE& shape);
     void ShowMappings();
     void ApplyState(CConvertWindow& window, const STATE& before, const STEP& last) const;
@@ -78,6 +90,7 @@ private:
     STATE m_recordStart;
     int m_nLastRecord = 0;
     SHAPE m_lastShape;
+    SCAN m_lastScan;
     std::size_t m_nLastGroups = 0;
     bool m_bClosed = false;
     int m_nRecordCount;

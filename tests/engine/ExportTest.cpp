@@ -153,7 +153,8 @@ std::string RandomBytes(std::mt19937& rng, std::size_t n)
 std::string RandomOther(std::mt19937& rng)
 {
     static const char* const others[] = {"", "|", "\"", "\",\"", "ab", "a", "\r\n", ",\r",
-                                          "\n", "&", "\xe9", "||", "x\"", "\r", ";;", "\t|"};
+                                          "\n", "&", "\xe9", "||", "x\"", "\r", ";;", "\t|",
+                                          "aa", "aba", ",\"", "\n\r", "a\"b"};
     return others[rng() % std::size(others)];
 }
 
@@ -162,7 +163,7 @@ SETUP RandomSetup(std::mt19937& rng, std::size_t nBytes)
     static const char* const fieldChoices[] = {"Comma", "Comma", "Semi-Colon", "CR/LF", "Tab",
                                                "Other", "Other", ""};
     static const char* const recordChoices[] = {"CR/LF", "CR/LF", "Page Break", "Semi-Colon",
-                                                "Tab", "Other", "Other", ""};
+                                                "Tab", "LF", "Other", "Other", ""};
     SETUP s;
     s.file = RandomBytes(rng, 1 + rng() % nBytes);
     s.fieldChoice = fieldChoices[rng() % std::size(fieldChoices)];
@@ -180,6 +181,61 @@ TEST(ExportAgainstModel, RandomFilesDelimitersAndMappings)
     std::mt19937 rng(20261215);
     for (int n = 0; n < 400; ++n)
         ExpectSameAsModel(RandomSetup(rng, 300));
+}
+
+// Pairs whose record bounds depend on which record is current: a quote in the field
+// delimiter, a field delimiter holding the record delimiter's first byte, equal delimiters,
+// self-overlapping delimiters. Files are made of the delimiters' own bytes, so records and
+// fields are many and short, with a few long lines.
+TEST(ExportAgainstModel, PairsWhoseBoundsDependOnTheCurrentRecord)
+{
+    struct PAIR {
+        const char *pszField, *pszFieldOther, *pszRecord, *pszRecordOther;
+    };
+    const PAIR pairs[] = {
+        {"CR/LF", "", "LF", ""},          {"Other", "x\"", "CR/LF", ""},
+        {"Other", ",\"", "LF", ""},       {"Tab", "", "Tab", ""},
+        {"CR/LF", "", "CR/LF", ""},       {"Other", "aa", "Other", "aa"},
+        {"Other", "a", "Other", "aa"},    {"Other", "ba", "Other", "aa"},
+        {"Other", "\r", "CR/LF", ""},     {"Other", "b\n", "LF", ""},
+        {"Other", "\"a", "Other", "a\"b"}, {"Other", ";a", "Other", "aba"},
+        {"Other", "\n;", "Other", "x\"\n"},
+    };
+    std::mt19937 rng(12);
+    for (const PAIR& pair : pairs) {
+        const std::string alphabet = std::string(pair.pszFieldOther) + pair.pszRecordOther +
+                                     "\r\n\r\n\n\"abab,;x&\xe9 ";
+        for (int n = 0; n < 40; ++n) {
+            SETUP s;
+            s.fieldChoice = pair.pszField;
+            s.fieldOther = pair.pszFieldOther;
+            s.recordChoice = pair.pszRecord;
+            s.recordOther = pair.pszRecordOther;
+            if (n % 4 == 3) {
+                // Long lines of many fields: later records lie on an earlier record's path.
+                const auto delim = [](const char* pszChoice, const char* pszOther) {
+                    const std::string choice = pszChoice;
+                    return choice == "CR/LF" ? std::string("\r\n") : choice == "LF" ? std::string("\n")
+                           : choice == "Tab" ? std::string("\t") : std::string(pszOther);
+                };
+                const std::string fd = delim(pair.pszField, pair.pszFieldOther);
+                const std::string rd = delim(pair.pszRecord, pair.pszRecordOther);
+                for (int line = 0, nLines = 1 + rng() % 4; line < nLines; ++line) {
+                    for (int f = 0, nFields = rng() % 40; f < nFields; ++f)
+                        s.file += std::string(rng() % 3, "xyz&\"q"[rng() % 6]) + fd;
+                    s.file += line + 1 < nLines || rng() % 2 ? "w" + rd : "w";
+                }
+            } else {
+                const std::size_t nBytes = n % 8 == 6 ? 3000 : 1 + rng() % 400;
+                for (std::size_t i = 0; i < nBytes; ++i)
+                    s.file += alphabet[rng() % alphabet.size()];
+            }
+            const int nMaps = 1 + rng() % 5;
+            for (int m = 0; m < nMaps; ++m)
+                s.maps.emplace_back(static_cast<int>(rng() % 16) - 2, kNames[rng() % std::size(kNames)]);
+            ExpectSameAsModel(s, n % 5 == 4 ? static_cast<int>(rng() % 60) : -1);
+        }
+    }
 }
 
 TEST(ExportAgainstModel, RandomCancels)

@@ -1,0 +1,92 @@
+#include "FieldRender.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Length of the run at p (up to n bytes) that renders as it stands: no double quote, ampersand,
+// LF, NUL or byte above 127.
+std::size_t PlainRun(const char* p, std::size_t n)
+{
+    const __m128i quote = _mm_set1_epi8('"'), amp = _mm_set1_epi8('&'), lf = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
+    // Reads up to 15 bytes beyond n: every buffer rendered from keeps PAD bytes after its end.
+    for (std::size_t i = 0; i < n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, amp)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, zero)));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit) | _mm_movemask_epi8(v));
+        if (mask)
+            return std::min(n, i + __builtin_ctz(mask));
+    }
+    return n;
+}
+
+int FirstByte(const std::string& strDelim)
+{
+    return strDelim.empty() || strDelim[0] == '"' ? -1 : static_cast<unsigned char>(strDelim[0]);
+}
+
+}  // namespace
+
+CFieldRender::CFieldRender(const std::string& strFieldDelim, const std::string& strRecordDelim)
+    : m_nFieldFirst(FirstByte(strFieldDelim)), m_nRecordFirst(FirstByte(strRecordDelim))
+{
+}
+
+bool CFieldRender::IsRaw(unsigned char b, bool bQuoted) const
+{
+    // Outside quotes, a first delimiter byte whose delimiter did not match is kept as it is.
+    return !bQuoted && (b == m_nFieldFirst || b == m_nRecordFirst);
+}
+
+char* CFieldRender::RenderByte(unsigned char b, bool& bQuoted, char* pOut) const
+{
+    if (b == '"') {
+        bQuoted = !bQuoted;
+    } else if (b == '\n') {
+        *pOut++ = '\r';
+        *pOut++ = '\n';
+    } else if (IsRaw(b, bQuoted)) {
+        *pOut++ = static_cast<char>(b);
+    } else if (b == '&') {
+        std::memcpy(pOut, "&amp;", 5);
+        pOut += 5;
+    } else if (b != 0 && b <= 127) {
+        *pOut++ = static_cast<char>(b);
+    }
+    // Bytes above 127 and NUL bytes are left out.
+    return pOut;
+}
+
+char* CFieldRender::Render(const char* p, const char* pEnd, bool& bQuoted, char* pOut) const
+{
+    while (p < pEnd) {
+        const std::size_t nPlain = PlainRun(p, static_cast<std::size_t>(pEnd - p));
+        if (nPlain <= 16)
+            std::memcpy(pOut, p, 16);  // the output has PAD bytes of room, the input PAD bytes more
+        else
+            std::memcpy(pOut, p, nPlain);
+        pOut += nPlain;
+        p += nPlain;
+        if (p == pEnd)
+            break;
+        pOut = RenderByte(static_cast<unsigned char>(*p++), bQuoted, pOut);
+    }
+    return pOut;
+}
+
+bool CFieldRender::HasText(const char* p, const char* pEnd, bool& bQuoted) const
+{
+    for (; p < pEnd; ++p) {
+        const unsigned char b = static_cast<unsigned char>(*p);
+        if (b == '"')
+            bQuoted = !bQuoted;
+        else if ((b <= 127 && b != 0) || IsRaw(b, bQuoted))
+            return true;
+    }
+    return false;
+}
