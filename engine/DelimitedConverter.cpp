@@ -103,20 +103,26 @@ int CDelimitedConverter::SetImportFile(FILE* pFile)
     return 1;
 }
 
-int CDelimitedConverter::LoadPreview()
+int CDelimitedConverter::LoadPreview() { return LoadPreviewFrom(0, 1); }
+
+int CDelimitedConverter::LoadPreviewFrom(int64_t nOffset, int nRecord)
 {
     if (!m_pFile) {
         m_window.ShowMessage("An error occured opening the import File");
         return 1;
     }
-    std::fseek(m_pFile, 0, SEEK_SET);
     UpdateDelimiters();
     const int nCur = ClampCurrentRecord();
     const int nFirst = ClampFirstField();
+    const bool bResume = nRecord > 1 && nCur >= nRecord;
+    std::fseek(m_pFile, bResume ? nOffset : 0, SEEK_SET);
 
     CRecordScanner scanner(m_szFieldDelim, m_szRecordDelim);
     if (m_nScanChunk)
         scanner.SetChunkSize(m_nScanChunk);
+    if (bResume)
+        scanner.SetFirstRecord(nRecord);
+    scanner.SetStopAfterSplit(m_bCountLater);
     CPreviewFill fill(m_window.m_grid, nFirst);
     const SCAN_RESULT result = scanner.Scan(m_pFile, nCur, fill);
     fill.Finish(m_window, result, nCur);
@@ -279,7 +285,12 @@ int CDelimitedConverter::Export()
         return EXPORT_FAILED;
     m_window.m_nCurRecord = 1;
     m_window.m_nFirstField = 1;
+    // A run that shows no progress needs no count before its first record; the one-pass
+    // export counts the records as it goes.
+    UpdateDelimiters();
+    m_bCountLater = !m_window.ShowsProgress() && IsOnePass();
     m_window.Refresh();
+    m_bCountLater = false;
     if (!m_pFile) {
         m_strLastError = "cannot open import file " + Quoted(m_window.GetImportPathText());
         return FinishOutput(pOut, EXPORT_FAILED, 0);
@@ -293,14 +304,18 @@ int CDelimitedConverter::RunExport(FILE* pOut)
     CDocumentWriter writer(pOut, OUTPUT_BUFFER);
     CPreviewTrail trail(m_window, plan);
     int nResult, nReadErrno;
+    int nCount = 0;  // the records the run found, where it counted them itself
     bool bLookedUp;
-    if (COnePassExport::IsExact(m_szFieldDelim, m_szRecordDelim) && !plan.m_bNegativeField) {
+    int64_t nLastStart = -1;  // where the last record written starts
+    if (IsOnePass()) {
         COnePassExport pass(m_pFile, m_szFieldDelim, m_szRecordDelim, plan, writer, m_window,
                             trail, m_pacing);
         const COnePassExport::RESULT result = pass.Run();
         nResult = result.nResult;
         nReadErrno = result.nReadErrno;
         bLookedUp = pass.LookedUp();
+        nCount = result.nRecords;
+        nLastStart = result.nLastStart;
     } else {
         CGeneralExport run(m_pFile, m_szFieldDelim, m_szRecordDelim, plan, writer, m_window,
                            trail, m_pacing);
@@ -308,10 +323,17 @@ int CDelimitedConverter::RunExport(FILE* pOut)
         nResult = result.nResult;
         nReadErrno = result.nReadErrno;
         bLookedUp = run.LookedUp();
+        nLastStart = result.nLastStart;
     }
+    // A count left open by the opening refresh is taken now where the run did not settle it.
+    const auto settleCount = [&] {
+        if (m_window.m_nRecordCount == CRecordScanner::UNCOUNTED)
+            CountRecords();
+    };
     if (nReadErrno != 0) {
         m_strLastError = "read error on " + Quoted(m_window.GetImportPathText()) + ": " +
                          std::strerror(nReadErrno);
+        settleCount();
         return FinishOutput(pOut, EXPORT_FAILED, 0);
     }
     // The step-by-step run looks every mapping up once its first record's first turn passed.
@@ -319,12 +341,34 @@ int CDelimitedConverter::RunExport(FILE* pOut)
         for (const auto& pMap : m_window.m_mapList)
             LookupFieldType(pMap.get());
     if (nResult == EXPORT_OK)
-        trail.Close(0);
+        trail.Close(nCount, nLastStart);
     trail.Apply(m_window, *this);
+    settleCount();
     if (nResult == EXPORT_OK)
         writer.Trailer();
     writer.Flush();
     return FinishOutput(pOut, nResult, writer.GetErrno());
+}
+
+void CDelimitedConverter::CountRecords()
+{
+    // Records are counted alike whichever record is split where the one-pass export runs.
+    class CNoSink : public CScanSink {
+        void OnFieldEnd(int, int, std::string_view, bool) override {}
+        void OnEndOfFile(int, int, std::string_view) override {}
+    } sink;
+    std::fseek(m_pFile, 0, SEEK_SET);
+    const SCAN_RESULT result = CRecordScanner(m_szFieldDelim, m_szRecordDelim).Scan(m_pFile, 0, sink);
+    m_window.m_nRecordCount = result.nRecordCount;
+    m_window.m_grid.m_strRecordPos =
+        FormatInt(m_window.m_nCurRecord) + " of " + FormatInt(result.nRecordCount);
+}
+
+bool CDelimitedConverter::IsOnePass() const
+{
+    const bool bNegative = std::any_of(m_window.m_mapList.begin(), m_window.m_mapList.end(),
+                                       [](const auto& pMap) { return pMap->m_nField < 0; });
+    return COnePassExport::IsExact(m_szFieldDelim, m_szRecordDelim) && !bNegative;
 }
 
 bool CDelimitedConverter::CheckImportFile()

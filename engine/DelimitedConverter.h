@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -35,6 +36,9 @@ public:
     // The record scan: clamps the counters, reads the whole file, fills the grid; returns 1.
     // Without an import file it shows the open error message and changes nothing.
     int LoadPreview();
+    // The same scan where record nRecord is known to start at byte nOffset, outside quotes:
+    // when the current record is nRecord or later, the records before it are not read again.
+    int LoadPreviewFrom(int64_t nOffset, int nRecord);
     int ClampCurrentRecord();
     int ClampFirstField();
     // Bytes the scan reads at a time (0: the scanner's own size); tests set small values.
@@ -76,6 +80,11 @@ public:
 private:
     CConvertWindow& m_window;
     bool CheckImportFile();
+    // The export reads the file in one pass: the delimiters allow it and no field number is
+    // below 0.
+    bool IsOnePass() const;
+    // Counts the records into the window and its record position text, the grid unchanged.
+    void CountRecords();
     int RunExport(FILE* pOut);
     int FinishOutput(FILE* pOut, int nResult, int nWriteErrno);
 
@@ -83,4 +92,7 @@ private:
     std::string m_strOutputPath;
     std::chrono::nanoseconds m_pacing{0};
     size_t m_nScanChunk = 0;
+    // The next scan stops after the current record and leaves the count open: set for the
+    // opening refresh of a run that counts the records itself and shows no progress.
+    bool m_bCountLater = false;
 };

@@ -73,12 +73,13 @@ CGeneralExport::RESULT CGeneralExport::Run()
 {
     int nCount = m_window.m_nRecordCount;
     if (nCount < 1)
-        return {EXPORT_OK, 0};
+        return {EXPORT_OK, 0, 0};
     const int nFd = ::fileno(m_pImport);
     m_pStarts = std::make_unique<CImportCursor>(nFd, WALK_BUFFER);
     m_pSplit = std::make_unique<CImportCursor>(nFd, SPLIT_BUFFER);
 
-    const auto fail = [&] { return RESULT{EXPORT_FAILED, m_nReadErrno}; };
+    int64_t nWrittenStart = 0;
+    const auto fail = [&] { return RESULT{EXPORT_FAILED, m_nReadErrno, nWrittenStart}; };
     RECORD record;
     int nCur = 1;
     int64_t nStart = 0;
@@ -88,12 +89,13 @@ CGeneralExport::RESULT CGeneralExport::Run()
     CPreviewTrail::SCAN scan{1, 1, false, nCount, nCount};
     for (int nCounter = 1; nCounter <= nCount; ++nCounter) {
         std::size_t nGroups = 0;
+        nWrittenStart = record.nStart;
         const bool bWritten = WriteRecord(record, nGroups);
         const CPreviewTrail::SHAPE shape{record.totals.nFields, record.totals.bLast,
                                          record.totals.bRecordEnded};
         m_trail.Record(nCounter, shape, nGroups, scan);
         if (m_bCancelled)
-            return {EXPORT_CANCELLED, 0};
+            return {EXPORT_CANCELLED, 0, nWrittenStart};
         if (!bWritten)
             return fail();
         m_writer.BodyEnd();
@@ -101,7 +103,7 @@ CGeneralExport::RESULT CGeneralExport::Run()
         if (nCounter >= nCount || nCur >= nCount || m_progressPacer.Due())
             m_window.ReportProgress(nCur, std::to_string(nCur) + " of " + std::to_string(nCount));
         if (m_writer.Failed())
-            return {EXPORT_FAILED, 0};
+            return {EXPORT_FAILED, 0, nWrittenStart};
 
         // The scan of the next record: clamped against the count, and scanned once more at
         // the last record when the file holds no record after it.
@@ -122,7 +124,7 @@ CGeneralExport::RESULT CGeneralExport::Run()
         scan.nCountAfter = nCount;
         m_window.m_nRecordCount = nCount;
     }
-    return {EXPORT_OK, 0};
+    return {EXPORT_OK, 0, nWrittenStart};
 }
 
 bool CGeneralExport::Matches(CImportCursor& cursor, int64_t nPos, const std::string& delim,

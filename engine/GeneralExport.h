@@ -30,6 +30,7 @@ public:
     struct RESULT {
         int nResult;     // EXPORT_OK, EXPORT_FAILED (read or write error) or EXPORT_CANCELLED
         int nReadErrno;  // set when reading the import file failed
+        int64_t nLastStart;  // where the last record written starts
     };
 
     CGeneralExport(FILE* pImport, const std::string& strFieldDelim,

@@ -52,7 +52,8 @@ COnePassExport::COnePassExport(FILE* pImport, const std::string& strFieldDelim,
     : m_pImport(pImport), m_strFieldDelim(Effective(strFieldDelim)),
       m_strRecordDelim(Effective(strRecordDelim)), m_render(m_strFieldDelim, m_strRecordDelim),
       m_plan(plan), m_writer(writer), m_window(window), m_trail(trail), m_turnPacer(pacing),
-      m_progressPacer(pacing), m_nRecordCount(window.m_nRecordCount)
+      m_progressPacer(pacing), m_bShowsProgress(window.ShowsProgress()),
+      m_nRecordCount(window.m_nRecordCount)
 {
     for (const CExportPlan::GROUP& group : plan.m_groups)
         for (int32_t n : group.fields)
@@ -88,10 +89,10 @@ bool COnePassExport::IsExact(const std::string& strFieldDelim, const std::string
 COnePassExport::RESULT COnePassExport::Run()
 {
     if (m_nRecordCount < 1)
-        return {EXPORT_OK, 0, 0};
+        return {EXPORT_OK, 0, 0, 0};
     m_buffer.resize(READ_SIZE + KEEP_LIMIT + MAX_DELIMITER + PAD);
     if (std::fseek(m_pImport, 0, SEEK_SET) != 0)
-        return {EXPORT_FAILED, errno, 0};
+        return {EXPORT_FAILED, errno, 0, 0};
 
     const std::string& fd = m_strFieldDelim;
     const std::string& rd = m_strRecordDelim;
@@ -165,10 +166,10 @@ COnePassExport::RESULT COnePassExport::Run()
         EmitRecord({m_nFields, true, false});
     }
     if (m_nReadErrno != 0)
-        return {EXPORT_FAILED, m_nReadErrno, m_nRecord};
+        return {EXPORT_FAILED, m_nReadErrno, m_nRecord, m_nLastStart};
     if (m_bCancelled)
-        return {EXPORT_CANCELLED, 0, m_nRecord};
-    return {m_bFailed ? EXPORT_FAILED : EXPORT_OK, 0, m_nRecord};
+        return {EXPORT_CANCELLED, 0, m_nRecord, m_nLastStart};
+    return {m_bFailed ? EXPORT_FAILED : EXPORT_OK, 0, m_nRecord, m_nLastStart};
 }
 
 bool COnePassExport::Refill()
@@ -207,6 +208,7 @@ void COnePassExport::NoteField(int nField, int64_t nEnd)
 bool COnePassExport::EmitRecord(const CPreviewTrail::SHAPE& shape)
 {
     const int k = ++m_nRecord;
+    m_nLastStart = m_nRecordStart;
     m_writer.BodyStart();
     const std::size_t nGroups = WriteGroups();
     m_trail.Record(k, shape, nGroups);
@@ -214,7 +216,7 @@ bool COnePassExport::EmitRecord(const CPreviewTrail::SHAPE& shape)
         return false;
     m_writer.BodyEnd();
     m_window.m_nCurRecord = k;
-    if (k >= m_nRecordCount || m_progressPacer.Due())
+    if (m_bShowsProgress && (k >= m_nRecordCount || m_progressPacer.Due()))
         m_window.ReportProgress(k, std::to_string(k) + " of " + std::to_string(m_nRecordCount));
     if (m_writer.Failed() || m_nReadErrno != 0) {
         m_bFailed = true;

@@ -23,6 +23,7 @@ public:
         int nResult;  // EXPORT_OK, EXPORT_FAILED (read error or write error) or EXPORT_CANCELLED
         int nReadErrno;   // set when reading the import file failed
         int nRecords;     // bodies begun
+        int64_t nLastStart;  // where the last record begun starts
     };
 
     COnePassExport(FILE* pImport, const std::string& strFieldDelim,
@@ -68,6 +69,7 @@ private:
     CConvertWindow& m_window;
     CPreviewTrail& m_trail;
     CExportPacer m_turnPacer, m_progressPacer;
+    const bool m_bShowsProgress;
 
     // The read buffer holds file bytes [m_nBase, m_nBase + m_nLen).
     std::vector<char> m_buffer;
@@ -82,6 +84,7 @@ private:
     int m_nRecord = 0;  // records begun so far
     int m_nRecordCount;  // the window's count when the run began
     int64_t m_nRecordStart = 0, m_nFieldStart = 0;
+    int64_t m_nLastStart = 0;  // start of the last record begun
     int m_nFields = 0;           // fields ended so far
     std::size_t m_nNextSlot = 0; // next entry of m_needed to reach
     std::vector<int32_t> m_needed;  // mapped field numbers above 0, ascending, once each

@@ -65,7 +65,13 @@ void CPreviewTrail::Steps(int k, const SHAPE& shape, std::size_t nGroups, const 
     }
 }
 
-void CPreviewTrail::Close(int) { m_bClosed = true; }
+void CPreviewTrail::Close(int nCount, int64_t nLastStart)
+{
+    m_bClosed = true;
+    m_nLastStart = nLastStart;
+    if (nCount > 0)
+        m_lastScan.nCountAfter = nCount;
+}
 
 int CPreviewTrail::Step(OP op, int nCur, int nFirst, const SHAPE& shape, int nCount, bool bRescan)
 {
@@ -148,7 +154,9 @@ void CPreviewTrail::Apply(CConvertWindow& window, CDelimitedConverter& converter
         last = replay.m_last;
     }
     ApplyState(window, before, last);
-    if (last.op == OP::SCAN)
+    if (last.op == OP::SCAN && m_bClosed && m_nLastStart >= 0)
+        converter.LoadPreviewFrom(m_nLastStart, m_lastScan.nCur);  // the records before are known
+    else if (last.op == OP::SCAN)
         converter.LoadPreview();
     else if (last.op == OP::REFRESH)
         window.Refresh();

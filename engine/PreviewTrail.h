@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "Constants.h"
@@ -42,8 +43,10 @@ public:
     void Record(int k, const SHAPE& shape, std::size_t nGroups);
     // The same with the scan's own course; the plain form stands for {k, k, false, N, N}.
     void Record(int k, const SHAPE& shape, std::size_t nGroups, const SCAN& scan);
-    // The run went past its last record k: the closing scan of record k + 1.
-    void Close(int k);
+    // The run went past its last record: the closing scan of the record after it. nCount
+    // (when above 0) is the number of records the run found, for a run that counted them
+    // itself; the last record written starts at nLastStart (-1: not known).
+    void Close(int nCount, int64_t nLastStart);
 
     // Puts the state into the window and runs the last scan or refresh through them.
     void Apply(CConvertWindow& window, CDelimitedConverter& converter) const;
@@ -93,6 +96,7 @@ private:
     SCAN m_lastScan;
     std::size_t m_nLastGroups = 0;
     bool m_bClosed = false;
+    int64_t m_nLastStart = -1;
     int m_nRecordCount;
     // Identical records repeat identical steps: from the third of a run on, they change nothing.
     SHAPE m_runShape;

@@ -41,6 +41,13 @@ public:
     // delimiter's first byte (see BoundsIndependentOfSplit).
     void SetSecondRecord(int nRecord) { m_nSecondRecord = nRecord; }
 
+    // The stream stands at the start of record nRecord, outside quotes: records are numbered
+    // from there on. 1 unless set.
+    void SetFirstRecord(int nRecord) { m_nFirstRecord = nRecord; }
+    // Stops once the split record ended and a byte follows it; the count is then UNCOUNTED.
+    void SetStopAfterSplit(bool bStop) { m_bStopAfterSplit = bStop; }
+    static constexpr int UNCOUNTED = 0x7fffffff;
+
     // Whether records end at the same places whichever record is split.
     bool BoundsIndependentOfSplit() const;
 
@@ -57,5 +64,7 @@ private:
     size_t m_nRecordDelimLen = 0;
     size_t m_nChunk = SCAN_READ;
     int m_nSecondRecord = 0;
+    int m_nFirstRecord = 1;
+    bool m_bStopAfterSplit = false;
     size_t m_nTextLimit = MAX_FIELD_TEXT;
 };

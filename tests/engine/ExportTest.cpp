@@ -60,7 +60,7 @@ std::string Describe(const SETUP& s)
 // The engine side: a window refreshed on the file as the Convert command does before it runs.
 class CExportBench {
 public:
-    explicit CExportBench(const SETUP& setup) : m_import(setup.file)
+    explicit CExportBench(const SETUP& setup, bool bShowProgress = true) : m_import(setup.file)
     {
         m_window.m_strImportPath = m_import.Path();
         m_window.m_strExportPath = m_output.Path();
@@ -74,9 +74,10 @@ public:
             pMap->m_strName = name;
             m_window.m_pConverter->AddMapping(std::move(pMap));
         }
-        m_window.m_onProgress = [this](int nPos, const std::string& text) {
-            m_progress.emplace_back(nPos, text);
-        };
+        if (bShowProgress)
+            m_window.m_onProgress = [this](int nPos, const std::string& text) {
+                m_progress.emplace_back(nPos, text);
+            };
         m_window.m_onTurn = [this] { return m_nTurns++ == m_nCancelTurn; };
         m_window.Refresh();
     }
@@ -110,20 +111,23 @@ CReferenceScan ModelFor(const SETUP& setup)
     return scan;
 }
 
-// Runs both, cancelled at the same turn, and compares everything the run leaves behind.
-void ExpectSameAsModel(const SETUP& setup, int nCancelTurn = -1)
+// Runs both, cancelled at the same turn, and compares everything the run leaves behind. A
+// window that shows no progress gets no reports (and the run may count records as it goes).
+void ExpectSameAsModel(const SETUP& setup, int nCancelTurn = -1, bool bShowProgress = true)
 {
-    SCOPED_TRACE(Describe(setup) + ", cancel at turn " + std::to_string(nCancelTurn));
+    SCOPED_TRACE(Describe(setup) + ", cancel at turn " + std::to_string(nCancelTurn) +
+                 (bShowProgress ? "" : ", no progress shown"));
     CReferenceScan model = ModelFor(setup);
     const CReferenceExport::RESULT expected = CReferenceExport::Run(model, setup.file, nCancelTurn);
 
-    CExportBench bench(setup);
+    CExportBench bench(setup, bShowProgress);
     const int nResult = bench.Export(nCancelTurn);
     ASSERT_EQ(nResult, expected.result) << bench.m_window.m_pConverter->GetLastError();
     const std::string doc = bench.Document();
     ASSERT_EQ(doc.size(), expected.document.size());
     ASSERT_EQ(doc, expected.document);
-    EXPECT_EQ(bench.m_progress, expected.progress);
+    if (bShowProgress)
+        EXPECT_EQ(bench.m_progress, expected.progress);
     EXPECT_EQ(bench.m_nTurns, expected.turns);
 
     ExpectWindowMatchesModel(bench.m_window, model);
@@ -180,7 +184,7 @@ TEST(ExportAgainstModel, RandomFilesDelimitersAndMappings)
 {
     std::mt19937 rng(20261215);
     for (int n = 0; n < 400; ++n)
-        ExpectSameAsModel(RandomSetup(rng, 300));
+        ExpectSameAsModel(RandomSetup(rng, 300), -1, n % 3 != 0);
 }
 
 // Pairs whose record bounds depend on which record is current: a quote in the field
@@ -243,7 +247,7 @@ TEST(ExportAgainstModel, RandomCancels)
     std::mt19937 rng(7);
     for (int n = 0; n < 200; ++n) {
         SETUP s = RandomSetup(rng, 200);
-        ExpectSameAsModel(s, rng() % 40);
+        ExpectSameAsModel(s, rng() % 40, n % 3 != 0);
     }
 }
 
