@@ -22,16 +22,28 @@ constexpr std::size_t SPILL_BLOCK = 1 << 16;    // bytes read back at a time
 
 constexpr std::size_t PAD = 64;  // readable bytes kept beyond every buffer's end
 
-// Bit i set where byte p[i] equals c, for the 64 bytes at p.
-inline uint64_t Mask64(const char* p, char c)
+// Bit i of each mask set where byte p[i] equals its byte, for the 64 bytes at p.
+inline void Masks64(const char* p, char a, char b, char c, uint64_t& maskA, uint64_t& maskB, uint64_t& maskC)
 {
-    const __m128i v = _mm_set1_epi8(c);
-    uint64_t mask = 0;
+    const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c);
+    maskA = maskB = maskC = 0;
     for (int i = 0; i < 4; ++i) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-        mask |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, v)))) << (16 * i);
+        const auto bits = [&](__m128i v) {
+            return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, v)))) << (16 * i);
+        };
+        maskA |= bits(va);
+        maskB |= bits(vb);
+        maskC |= bits(vc);
     }
-    return mask;
+}
+
+// Bit k = XOR of bits 0..k of x.
+inline uint64_t PrefixXor(uint64_t x)
+{
+    for (int nShift = 1; nShift < 64; nShift *= 2)
+        x ^= x << nShift;
+    return x;
 }
 
 // The delimiter's bytes stand at p (at least its length is readable there).
@@ -96,73 +108,100 @@ COnePassExport::RESULT COnePassExport::Run()
 
     const std::string& fd = m_strFieldDelim;
     const std::string& rd = m_strRecordDelim;
-    const char fd0 = fd.empty() ? '"' : fd[0];
+    const char fd0 = fd.empty() ? '"' : fd[0];  // the quote stands for "none": its bits are dropped
     const char rd0 = rd.empty() ? '"' : rd[0];
+    // A quote inside the record delimiter goes with it unflipped: the block restarts after it.
+    const bool bRestartAfterRecord = rd.find('"') != std::string::npos;
+    const std::size_t nFieldDelim = fd.size(), nRecordDelim = rd.size();
+    m_nWant = m_needed.empty() ? 0 : m_needed[0];
     bool bQuoted = false;
-    bool bDone = false;
-    // Bits of the 64 bytes from m_nBlock: double quotes, and first bytes of the delimiters.
-    std::size_t nBlock = SIZE_MAX;
-    uint64_t quoteBits = 0, delimBits = 0;
-    while (!bDone) {
-        std::size_t nHit = m_nLen;
-        for (std::size_t nAt = m_nPos; nAt < m_nLen;) {
-            if (nBlock == SIZE_MAX || nAt < nBlock || nAt >= nBlock + 64) {
-                nBlock = nAt;
-                const char* p = m_buffer.data() + nAt;
-                quoteBits = Mask64(p, '"');
-                delimBits = Mask64(p, fd0) | Mask64(p, rd0);
-            }
-            const uint64_t bits = (bQuoted ? quoteBits : quoteBits | delimBits) >> (nAt - nBlock);
-            if (bits) {
-                nHit = nAt + static_cast<std::size_t>(__builtin_ctzll(bits));
-                break;
-            }
-            nAt = nBlock + 64;
-        }
-        m_nPos = std::min(nHit, m_nLen);  // bits beyond the bytes read mean nothing
-        if (m_nPos == m_nLen) {
-            nBlock = SIZE_MAX;
-            if (m_bEof || !Refill())
-                break;
-            continue;
-        }
-        const char b = m_buffer[m_nPos];
-        if (b == '"') {
-            bQuoted = !bQuoted;
-            ++m_nPos;
-            continue;
-        }
-        const bool bField = !fd.empty() && b == fd0;
-        const std::string& delim = bField ? fd : rd;
-        if (m_nLen - m_nPos < delim.size() && !m_bEof) {
-            nBlock = SIZE_MAX;
+    bool bDone = false, bStop = false;
+    while (!bDone && !bStop) {
+        if (m_nLen - m_nPos < 64 + MAX_DELIMITER && !m_bEof) {
             if (!Refill())
                 break;
             continue;
         }
-        if (m_nLen - m_nPos < delim.size() || !Matches(m_buffer.data() + m_nPos, delim)) {
-            ++m_nPos;
-            continue;
-        }
-        FieldEnd(m_nBase + static_cast<int64_t>(m_nPos));
-        m_nPos += delim.size();
-        m_nFieldStart = m_nBase + static_cast<int64_t>(m_nPos);
-        if (bField)
-            continue;
-        if (m_nPos == m_nLen && !m_bEof) {
-            nBlock = SIZE_MAX;
-            if (!Refill())
+        if (m_nPos >= m_nLen)
+            break;
+        // One block of up to 64 bytes: the quote state before each byte comes from the quotes
+        // before it, so the delimiter first bytes outside quotes are found all at once.
+        const std::size_t nBase = m_nPos;
+        const char* p = m_buffer.data() + nBase;
+        const std::size_t nSpan = std::min<std::size_t>(64, m_nLen - nBase);
+        const uint64_t valid = nSpan == 64 ? ~uint64_t{0} : (uint64_t{1} << nSpan) - 1;
+        uint64_t quotes, fieldBits, recordBits;
+        Masks64(p, '"', fd0, rd0, quotes, fieldBits, recordBits);
+        quotes &= valid;
+        uint64_t inside = PrefixXor(quotes) ^ quotes;
+        if (bQuoted)
+            inside = ~inside;
+        uint64_t candidates = (fieldBits | recordBits) & valid & ~inside & ~quotes;
+        std::size_t nNext = nBase + nSpan;
+        bool bNextQuoted = bQuoted != ((__builtin_popcountll(quotes) & 1) != 0);
+        bool bRestart = false;
+        // The fields of the record being read, kept in registers through the block.
+        int nFields = m_nFields;
+        int64_t nFieldStart = m_nFieldStart;
+        const int64_t nFileBase = m_nBase;
+        while (candidates) {
+            const std::size_t i = static_cast<std::size_t>(__builtin_ctzll(candidates));
+            const std::size_t nAt = nBase + i;
+            const bool bField = ((fieldBits >> i) & 1) != 0;
+            const std::size_t nDelim = bField ? nFieldDelim : nRecordDelim;
+            if (nDelim > 1 && (m_nLen - nAt < nDelim || !Matches(m_buffer.data() + nAt, bField ? fd : rd))) {
+                candidates &= candidates - 1;
+                continue;
+            }
+            ++nFields;
+            if (nFields == m_nWant)
+                NoteField(nFields, nFieldStart, nFileBase + static_cast<int64_t>(nAt));
+            const std::size_t nPast = nAt + nDelim;
+            nFieldStart = nFileBase + static_cast<int64_t>(nPast);
+            const std::size_t nConsumed = nPast - nBase;
+            candidates = nConsumed >= 64 ? 0 : candidates & ~((uint64_t{1} << nConsumed) - 1);
+            if (nPast >= nNext) {
+                nNext = nPast;
+                bNextQuoted = false;  // the delimiter stood outside quotes and holds none
+            }
+            if (bField)
+                continue;
+            m_nFields = nFields;
+            m_nFieldStart = nFieldStart;
+            m_nPos = nPast;
+            if (m_nPos == m_nLen && !m_bEof) {
+                bRestart = true;
+                if (!Refill()) {
+                    bStop = true;
+                    break;
+                }
+            }
+            const bool bLast = m_nPos == m_nLen && m_bEof;
+            bDone = !EmitRecord({m_nFields, bLast, true}) || bLast;
+            m_nRecordStart = m_nFieldStart;
+            nFields = m_nFields = 0;
+            m_nNextSlot = 0;
+            m_nWant = m_needed.empty() ? 0 : m_needed[0];
+            if (bDone || bRestart || bRestartAfterRecord) {
+                bRestart = true;
                 break;
+            }
+            nFieldStart = m_nFieldStart;
         }
-        const bool bLast = m_nPos == m_nLen && m_bEof;
-        bDone = !EmitRecord({m_nFields, bLast, true}) || bLast;
-        m_nRecordStart = m_nFieldStart;
-        m_nFields = 0;
-        m_nNextSlot = 0;
+        if (!bRestart) {
+            m_nFields = nFields;
+            m_nFieldStart = nFieldStart;
+        }
+        if (bRestart) {
+            bQuoted = false;  // m_nPos stands just after a record delimiter
+        } else {
+            m_nPos = nNext;
+            bQuoted = bNextQuoted;
+        }
     }
     if (!bDone && m_nReadErrno == 0) {
         // The file ended inside a record: its text after the last delimiter is the end row.
-        NoteField(m_nFields + 1, m_nBase + static_cast<int64_t>(m_nLen));
+        NoteField(m_nFields + 1, m_nFieldStart, m_nBase + static_cast<int64_t>(m_nLen));
         EmitRecord({m_nFields, true, false});
     }
     if (m_nReadErrno != 0)
@@ -193,16 +232,12 @@ bool COnePassExport::Refill()
     return true;
 }
 
-void COnePassExport::FieldEnd(int64_t nEnd)
+void COnePassExport::NoteField(int nField, int64_t nStart, int64_t nEnd)
 {
-    ++m_nFields;
-    NoteField(m_nFields, nEnd);
-}
-
-void COnePassExport::NoteField(int nField, int64_t nEnd)
-{
-    if (m_nNextSlot < m_needed.size() && m_needed[m_nNextSlot] == nField)
-        m_slots[m_nNextSlot++] = {m_nFieldStart, nEnd};
+    if (m_nNextSlot < m_needed.size() && m_needed[m_nNextSlot] == nField) {
+        m_slots[m_nNextSlot++] = {nStart, nEnd};
+        m_nWant = m_nNextSlot < m_needed.size() ? m_needed[m_nNextSlot] : 0;
+    }
 }
 
 bool COnePassExport::EmitRecord(const CPreviewTrail::SHAPE& shape)

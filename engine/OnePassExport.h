@@ -52,8 +52,8 @@ private:
     };
 
     bool Refill();
-    void FieldEnd(int64_t nEnd);
-    void NoteField(int nField, int64_t nEnd);
+    // Field nField spans [nStart, nEnd): kept when it is the next needed one.
+    void NoteField(int nField, int64_t nStart, int64_t nEnd);
     bool EmitRecord(const CPreviewTrail::SHAPE& shape);
     std::size_t WriteGroups();  // groups written before a cancel, or all
     bool IsEmptyText(const RANGE& range);
@@ -87,6 +87,7 @@ private:
     int64_t m_nLastStart = 0;  // start of the last record begun
     int m_nFields = 0;           // fields ended so far
     std::size_t m_nNextSlot = 0; // next entry of m_needed to reach
+    int m_nWant = 0;             // its field number, 0 when all are reached
     std::vector<int32_t> m_needed;  // mapped field numbers above 0, ascending, once each
     std::vector<RANGE> m_slots;     // their ranges in the record being read
     std::vector<std::vector<int>> m_groupSlots;  // per group, per field: index into m_needed or -1
