@@ -1,5 +1,8 @@
 #include "DelimitedConverter.h"
 
+#include <sys/stat.h>
+#include <time.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -122,9 +125,15 @@ int CDelimitedConverter::LoadPreviewFrom(int64_t nOffset, int nRecord)
         scanner.SetChunkSize(m_nScanChunk);
     if (bResume)
         scanner.SetFirstRecord(nRecord);
-    scanner.SetStopAfterSplit(m_bCountLater);
+    int nRecalled = 0;
+    const bool bRecalled = !m_bCountLater && RecalledCount(nRecalled);
+    scanner.SetStopAfterSplit(m_bCountLater || bRecalled);
     CPreviewFill fill(m_window.m_grid, nFirst);
-    const SCAN_RESULT result = scanner.Scan(m_pFile, nCur, fill);
+    SCAN_RESULT result = scanner.Scan(m_pFile, nCur, fill);
+    if (result.nRecordCount == CRecordScanner::UNCOUNTED && bRecalled)
+        result.nRecordCount = nRecalled;
+    else if (result.nRecordCount != CRecordScanner::UNCOUNTED && !std::ferror(m_pFile))
+        RememberCount(result.nRecordCount);
     fill.Finish(m_window, result, nCur);
 
     if (m_window.m_nCurRecord > m_window.m_nRecordCount) {
@@ -348,6 +357,44 @@ int CDelimitedConverter::RunExport(FILE* pOut)
         writer.Trailer();
     writer.Flush();
     return FinishOutput(pOut, nResult, writer.GetErrno());
+}
+
+namespace {
+
+int64_t Nanoseconds(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+}  // namespace
+
+bool CDelimitedConverter::RecalledCount(int& nCount) const
+{
+    const COUNT_MEMO& memo = m_countMemo;
+    struct stat info {};
+    if (!memo.bValid || !m_pFile || ::fstat(::fileno(m_pFile), &info) != 0)
+        return false;
+    if (memo.nDevice != info.st_dev || memo.nInode != info.st_ino || memo.nSize != info.st_size ||
+        memo.nModified != Nanoseconds(info.st_mtim) || memo.nChanged != Nanoseconds(info.st_ctim) ||
+        memo.strFieldDelim != m_szFieldDelim || memo.strRecordDelim != m_szRecordDelim)
+        return false;
+    nCount = memo.nCount;
+    return true;
+}
+
+void CDelimitedConverter::RememberCount(int nCount)
+{
+    COUNT_MEMO& memo = m_countMemo;
+    memo.bValid = false;
+    struct stat info {};
+    timespec now {};
+    if (!m_pFile || !COnePassExport::IsExact(m_szFieldDelim, m_szRecordDelim) ||
+        ::fstat(::fileno(m_pFile), &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return;
+    const int64_t nLatest = std::max(Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim));
+    if (Nanoseconds(now) - nLatest < m_countSettle.count())
+        return;
+    memo = {true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+            static_cast<int64_t>(info.st_size), Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim),
+            m_szFieldDelim, m_szRecordDelim, nCount};
 }
 
 void CDelimitedConverter::CountRecords()

@@ -43,6 +43,9 @@ public:
     int ClampFirstField();
     // Bytes the scan reads at a time (0: the scanner's own size); tests set small values.
     void SetScanChunk(size_t nBytes) { m_nScanChunk = nBytes; }
+    // How long a file must stand unchanged before a scan keeps its record count for the next
+    // scans (see COUNT_MEMO); tests set 0.
+    void SetCountSettle(std::chrono::nanoseconds settle) { m_countSettle = settle; }
 
     // 1 and the record's id and type filled when its name is a catalogue name; else 0.
     int LookupFieldType(CFieldMap* pMap) const;
@@ -95,4 +98,20 @@ private:
     // The next scan stops after the current record and leaves the count open: set for the
     // opening refresh of a run that counts the records itself and shows no progress.
     bool m_bCountLater = false;
+
+    // The record count of the last full scan, for the file as it stood then. Where records are
+    // counted alike whichever record is split, a later scan of the same unchanged file stops
+    // after its current record and takes this count. A file changed less than a few seconds
+    // before its count is never kept: a change within the same timestamp could go unseen.
+    struct COUNT_MEMO {
+        bool bValid = false;
+        uint64_t nDevice = 0, nInode = 0;
+        int64_t nSize = 0, nModified = 0, nChanged = 0;  // bytes, and times in nanoseconds
+        std::string strFieldDelim, strRecordDelim;
+        int nCount = 0;
+    };
+    bool RecalledCount(int& nCount) const;
+    void RememberCount(int nCount);
+    COUNT_MEMO m_countMemo;
+    std::chrono::nanoseconds m_countSettle = std::chrono::seconds(3);
 };
