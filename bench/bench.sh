@@ -2,12 +2,14 @@
 # Benchmarks of qfconvert-cli against `wc -l` on the same file, printed as ratios.
 # Usage: bench/bench.sh [SECTION...]
 #   sections: preview convert desktop pairs memory; default: preview convert desktop pairs
-# Environment: QF_CLI (default build/bin/qfconvert-cli), QF_RUNS (timed runs, default 7).
+# Environment: QF_BUILD (the build directory, default build), QF_CLI (default
+# QF_BUILD/bin/qfconvert-cli), QF_RUNS (timed runs, default 7).
 # Each section is a function bench_<name>; add a section by adding such a function.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-CLI=${QF_CLI:-build/bin/qfconvert-cli}
+BUILD=${QF_BUILD:-build}
+CLI=${QF_CLI:-$BUILD/bin/qfconvert-cli}
 RUNS=${QF_RUNS:-7}
 OUT=bench/out
 CSV=$OUT/bench-100mb.csv
@@ -116,10 +118,8 @@ for row in csv.reader(open(sys.argv[1], newline="", encoding="latin-1")):
             printf '  peak memory, 1 GB     %8s KiB\n' "$kb_big"
         fi
     fi
-    local literal=$OUT/literal_export literal_t tiny_t
-    [ "$literal" -nt bench/literal_export.cpp ] && [ "$literal" -nt tests/model/ReferenceExport.cpp ] ||
-        g++ -std=c++20 -O2 -Itests -o "$literal" bench/literal_export.cpp tests/model/ReferenceExport.cpp \
-            tests/model/ReferenceScan.cpp
+    local literal=$BUILD/bin/literal_export literal_t tiny_t
+    cmake --build "$BUILD" --target literal_export > /dev/null
     literal_t=$(RUNS=1 median_time "$literal" "$tiny" "$OUT/literal.qf" 1=Date 2=To:Name 3=To:Company 5=To:Name 13=Text)
     tiny_t=$(median_time "$CLI" convert "$tiny" --quiet --output "$doc" "${maps[@]}")
     cmp -s "$doc" "$OUT/literal.qf" && same="same document" || same="DOCUMENTS DIFFER"
@@ -132,10 +132,8 @@ for row in csv.reader(open(sys.argv[1], newline="", encoding="latin-1")):
 # against the command line's export alone, both timed inside one engine-only process.
 bench_desktop() {
     make_csv
-    local tool=$OUT/desktop_convert lib=${QF_ENGINE_LIB:-$(dirname "$CLI")/../engine/libqfengine.a}
-    [ -s "$lib" ] || { echo "desktop: $lib not found"; return; }
-    [ "$tool" -nt bench/desktop_convert.cpp ] && [ "$tool" -nt "$lib" ] ||
-        g++ -std=c++20 -O2 -Iengine -o "$tool" bench/desktop_convert.cpp "$lib"
+    local tool=$BUILD/bin/desktop_convert
+    cmake --build "$BUILD" --target desktop_convert > /dev/null
     local maps=(1=Date 2=To:Name 3=To:Company 5=To:Name 13=Text) desk=() cli=()
     for _ in $(seq "$RUNS"); do
         desk+=("$("$tool" desktop "$CSV" "$OUT/desktop.qf" "${maps[@]}")")

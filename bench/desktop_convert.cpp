@@ -36,7 +36,7 @@ int main(int argc, char** argv)
     long nReports = 0;
     if (bDesktop) {
         window.Refresh();  // what the dialog shows before Convert is pressed
-        window.m_onProgress = [&](int, const std::string&) { ++nReports; };
+        window.m_onProgress = [&](int64_t, const std::string&) { ++nReports; };
         window.m_onTurn = [] { return false; };
     }
     const auto start = std::chrono::steady_clock::now();

@@ -48,17 +48,17 @@ bool IsCatalogueName(const std::string& strName)
     return false;
 }
 
-// A whole decimal int, optionally signed, and nothing else.
-bool ParseInt(const std::string& strText, int& nValue)
+// A whole decimal number in 64 bits, optionally signed, and nothing else.
+bool ParseInt(const std::string& strText, int64_t& nValue)
 {
     if (strText.empty() || strText.find_first_not_of("+-0123456789") != std::string::npos)
         return false;
     char* pEnd = nullptr;
     errno = 0;
-    const long nLong = std::strtol(strText.c_str(), &pEnd, 10);
-    if (*pEnd != '\0' || errno == ERANGE || nLong < INT_MIN || nLong > INT_MAX)
+    const long long nLong = std::strtoll(strText.c_str(), &pEnd, 10);
+    if (*pEnd != '\0' || errno == ERANGE)
         return false;
-    nValue = static_cast<int>(nLong);
+    nValue = nLong;
     return true;
 }
 
@@ -146,7 +146,7 @@ bool CCliOptions::Take(const std::string& strName, const std::string& strValue)
         (strName == "--field-other" ? m_strFieldOther : m_strRecordOther) = strValue;
     } else if (strName == "--map") {
         const size_t nEq = strValue.find('=');
-        int nField = 0;
+        int64_t nField = 0;
         if (nEq == std::string::npos || !ParseInt(strValue.substr(0, nEq), nField))
             return Fail("option '--map' needs FIELD=NAME, not " + Quoted(strValue));
         const std::string strMapName = strValue.substr(nEq + 1);
@@ -201,7 +201,7 @@ std::string CCliOptions::Value(const std::string& strName) const
     return strValue;
 }
 
-bool CCliOptions::IntValue(const std::string& strName, int& nValue)
+bool CCliOptions::IntValue(const std::string& strName, int64_t& nValue)
 {
     if (!ParseInt(Value(strName), nValue))
         return Fail("option " + Quoted(strName) + " needs a whole number, not " +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,8 +37,9 @@ public:
     // Whether a command option was given, and its last value (empty for a flag).
     bool Has(const std::string& strName) const;
     std::string Value(const std::string& strName) const;
-    // The last value of a command option as an int; false with GetError() set when it is none.
-    bool IntValue(const std::string& strName, int& nValue);
+    // The last value of a command option as a whole number; false with GetError() set when it
+    // is none.
+    bool IntValue(const std::string& strName, int64_t& nValue);
 
     // The help lines of the shared options, for a command's --help.
     static const char* SharedHelp();
@@ -45,7 +47,7 @@ public:
     std::string m_strFieldDelim = "Comma";   // choice texts exactly as the dialog lists them
     std::string m_strRecordDelim = "CR/LF";
     std::string m_strFieldOther, m_strRecordOther;
-    std::vector<std::pair<int, std::string>> m_maps;  // field number, catalogue name
+    std::vector<std::pair<int64_t, std::string>> m_maps;  // field number, catalogue name
     std::vector<std::string> m_positional;
     bool m_bHelp = false;
     bool m_bVersion = false;

@@ -35,14 +35,14 @@ void OnInterrupt(int) { g_bInterrupted = 1; }
 // The progress bar on standard error: records done of the total, redrawn at most every REDRAW.
 class CProgressBar {
 public:
-    explicit CProgressBar(int nTotal) : m_nTotal(nTotal < 1 ? 1 : nTotal) {}
+    explicit CProgressBar(int64_t nTotal) : m_nTotal(nTotal < 1 ? 1 : nTotal) {}
     ~CProgressBar()
     {
         if (m_bDrawn)
             std::fputs("\n", stderr);
     }
 
-    void Show(int nDone, const std::string& strText)
+    void Show(int64_t nDone, const std::string& strText)
     {
         const auto now = std::chrono::steady_clock::now();
         if (m_bDrawn && nDone < m_nTotal && now - m_last < REDRAW)
@@ -50,7 +50,7 @@ public:
         m_last = now;
         m_bDrawn = true;
         constexpr int WIDTH = 30;
-        const int nFilled = static_cast<int>(static_cast<long long>(nDone) * WIDTH / m_nTotal);
+        const int nFilled = nDone >= m_nTotal ? WIDTH : static_cast<int>(static_cast<double>(nDone) / static_cast<double>(m_nTotal) * WIDTH);
         std::string strBar(static_cast<std::size_t>(nFilled), '#');
         strBar.resize(WIDTH, '.');
         std::fprintf(stderr, "\r[%s] %s", strBar.c_str(), strText.c_str());
@@ -58,7 +58,7 @@ public:
     }
 
 private:
-    const int m_nTotal;
+    const int64_t m_nTotal;
     std::chrono::steady_clock::time_point m_last;
     bool m_bDrawn = false;
 };
@@ -91,7 +91,7 @@ int RunConvert(const std::vector<std::string>& args)
     // The export's own opening refresh counts the records before the first report.
     std::unique_ptr<CProgressBar> pBar;
     if (!options.Has("--quiet") && ::isatty(STDERR_FILENO))
-        window.m_onProgress = [&](int nPos, const std::string& strText) {
+        window.m_onProgress = [&](int64_t nPos, const std::string& strText) {
             if (!pBar)
                 pBar = std::make_unique<CProgressBar>(window.m_nRecordCount);
             pBar->Show(nPos, strText);

@@ -156,7 +156,7 @@ int RunPreview(const std::vector<std::string>& args)
     int nExit = EXIT_DONE;
     if (!options.ParseCommand(args, "preview", g_szHelp, nExit))
         return nExit;
-    int nRecord = 1, nFirst = 1;
+    int64_t nRecord = 1, nFirst = 1;
     if ((options.Has("--record") && !options.IntValue("--record", nRecord)) ||
         (options.Has("--first") && !options.IntValue("--first", nFirst)))
         return UsageError("preview", options.GetError());
@@ -171,6 +171,8 @@ int RunPreview(const std::vector<std::string>& args)
         window.Refresh();
     if (!Opened(window, nExit))
         return nExit;
+    if (window.m_pConverter->ScanFailed())
+        return FileError(window.m_pConverter->GetLastError());
     const std::string out = options.Has("--json") ? JsonPreview(window) : PlainPreview(window);
     std::fwrite(out.data(), 1, out.size(), stdout);
     return FinishOutput();

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -54,6 +55,8 @@ int FinishOutput()
 
 int main(int argc, char** argv)
 {
+    // A file-size limit makes a write fail (EFBIG) instead of killing the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())
         return UsageError("", "missing command");

@@ -6,16 +6,34 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFI
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
+set(icons share/icons/hicolor/scalable/apps/qfconvert.svg)
+foreach(size 16 22 24 32 48 64 128 256)
+  list(APPEND icons share/icons/hicolor/${size}x${size}/apps/qfconvert.png)
+endforeach()
 foreach(path bin/qfconvert bin/qfconvert-cli share/qfconvert/help.html
-             share/applications/qfconvert.desktop share/icons/hicolor/32x32/apps/qfconvert.png
-             share/pixmaps/qfconvert.png)
+             share/applications/qfconvert.desktop share/metainfo/qfconvert.metainfo.xml
+             share/pixmaps/qfconvert.png ${icons})
   if(NOT EXISTS ${PREFIX}/${path})
     message(FATAL_ERROR "not installed: ${path}")
   endif()
 endforeach()
 file(READ ${PREFIX}/share/applications/qfconvert.desktop entry)
-if(NOT entry MATCHES "\nExec=qfconvert\n" OR NOT entry MATCHES "\nIcon=qfconvert\n"
+if(NOT entry MATCHES "\nExec=qfconvert %f\n" OR NOT entry MATCHES "\nIcon=qfconvert\n"
    OR NOT entry MATCHES "\nCategories=Office;\n"
    OR NOT entry MATCHES "\nMimeType=text/csv;text/tab-separated-values;\n")
   message(FATAL_ERROR "the desktop entry lacks its program, icon, category or file types")
 endif()
+
+# The desktop's own checkers accept the entry and the metainfo (scripts/setup.sh installs them).
+foreach(check "desktop-file-validate;share/applications/qfconvert.desktop"
+              "appstreamcli;validate;--no-net;share/metainfo/qfconvert.metainfo.xml")
+  list(POP_BACK check file)
+  list(POP_FRONT check program)
+  find_program(checker ${program} REQUIRED)
+  execute_process(COMMAND ${checker} ${check} ${PREFIX}/${file} RESULT_VARIABLE result
+                  OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${program} refuses ${file}:\n${output}")
+  endif()
+  unset(checker CACHE)
+endforeach()

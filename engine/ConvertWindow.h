@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "FieldMap.h"
@@ -30,7 +31,7 @@ public:
     virtual void Refresh() = 0;
 
     // Progress after a record of the export: the bar's position and the status text.
-    virtual void ReportProgress(int nPos, const std::string& strText) = 0;
+    virtual void ReportProgress(int64_t nPos, const std::string& strText) = 0;
     // Whether the progress reports are shown at all; a window that shows none may get none.
     virtual bool ShowsProgress() const { return true; }
 
@@ -40,11 +41,12 @@ public:
     // An owner-less message box with an OK button and the application's name as title.
     virtual void ShowMessage(const std::string& strText) = 0;
 
-    // Counters, 1-based (meaning and clamps: CDelimitedConverter::LoadPreview).
-    int m_nCurRecord = 1;
-    int m_nRecordCount = 1;
-    int m_nFieldCount = 0;
-    int m_nFirstField = 1;
+    // Counters, 1-based (meaning and clamps: CDelimitedConverter::LoadPreview); 64-bit, as
+    // files may hold more than 2^31 records or fields.
+    int64_t m_nCurRecord = 1;
+    int64_t m_nRecordCount = 1;
+    int64_t m_nFieldCount = 0;
+    int64_t m_nFirstField = 1;
 
     CPreviewGrid m_grid;
     CMapList m_mapList;

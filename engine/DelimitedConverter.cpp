@@ -51,14 +51,13 @@ void SetDelimiter(char (&szDelim)[MAX_DELIMITER + 1], std::string_view text)
     szDelim[nCopy] = '\0';
 }
 
-// A number label read as atoi reads it, saturated to the int range instead of overflowing.
-int LabelNumber(const std::string& strLabel)
+// A number label read as atoi reads it; strtoll saturates instead of overflowing.
+int64_t LabelNumber(const std::string& strLabel)
 {
-    const long nValue = std::strtol(strLabel.c_str(), nullptr, 10);
-    return static_cast<int>(std::clamp<long>(nValue, INT_MIN, INT_MAX));
+    return std::strtoll(strLabel.c_str(), nullptr, 10);
 }
 
-std::string FormatInt(int n) { return std::to_string(n); }
+std::string FormatInt(int64_t n) { return std::to_string(n); }
 
 }  // namespace
 
@@ -73,6 +72,8 @@ CDelimitedConverter::~CDelimitedConverter()
 
 void CDelimitedConverter::UpdateDelimiters()
 {
+    if (m_run.bActive)
+        return;
     const std::string strField = m_window.GetFieldDelimText();
     if (strField == "Other")
         SetDelimiter(m_szFieldDelim, m_window.GetFieldDelimOtherText());
@@ -100,7 +101,16 @@ int CDelimitedConverter::EnableRecordDelimOther(const std::string& strChoice)
 
 int CDelimitedConverter::SetImportFile(FILE* pFile)
 {
-    if (m_pFile)
+    if (pFile)
+        ++m_nHandOvers;
+    if (m_run.bActive) {
+        if (pFile && !IsRunFile(pFile))
+            FailRun(ImportText("changed during the conversion"));
+        if (pFile && pFile != m_pFile)
+            std::fclose(pFile);
+        return 1;
+    }
+    if (m_pFile && m_pFile != pFile)
         std::fclose(m_pFile);
     m_pFile = pFile;
     return 1;
@@ -108,15 +118,15 @@ int CDelimitedConverter::SetImportFile(FILE* pFile)
 
 int CDelimitedConverter::LoadPreview() { return LoadPreviewFrom(0, 1); }
 
-int CDelimitedConverter::LoadPreviewFrom(int64_t nOffset, int nRecord)
+int CDelimitedConverter::LoadPreviewFrom(int64_t nOffset, int64_t nRecord)
 {
     if (!m_pFile) {
         m_window.ShowMessage("An error occured opening the import File");
         return 1;
     }
     UpdateDelimiters();
-    const int nCur = ClampCurrentRecord();
-    const int nFirst = ClampFirstField();
+    const int64_t nCur = ClampCurrentRecord();
+    const int64_t nFirst = ClampFirstField();
     const bool bResume = nRecord > 1 && nCur >= nRecord;
     std::fseek(m_pFile, bResume ? nOffset : 0, SEEK_SET);
 
@@ -125,16 +135,24 @@ int CDelimitedConverter::LoadPreviewFrom(int64_t nOffset, int nRecord)
         scanner.SetChunkSize(m_nScanChunk);
     if (bResume)
         scanner.SetFirstRecord(nRecord);
-    int nRecalled = 0;
+    int64_t nRecalled = 0;
     const bool bRecalled = !m_bCountLater && RecalledCount(nRecalled);
     scanner.SetStopAfterSplit(m_bCountLater || bRecalled);
     CPreviewFill fill(m_window.m_grid, nFirst);
     SCAN_RESULT result = scanner.Scan(m_pFile, nCur, fill);
-    if (result.nRecordCount == CRecordScanner::UNCOUNTED && bRecalled)
+    if (bResume)
+        result.nBytes += static_cast<uint64_t>(nOffset);
+    const bool bStopped = result.nRecordCount == CRecordScanner::UNCOUNTED;
+    if (bStopped && bRecalled)
         result.nRecordCount = nRecalled;
-    else if (result.nRecordCount != CRecordScanner::UNCOUNTED && !std::ferror(m_pFile))
+    else if (!bStopped && result.nReadErrno == 0)
         RememberCount(result.nRecordCount);
     fill.Finish(m_window, result, nCur);
+    m_bScanFailed = result.nReadErrno != 0;
+    if (m_bScanFailed)
+        m_strLastError = ReadErrorText(result.nReadErrno);
+    if (m_run.bActive && !bStopped)
+        CheckRunScan(result);
 
     if (m_window.m_nCurRecord > m_window.m_nRecordCount) {
         ClampCurrentRecord();
@@ -143,9 +161,9 @@ int CDelimitedConverter::LoadPreviewFrom(int64_t nOffset, int nRecord)
     return 1;
 }
 
-int CDelimitedConverter::ClampCurrentRecord()
+int64_t CDelimitedConverter::ClampCurrentRecord()
 {
-    int& nCur = m_window.m_nCurRecord;
+    int64_t& nCur = m_window.m_nCurRecord;
     if (nCur < 1)
         nCur = 1;
     if (nCur > m_window.m_nRecordCount)
@@ -153,9 +171,9 @@ int CDelimitedConverter::ClampCurrentRecord()
     return nCur;
 }
 
-int CDelimitedConverter::ClampFirstField()
+int64_t CDelimitedConverter::ClampFirstField()
 {
-    int& nFirst = m_window.m_nFirstField;
+    int64_t& nFirst = m_window.m_nFirstField;
     if (nFirst > m_window.m_nFieldCount)
         nFirst = m_window.m_nFieldCount;
     if (nFirst == 0)
@@ -177,8 +195,8 @@ int CDelimitedConverter::LookupFieldType(CFieldMap* pMap) const
 
 void CDelimitedConverter::AddMapping(std::unique_ptr<CFieldMap> pMap)
 {
-    if (!pMap)
-        return;  // the list never holds a null record
+    if (!pMap || m_run.bActive)
+        return;  // the list never holds a null record, and stays as a run found it
     CMapList& list = m_window.m_mapList;
     for (std::unique_ptr<CFieldMap>& pStored : list) {
         if (!pStored)
@@ -193,6 +211,8 @@ void CDelimitedConverter::AddMapping(std::unique_ptr<CFieldMap> pMap)
 
 int CDelimitedConverter::CollectMappings()
 {
+    if (m_run.bActive)
+        return 1;
     for (const PREVIEW_ROW& row : m_window.m_grid.m_rows) {
         if (row.strName.empty())
             continue;
@@ -212,10 +232,11 @@ int CDelimitedConverter::ShowMappings()
     for (const std::unique_ptr<CFieldMap>& pMap : m_window.m_mapList) {
         if (!pMap)
             break;
-        const long long nStart = LabelNumber(grid.m_rows[0].strNumber);
-        const long long nOffset = pMap->m_nField - nStart;
-        if (nOffset >= 0 && nOffset < PREVIEW_ROWS)
+        const int64_t nStart = LabelNumber(grid.m_rows[0].strNumber);
+        if (pMap->m_nField >= nStart && pMap->m_nField - nStart < PREVIEW_ROWS) {
+            const int64_t nOffset = pMap->m_nField - nStart;
             grid.m_rows[nOffset].strName = pMap->m_strName;
+        }
     }
     return 1;
 }
@@ -223,8 +244,10 @@ int CDelimitedConverter::ShowMappings()
 // ---- export ----
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "DocumentWriter.h"
 #include "ExportPlan.h"
@@ -245,15 +268,20 @@ FILE* CDelimitedConverter::OpenOutput()
 {
     m_strLastError.clear();
     const std::string strImport = m_window.GetImportPathText();
-    const std::string strPath = COutputName::Choose(m_window.GetExportPathText(), strImport);
-    m_strOutputPath = strPath;
-    if (COutputName::IsSameFile(strPath, strImport)) {
-        m_strLastError = "output " + Quoted(strPath) + " is the import file";
-        return nullptr;
+    const std::string strExport = m_window.GetExportPathText();
+    FILE* pOut = nullptr;
+    if (strExport.size() >= 3) {
+        m_strOutputPath = strExport;
+        if (COutputName::IsSameFile(strExport, strImport)) {
+            m_strLastError = "output " + Quoted(strExport) + " is the import file";
+            return nullptr;
+        }
+        pOut = std::fopen(strExport.c_str(), "wb");
+    } else {
+        pOut = COutputName::CreateDerived(strImport, m_strOutputPath);
     }
-    FILE* pOut = std::fopen(strPath.c_str(), "wb");
     if (!pOut) {
-        m_strLastError = "cannot open output " + Quoted(strPath) + ": " + std::strerror(errno);
+        m_strLastError = "cannot open output " + Quoted(m_strOutputPath) + ": " + std::strerror(errno);
         return nullptr;
     }
     CDocumentWriter(pOut).Header();
@@ -270,7 +298,7 @@ void CDelimitedConverter::WriteMeta(FILE* pOut, const CFieldMap* pMap)
 void CDelimitedConverter::WriteBodyEnd(FILE* pOut)
 {
     CDocumentWriter(pOut).BodyEnd();
-    const int nCur = m_window.m_nCurRecord;
+    const int64_t nCur = m_window.m_nCurRecord;
     m_window.ReportProgress(nCur, FormatInt(nCur) + " of " + FormatInt(m_window.m_nRecordCount));
 }
 
@@ -294,17 +322,23 @@ int CDelimitedConverter::Export()
         return EXPORT_FAILED;
     m_window.m_nCurRecord = 1;
     m_window.m_nFirstField = 1;
+    const long long nHandOvers = m_nHandOvers;
     // A run that shows no progress needs no count before its first record; the one-pass
     // export counts the records as it goes.
     UpdateDelimiters();
     m_bCountLater = !m_window.ShowsProgress() && IsOnePass();
     m_window.Refresh();
     m_bCountLater = false;
-    if (!m_pFile) {
-        m_strLastError = "cannot open import file " + Quoted(m_window.GetImportPathText());
+    if (m_nHandOvers == nHandOvers || !m_pFile) {
+        m_strLastError = ReopenErrorText();
         return FinishOutput(pOut, EXPORT_FAILED, 0);
     }
-    return RunExport(pOut);
+    if (m_bScanFailed)
+        return FinishOutput(pOut, EXPORT_FAILED, 0);
+    BeginRun();
+    const int nResult = RunExport(pOut);
+    EndRun();
+    return nResult;
 }
 
 int CDelimitedConverter::RunExport(FILE* pOut)
@@ -312,51 +346,70 @@ int CDelimitedConverter::RunExport(FILE* pOut)
     const CExportPlan plan(m_window.m_mapList, *this);
     CDocumentWriter writer(pOut, OUTPUT_BUFFER);
     CPreviewTrail trail(m_window, plan);
-    int nResult, nReadErrno;
-    int nCount = 0;  // the records the run found, where it counted them itself
-    bool bLookedUp;
-    int64_t nLastStart = -1;  // where the last record written starts
-    if (IsOnePass()) {
-        COnePassExport pass(m_pFile, m_szFieldDelim, m_szRecordDelim, plan, writer, m_window,
-                            trail, m_pacing);
-        const COnePassExport::RESULT result = pass.Run();
-        nResult = result.nResult;
-        nReadErrno = result.nReadErrno;
-        bLookedUp = pass.LookedUp();
-        nCount = result.nRecords;
-        nLastStart = result.nLastStart;
-    } else {
-        CGeneralExport run(m_pFile, m_szFieldDelim, m_szRecordDelim, plan, writer, m_window,
-                           trail, m_pacing);
-        const CGeneralExport::RESULT result = run.Run();
-        nResult = result.nResult;
-        nReadErrno = result.nReadErrno;
-        bLookedUp = run.LookedUp();
-        nLastStart = result.nLastStart;
-    }
+    const int nResult = IsOnePass() ? RunOnePass(plan, writer, trail) : RunGeneral(plan, writer, trail);
     // A count left open by the opening refresh is taken now where the run did not settle it.
-    const auto settleCount = [&] {
-        if (m_window.m_nRecordCount == CRecordScanner::UNCOUNTED)
-            CountRecords();
-    };
-    if (nReadErrno != 0) {
-        m_strLastError = "read error on " + Quoted(m_window.GetImportPathText()) + ": " +
-                         std::strerror(nReadErrno);
-        settleCount();
-        return FinishOutput(pOut, EXPORT_FAILED, 0);
-    }
-    // The step-by-step run looks every mapping up once its first record's first turn passed.
-    if (bLookedUp)
-        for (const auto& pMap : m_window.m_mapList)
-            LookupFieldType(pMap.get());
-    if (nResult == EXPORT_OK)
-        trail.Close(nCount, nLastStart);
-    trail.Apply(m_window, *this);
-    settleCount();
+    if (m_window.m_nRecordCount == CRecordScanner::UNCOUNTED)
+        CountRecords();
+    if (nResult == EXPORT_FAILED && m_strLastError.empty())
+        m_strLastError = m_run.strFault;
     if (nResult == EXPORT_OK)
         writer.Trailer();
-    writer.Flush();
+    writer.Flush();  // the writer hands nothing more to the stream once it is closed below
     return FinishOutput(pOut, nResult, writer.GetErrno());
+}
+
+int CDelimitedConverter::RunOnePass(const CExportPlan& plan, CDocumentWriter& writer, CPreviewTrail& trail)
+{
+    COnePassExport pass(m_pFile, m_szFieldDelim, m_szRecordDelim, plan, writer, m_window, trail,
+                        m_pacing);
+    const COnePassExport::RESULT result = pass.Run();
+    if (result.nReadErrno != 0) {
+        m_strLastError = ReadErrorText(result.nReadErrno);
+        return EXPORT_FAILED;
+    }
+    if (result.bShort || (result.nBytesAtEnd >= 0 && result.nBytesAtEnd < m_run.nSize)) {
+        m_strLastError = ImportText("changed during the conversion");
+        return EXPORT_FAILED;
+    }
+    // The step-by-step run looks every mapping up once its first record's first turn passed.
+    if (pass.LookedUp())
+        for (const auto& pMap : m_window.m_mapList)
+            LookupFieldType(pMap.get());
+    if (result.nResult == EXPORT_OK)
+        trail.Close(result.nRecords, result.nLastStart);
+    EndRun();  // the file is read: the closing scan or refresh may take a fresh stream
+    trail.Apply(m_window, *this);
+    return result.nResult;
+}
+
+int CDelimitedConverter::RunGeneral(const CExportPlan& plan, CDocumentWriter& writer, CPreviewTrail& trail)
+{
+    CGeneralExport run(m_pFile, m_szFieldDelim, m_szRecordDelim, plan, writer, m_window, trail,
+                       m_pacing);
+    const CGeneralExport::RESULT result = run.Run();
+    if (result.nReadErrno != 0) {
+        m_strLastError = ReadErrorText(result.nReadErrno);
+        return EXPORT_FAILED;
+    }
+    if (result.nBytesAtEnd >= 0 && result.nBytesAtEnd < m_run.nSize) {
+        m_strLastError = ImportText("changed during the conversion");
+        return EXPORT_FAILED;
+    }
+    if (run.LookedUp())
+        for (const auto& pMap : m_window.m_mapList)
+            LookupFieldType(pMap.get());
+    if (result.nResult == EXPORT_OK)
+        trail.Close(0, result.nLastStart);
+    EndRun();
+    trail.Apply(m_window, *this);
+    return result.nResult;
+}
+
+bool CDelimitedConverter::IsOnePass() const
+{
+    const bool bNegative = std::any_of(m_window.m_mapList.begin(), m_window.m_mapList.end(),
+                                       [](const auto& pMap) { return pMap->m_nField < 0; });
+    return COnePassExport::IsExact(m_szFieldDelim, m_szRecordDelim) && !bNegative;
 }
 
 namespace {
@@ -365,7 +418,21 @@ int64_t Nanoseconds(const timespec& t) { return static_cast<int64_t>(t.tv_sec) *
 
 }  // namespace
 
-bool CDelimitedConverter::RecalledCount(int& nCount) const
+void CDelimitedConverter::CountRecords()
+{
+    // Records are counted alike whichever record is split where the one-pass export runs.
+    class CNoSink : public CScanSink {
+        void OnFieldEnd(int64_t, int64_t, std::string_view, bool) override {}
+        void OnEndOfFile(int64_t, int64_t, std::string_view) override {}
+    } sink;
+    std::fseek(m_pFile, 0, SEEK_SET);
+    const SCAN_RESULT result = CRecordScanner(m_szFieldDelim, m_szRecordDelim).Scan(m_pFile, 0, sink);
+    m_window.m_nRecordCount = result.nRecordCount;
+    m_window.m_grid.m_strRecordPos =
+        FormatInt(m_window.m_nCurRecord) + " of " + FormatInt(result.nRecordCount);
+}
+
+bool CDelimitedConverter::RecalledCount(int64_t& nCount) const
 {
     const COUNT_MEMO& memo = m_countMemo;
     struct stat info {};
@@ -379,7 +446,7 @@ bool CDelimitedConverter::RecalledCount(int& nCount) const
     return true;
 }
 
-void CDelimitedConverter::RememberCount(int nCount)
+void CDelimitedConverter::RememberCount(int64_t nCount)
 {
     COUNT_MEMO& memo = m_countMemo;
     memo.bValid = false;
@@ -397,25 +464,63 @@ void CDelimitedConverter::RememberCount(int nCount)
             m_szFieldDelim, m_szRecordDelim, nCount};
 }
 
-void CDelimitedConverter::CountRecords()
+void CDelimitedConverter::BeginRun()
 {
-    // Records are counted alike whichever record is split where the one-pass export runs.
-    class CNoSink : public CScanSink {
-        void OnFieldEnd(int, int, std::string_view, bool) override {}
-        void OnEndOfFile(int, int, std::string_view) override {}
-    } sink;
-    std::fseek(m_pFile, 0, SEEK_SET);
-    const SCAN_RESULT result = CRecordScanner(m_szFieldDelim, m_szRecordDelim).Scan(m_pFile, 0, sink);
-    m_window.m_nRecordCount = result.nRecordCount;
-    m_window.m_grid.m_strRecordPos =
-        FormatInt(m_window.m_nCurRecord) + " of " + FormatInt(result.nRecordCount);
+    m_run = RUN_INPUT{};
+    m_run.bActive = true;
+    struct stat info {};
+    const int fd = ::fileno(m_pFile);
+    if (fd >= 0 && ::fstat(fd, &info) == 0) {
+        m_run.bKnown = true;
+        m_run.nDev = info.st_dev;
+        m_run.nIno = info.st_ino;
+        if (S_ISREG(info.st_mode))
+            m_run.nSize = info.st_size;
+    }
 }
 
-bool CDelimitedConverter::IsOnePass() const
+bool CDelimitedConverter::IsRunFile(FILE* pFile) const
 {
-    const bool bNegative = std::any_of(m_window.m_mapList.begin(), m_window.m_mapList.end(),
-                                       [](const auto& pMap) { return pMap->m_nField < 0; });
-    return COnePassExport::IsExact(m_szFieldDelim, m_szRecordDelim) && !bNegative;
+    struct stat info {};
+    const int fd = ::fileno(pFile);
+    if (!m_run.bKnown || fd < 0 || ::fstat(fd, &info) != 0)
+        return true;  // a stream without a file to compare is taken as the run's
+    return info.st_dev == m_run.nDev && info.st_ino == m_run.nIno;
+}
+
+void CDelimitedConverter::FailRun(const std::string& strReason)
+{
+    if (m_run.strFault.empty())
+        m_run.strFault = strReason;
+}
+
+void CDelimitedConverter::CheckRunScan(const SCAN_RESULT& result)
+{
+    if (result.nReadErrno != 0)
+        FailRun(ReadErrorText(result.nReadErrno));
+    else if (m_run.nSize >= 0 && result.nBytes < static_cast<uint64_t>(m_run.nSize))
+        FailRun(ImportText("changed during the conversion"));
+}
+
+std::string CDelimitedConverter::ImportText(const std::string& strWhat) const
+{
+    return "import file " + Quoted(m_window.GetImportPathText()) + " " + strWhat;
+}
+
+std::string CDelimitedConverter::ReadErrorText(int nErrno) const
+{
+    return "read error on " + Quoted(m_window.GetImportPathText()) + ": " + std::strerror(nErrno);
+}
+
+std::string CDelimitedConverter::ReopenErrorText() const
+{
+    // The refresh found no file with content: say why the file cannot be opened, if it cannot.
+    const std::string strPath = m_window.GetImportPathText();
+    FILE* pFile = std::fopen(strPath.c_str(), "rb");
+    if (!pFile)
+        return "cannot open import file " + Quoted(strPath) + ": " + std::strerror(errno);
+    std::fclose(pFile);
+    return ImportText(m_run.bActive ? "changed during the conversion" : "is empty");
 }
 
 bool CDelimitedConverter::CheckImportFile()
@@ -443,7 +548,9 @@ bool CDelimitedConverter::CheckImportFile()
 int CDelimitedConverter::FinishOutput(FILE* pOut, int nResult, int nWriteErrno)
 {
     // Whatever happened, the document is handed to the file and closed now; a write, flush or
-    // close that fails turns the run into a failed one.
+    // close that fails turns the run into a failed one. A failed run leaves no document behind.
+    struct stat written {};
+    const bool bRegular = ::fstat(::fileno(pOut), &written) == 0 && S_ISREG(written.st_mode);
     errno = 0;
     if (nWriteErrno == 0 && (std::fflush(pOut) != 0 || std::ferror(pOut)))
         nWriteErrno = errno != 0 ? errno : EIO;
@@ -451,9 +558,14 @@ int CDelimitedConverter::FinishOutput(FILE* pOut, int nResult, int nWriteErrno)
     if (std::fclose(pOut) != 0 && nWriteErrno == 0)
         nWriteErrno = errno != 0 ? errno : EIO;
     if (nWriteErrno != 0) {
-        m_strLastError = "write error on " + Quoted(m_strOutputPath) + ": " + std::strerror(nWriteErrno);
-        return EXPORT_FAILED;
+        if (nResult != EXPORT_FAILED || m_strLastError.empty())
+            m_strLastError = "write error on " + Quoted(m_strOutputPath) + ": " + std::strerror(nWriteErrno);
+        nResult = EXPORT_FAILED;
     }
+    // Only the regular file this run wrote goes, not a device or whatever took its name since.
+    struct stat now {};
+    if (nResult == EXPORT_FAILED && bRegular && ::lstat(m_strOutputPath.c_str(), &now) == 0 &&
+        now.st_dev == written.st_dev && now.st_ino == written.st_ino)
+        ::unlink(m_strOutputPath.c_str());
     return nResult;
 }
-

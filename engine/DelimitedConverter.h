@@ -11,6 +11,10 @@
 #include "FieldMap.h"
 
 class CConvertWindow;
+class CDocumentWriter;
+class CExportPlan;
+class CPreviewTrail;
+struct SCAN_RESULT;
 
 // The conversion engine. It acts on the state of the window handed to it (counters, preview
 // grid, mapping list, choice and path texts) and keeps only the import stream and the two
@@ -24,23 +28,29 @@ public:
     CDelimitedConverter(const CDelimitedConverter&) = delete;
     CDelimitedConverter& operator=(const CDelimitedConverter&) = delete;
 
-    // Delimiters from the window's choice texts and "Other" texts.
+    // Delimiters from the window's choice texts and "Other" texts; during an export they stay
+    // those the run began with.
     void UpdateDelimiters();
     // Enable the matching "Other" edit when the text is exactly "Other"; return 1.
     int EnableFieldDelimOther(const std::string& strChoice);
     int EnableRecordDelimOther(const std::string& strChoice);
 
     // Takes ownership of pFile (may be null), closing the stream held before; returns 1.
+    // During an export the run keeps the stream it reads: a stream handed over then is closed at
+    // once, and when it is another file than the run's, the run fails as the file changed.
     int SetImportFile(FILE* pFile);
 
     // The record scan: clamps the counters, reads the whole file, fills the grid; returns 1.
-    // Without an import file it shows the open error message and changes nothing.
+    // Without an import file it shows the open error message and changes nothing. A read error
+    // ends the scan as the end of the file would; ScanFailed() then tells it, with the reason
+    // ("read error on '<path>': <reason>") in GetLastError().
     int LoadPreview();
     // The same scan where record nRecord is known to start at byte nOffset, outside quotes:
     // when the current record is nRecord or later, the records before it are not read again.
-    int LoadPreviewFrom(int64_t nOffset, int nRecord);
-    int ClampCurrentRecord();
-    int ClampFirstField();
+    int LoadPreviewFrom(int64_t nOffset, int64_t nRecord);
+    bool ScanFailed() const { return m_bScanFailed; }
+    int64_t ClampCurrentRecord();
+    int64_t ClampFirstField();
     // Bytes the scan reads at a time (0: the scanner's own size); tests set small values.
     void SetScanChunk(size_t nBytes) { m_nScanChunk = nBytes; }
     // How long a file must stand unchanged before a scan keeps its record count for the next
@@ -50,7 +60,8 @@ public:
     // 1 and the record's id and type filled when its name is a catalogue name; else 0.
     int LookupFieldType(CFieldMap* pMap) const;
 
-    // Inserts or replaces in place by field number; the list takes ownership.
+    // Inserts or replaces in place by field number; the list takes ownership. During an export
+    // the list stays as the run found it: both leave it unchanged.
     void AddMapping(std::unique_ptr<CFieldMap> pMap);
     int CollectMappings();  // every named row becomes a record; returns 1
     int ShowMappings();     // rewrites the twelve name texts from the list; returns 1
@@ -64,8 +75,16 @@ public:
     int CloseOutput(FILE* pOut);    // trailer, flush, close; 1, or 0 on a write error
 
     // Converts the whole import file: EXPORT_OK, EXPORT_FAILED (reason in GetLastError())
-    // or EXPORT_CANCELLED.
+    // or EXPORT_CANCELLED. A failed run removes the document it opened; a cancelled one keeps
+    // what it wrote. Every read error fails the run, and so does an import file that cannot be
+    // reopened, is replaced or ends before the bytes it held when the run began.
     int Export();
+    bool IsExporting() const { return m_run.bActive; }
+
+    // The check of a scan of the run's stream (a read error or a file that ended short fails
+    // the run). RunFailed() tells whether the run failed so far.
+    void CheckRunScan(const SCAN_RESULT& result);
+    bool RunFailed() const { return !m_run.strFault.empty(); }
 
     // The reason of the last failed OpenOutput or Export, as one short line naming the path.
     const std::string& GetLastError() const { return m_strLastError; }
@@ -81,20 +100,40 @@ public:
     char m_szRecordDelim[MAX_DELIMITER + 1] = {};
 
 private:
+    // The import file of the run under way: its identity and size when the run began (size -1
+    // when it cannot be told), and the first fault met.
+    struct RUN_INPUT {
+        bool bActive = false;
+        bool bKnown = false;
+        unsigned long long nDev = 0, nIno = 0;
+        int64_t nSize = -1;
+        std::string strFault;
+    };
+
     CConvertWindow& m_window;
     bool CheckImportFile();
+    void BeginRun();
+    void EndRun() { m_run.bActive = false; }
+    void FailRun(const std::string& strReason);
+    bool IsRunFile(FILE* pFile) const;
+    int RunExport(FILE* pOut);
+    int RunOnePass(const CExportPlan& plan, CDocumentWriter& writer, CPreviewTrail& trail);
+    int RunGeneral(const CExportPlan& plan, CDocumentWriter& writer, CPreviewTrail& trail);
     // The export reads the file in one pass: the delimiters allow it and no field number is
     // below 0.
     bool IsOnePass() const;
     // Counts the records into the window and its record position text, the grid unchanged.
     void CountRecords();
-    int RunExport(FILE* pOut);
     int FinishOutput(FILE* pOut, int nResult, int nWriteErrno);
+    std::string ImportText(const std::string& strWhat) const;
+    std::string ReadErrorText(int nErrno) const;
+    std::string ReopenErrorText() const;
 
     std::string m_strLastError;
     std::string m_strOutputPath;
     std::chrono::nanoseconds m_pacing{0};
     size_t m_nScanChunk = 0;
+    bool m_bScanFailed = false;
     // The next scan stops after the current record and leaves the count open: set for the
     // opening refresh of a run that counts the records itself and shows no progress.
     bool m_bCountLater = false;
@@ -108,10 +147,12 @@ private:
         uint64_t nDevice = 0, nInode = 0;
         int64_t nSize = 0, nModified = 0, nChanged = 0;  // bytes, and times in nanoseconds
         std::string strFieldDelim, strRecordDelim;
-        int nCount = 0;
+        int64_t nCount = 0;
     };
-    bool RecalledCount(int& nCount) const;
-    void RememberCount(int nCount);
+    bool RecalledCount(int64_t& nCount) const;
+    void RememberCount(int64_t nCount);
     COUNT_MEMO m_countMemo;
     std::chrono::nanoseconds m_countSettle = std::chrono::seconds(3);
+    long long m_nHandOvers = 0;  // streams handed over by SetImportFile
+    RUN_INPUT m_run;
 };

@@ -15,14 +15,14 @@ class CExportPlan {
 public:
     struct GROUP {
         std::string strHead;          // group head in file form
-        std::vector<int32_t> fields;  // field numbers, first mapping's first
+        std::vector<int64_t> fields;  // field numbers, first mapping's first
         std::size_t nMapping;         // list position of the mapping that opens the group
     };
 
     CExportPlan(const CMapList& list, const CDelimitedConverter& converter);
 
     std::vector<GROUP> m_groups;
-    std::vector<int32_t> m_fetches;  // field numbers in the order a record fetches them
+    std::vector<int64_t> m_fetches;  // field numbers in the order a record fetches them
     std::size_t m_nMappings = 0;     // user-interface turns per record
     bool m_bNegativeField = false;   // a field number below 0 is mapped
 };

@@ -11,7 +11,7 @@ class CFieldMap {
 public:
     virtual ~CFieldMap() = default;
 
-    int32_t m_nField = 0;
+    int64_t m_nField = 0;
     int32_t m_nMapId = 0;
     std::string m_strType;
     std::string m_strName;

@@ -1,29 +1,10 @@
 #include "FieldRender.h"
 
-#include <emmintrin.h>
-
-#include <algorithm>
 #include <cstring>
 
-namespace {
+#include "ByteScan.h"
 
-// Length of the run at p (up to n bytes) that renders as it stands: no double quote, ampersand,
-// LF, NUL or byte above 127.
-std::size_t PlainRun(const char* p, std::size_t n)
-{
-    const __m128i quote = _mm_set1_epi8('"'), amp = _mm_set1_epi8('&'), lf = _mm_set1_epi8('\n');
-    const __m128i zero = _mm_setzero_si128();
-    // Reads up to 15 bytes beyond n: every buffer rendered from keeps PAD bytes after its end.
-    for (std::size_t i = 0; i < n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, amp)),
-                                         _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, zero)));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit) | _mm_movemask_epi8(v));
-        if (mask)
-            return std::min(n, i + __builtin_ctz(mask));
-    }
-    return n;
-}
+namespace {
 
 int FirstByte(const std::string& strDelim)
 {
@@ -65,7 +46,8 @@ char* CFieldRender::RenderByte(unsigned char b, bool& bQuoted, char* pOut) const
 char* CFieldRender::Render(const char* p, const char* pEnd, bool& bQuoted, char* pOut) const
 {
     while (p < pEnd) {
-        const std::size_t nPlain = PlainRun(p, static_cast<std::size_t>(pEnd - p));
+        const std::size_t nPlain = ByteScan::PlainRun(reinterpret_cast<const unsigned char*>(p),
+                                                      static_cast<std::size_t>(pEnd - p), '\n', '\n');
         if (nPlain <= 16)
             std::memcpy(pOut, p, 16);  // the output has PAD bytes of room, the input PAD bytes more
         else

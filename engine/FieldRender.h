@@ -15,7 +15,8 @@ public:
 
     // Longest output of n input bytes.
     static constexpr std::size_t MaxOutput(std::size_t n) { return n * 5 + PAD; }
-    // Readable bytes needed beyond the input's end and writable beyond the output's end.
+    // Readable bytes needed beyond the input's end and writable beyond the output's end
+    // (at least ByteScan::OVERREAD, and 16 for the copy of a short run).
     static constexpr std::size_t PAD = 64;
 
     // Renders [p, pEnd) into pOut, carrying the quote state; returns the output's end.

@@ -58,7 +58,7 @@ CGeneralExport::CGeneralExport(FILE* pImport, const std::string& strFieldDelim,
     // A fetch reads its own field, or, once a field number below 0 moved the view before
     // field 1, one of the first twelve fields.
     bool bNegative = false;
-    for (int32_t n : plan.m_fetches) {
+    for (int64_t n : plan.m_fetches) {
         if (n > 0)
             m_needed.push_back(n);
         bNegative = bNegative || n < 0;
@@ -71,23 +71,22 @@ CGeneralExport::CGeneralExport(FILE* pImport, const std::string& strFieldDelim,
 
 CGeneralExport::RESULT CGeneralExport::Run()
 {
-    int nCount = m_window.m_nRecordCount;
+    int64_t nCount = m_window.m_nRecordCount;
     if (nCount < 1)
-        return {EXPORT_OK, 0, 0};
-    const int nFd = ::fileno(m_pImport);
-    m_pStarts = std::make_unique<CImportCursor>(nFd, WALK_BUFFER);
-    m_pSplit = std::make_unique<CImportCursor>(nFd, SPLIT_BUFFER);
+        return {EXPORT_OK, 0, 0, -1};
+    m_pStarts = std::make_unique<CImportCursor>(m_pImport, WALK_BUFFER);
+    m_pSplit = std::make_unique<CImportCursor>(m_pImport, SPLIT_BUFFER);
 
     int64_t nWrittenStart = 0;
-    const auto fail = [&] { return RESULT{EXPORT_FAILED, m_nReadErrno, nWrittenStart}; };
+    const auto fail = [&] { return RESULT{EXPORT_FAILED, m_nReadErrno, nWrittenStart, BytesAtEnd()}; };
     RECORD record;
-    int nCur = 1;
+    int64_t nCur = 1;
     int64_t nStart = 0;
     if (!WalkPlain(*m_pStarts, m_starts, INT64_MAX, true) ||
         !Split(nStart, m_starts.bEnd ? -1 : m_starts.nPos, record))
         return fail();
     CPreviewTrail::SCAN scan{1, 1, false, nCount, nCount};
-    for (int nCounter = 1; nCounter <= nCount; ++nCounter) {
+    for (int64_t nCounter = 1; nCounter <= nCount; ++nCounter) {
         std::size_t nGroups = 0;
         nWrittenStart = record.nStart;
         const bool bWritten = WriteRecord(record, nGroups);
@@ -95,7 +94,7 @@ CGeneralExport::RESULT CGeneralExport::Run()
                                          record.totals.bRecordEnded};
         m_trail.Record(nCounter, shape, nGroups, scan);
         if (m_bCancelled)
-            return {EXPORT_CANCELLED, 0, nWrittenStart};
+            return {EXPORT_CANCELLED, 0, nWrittenStart, BytesAtEnd()};
         if (!bWritten)
             return fail();
         m_writer.BodyEnd();
@@ -103,7 +102,7 @@ CGeneralExport::RESULT CGeneralExport::Run()
         if (nCounter >= nCount || nCur >= nCount || m_progressPacer.Due())
             m_window.ReportProgress(nCur, std::to_string(nCur) + " of " + std::to_string(nCount));
         if (m_writer.Failed())
-            return {EXPORT_FAILED, 0, nWrittenStart};
+            return {EXPORT_FAILED, 0, nWrittenStart, BytesAtEnd()};
 
         // The scan of the next record: clamped against the count, and scanned once more at
         // the last record when the file holds no record after it.
@@ -119,12 +118,26 @@ CGeneralExport::RESULT CGeneralExport::Run()
                     return fail();
             }
         }
-        nCount = static_cast<int>(std::min<int64_t>(nCur + record.totals.nAfter, INT_MAX));
+        nCount = nCur + record.totals.nAfter;
         scan.nCur = nCur;
         scan.nCountAfter = nCount;
         m_window.m_nRecordCount = nCount;
     }
-    return {EXPORT_OK, 0, nWrittenStart};
+    return {EXPORT_OK, 0, nWrittenStart, BytesAtEnd()};
+}
+
+int64_t CGeneralExport::BytesAtEnd() const
+{
+    int64_t nEnd = -1;
+    const auto take = [&](const std::unique_ptr<CImportCursor>& pCursor) {
+        if (pCursor && pCursor->GetEnd() >= 0 && (nEnd < 0 || pCursor->GetEnd() < nEnd))
+            nEnd = pCursor->GetEnd();
+    };
+    take(m_pStarts);
+    take(m_pSplit);
+    for (const TAIL& tail : m_tails)
+        take(tail.pCursor);
+    return nEnd;
 }
 
 bool CGeneralExport::Matches(CImportCursor& cursor, int64_t nPos, const std::string& delim,
@@ -206,7 +219,7 @@ bool CGeneralExport::CountAfter(int64_t nEnd, int64_t& nAfter)
     TAIL& tail = *std::min_element(m_tails.begin(), m_tails.end(),
                                    [](const TAIL& a, const TAIL& b) { return a.nUsed < b.nUsed; });
     if (!tail.pCursor)
-        tail.pCursor = std::make_unique<CImportCursor>(::fileno(m_pImport), WALK_BUFFER);
+        tail.pCursor = std::make_unique<CImportCursor>(m_pImport, WALK_BUFFER);
     PLAIN walk;
     walk.nPos = nEnd;
     if (!WalkPlain(*tail.pCursor, walk, INT64_MAX, false))
@@ -224,8 +237,8 @@ bool CGeneralExport::Split(int64_t nStart, int64_t nNext, RECORD& record)
     const std::string& fd = m_strFieldDelim;
     const std::string& rd = m_strRecordDelim;
     const bool bShared = m_bNextShares && nStart == m_nSharedNext;
-    const int nOffset = bShared ? m_nSharedOffset : 0;
-    const int nNeedMax = m_needed.empty() ? 0 : m_needed.back();
+    const int64_t nOffset = bShared ? m_nSharedOffset : 0;
+    const int64_t nNeedMax = m_needed.empty() ? 0 : m_needed.back();
     CImportCursor& cursor = *m_pSplit;
     cursor.Hold(nStart);
     record.nStart = nStart;
@@ -234,7 +247,7 @@ bool CGeneralExport::Split(int64_t nStart, int64_t nNext, RECORD& record)
 
     int64_t nPos = nStart, nFieldStart = nStart;
     bool bQuoted = false, bChecked = nNext < 0, bVisits = false, bDone = false;
-    int nFields = 0, nBefore = 0;
+    int64_t nFields = 0, nBefore = 0;
     TOTALS totals;
     const auto endField = [&](int64_t nEnd) {
         ++nFields;
@@ -314,7 +327,7 @@ bool CGeneralExport::Split(int64_t nStart, int64_t nNext, RECORD& record)
         record.totals.nFields = m_shared.nFields - nOffset;
         record.totals.nLastStart = std::max(m_shared.nLastStart, nStart);
     }
-    const int nWalkOffset = bDone ? 0 : nOffset;
+    const int64_t nWalkOffset = bDone ? 0 : nOffset;
     m_bNextShares = bVisits;
     m_nSharedNext = nNext;
     m_nSharedOffset = nWalkOffset + nBefore;
@@ -355,20 +368,22 @@ const std::vector<CGeneralExport::FETCH>& CGeneralExport::Fetches(const CPreview
     // Every record's fetches start from its first field in view; one out of view moves the
     // view to it, clamped to the record's ended fields, and reads the row it then has.
     m_fetches.clear();
-    long long nFirst = 1;
-    for (int32_t n : m_plan.m_fetches) {
-        if (n < nFirst || n > nFirst + PREVIEW_ROWS - 1) {
-            nFirst = std::min<long long>(n, shape.nFields);
+    // a - b for a >= b, without overflow.
+    const auto past = [](int64_t a, int64_t b) { return static_cast<uint64_t>(a) - static_cast<uint64_t>(b); };
+    int64_t nFirst = 1;
+    for (int64_t n : m_plan.m_fetches) {
+        if (n < nFirst || past(n, nFirst) > PREVIEW_ROWS - 1) {
+            nFirst = std::min(n, shape.nFields);
             if (nFirst == 0)
                 nFirst = 1;
         }
-        const long long r = n - nFirst;
-        const long long nLow = std::max(nFirst, 1LL);
-        const long long nHigh = std::min<long long>(nFirst + PREVIEW_ROWS - 1, shape.nFields);
-        const long long nFilled = std::max(0LL, nHigh - nLow + 1);
+        const int64_t r = n < nFirst || past(n, nFirst) > PREVIEW_ROWS ? -1 : n - nFirst;
+        const int64_t nLow = std::max<int64_t>(nFirst, 1);
+        const int64_t nHigh = std::min<int64_t>(nFirst + PREVIEW_ROWS - 1, shape.nFields);
+        const int64_t nFilled = std::max<int64_t>(0, nHigh - nLow + 1);
         FETCH fetch;
         if (r >= 0 && r < nFilled)
-            fetch = {SOURCE::FIELD, static_cast<int>(nLow + r)};
+            fetch = {SOURCE::FIELD, nLow + r};
         else if (r >= 0 && r == nFilled && nFilled < PREVIEW_ROWS && shape.bLast)
             fetch = {SOURCE::UNENDED, 0};
         m_fetches.push_back(fetch);

@@ -31,6 +31,7 @@ public:
         int nResult;     // EXPORT_OK, EXPORT_FAILED (read or write error) or EXPORT_CANCELLED
         int nReadErrno;  // set when reading the import file failed
         int64_t nLastStart;  // where the last record written starts
+        int64_t nBytesAtEnd;  // where a read met the file's end (the least such), -1 if none did
     };
 
     CGeneralExport(FILE* pImport, const std::string& strFieldDelim,
@@ -38,8 +39,8 @@ public:
                    CDocumentWriter& writer, CConvertWindow& window, CPreviewTrail& trail,
                    std::chrono::nanoseconds pacing);
 
-    // Runs from the window's state after the run's opening refresh; reads the import by
-    // positioned reads and never moves its stream. The trail gets every record's course.
+    // Runs from the window's state after the run's opening refresh, reading the import stream
+    // it was given (seekable) and no other. The trail gets every record's course.
     RESULT Run();
 
     // The first user-interface turn passed: the step-by-step run would have looked every
@@ -59,7 +60,7 @@ private:
     };
     // What a split record comes to beyond its needed fields.
     struct TOTALS {
-        int nFields = 0;            // fields ended by a delimiter
+        int64_t nFields = 0;        // fields ended by a delimiter
         bool bRecordEnded = false;  // its record delimiter was found
         int64_t nEnd = 0;           // just past that delimiter, or the file's end
         int64_t nLastStart = 0;     // start of the text after its last delimiter
@@ -84,7 +85,7 @@ private:
     enum class SOURCE { EMPTY, FIELD, UNENDED };
     struct FETCH {
         SOURCE source = SOURCE::EMPTY;
-        int nField = 0;
+        int64_t nField = 0;
     };
 
     // Splits the record at nStart; nNext is the next record's start (-1: none).
@@ -92,6 +93,7 @@ private:
     bool WalkPlain(CImportCursor& cursor, PLAIN& walk, int64_t nTarget, bool bStopAtStart);
     bool CountAfter(int64_t nEnd, int64_t& nAfter);
     bool Matches(CImportCursor& cursor, int64_t nPos, const std::string& delim, bool& bMatch);
+    int64_t BytesAtEnd() const;
 
     // Body start and the groups written before a cancel, or all; false on a read error.
     bool WriteRecord(const RECORD& record, std::size_t& nGroups);
@@ -119,9 +121,9 @@ private:
     TOTALS m_shared;
     bool m_bNextShares = false;
     int64_t m_nSharedNext = -1;  // that next start
-    int m_nSharedOffset = 0;     // fields the shared walk ended before it
+    int64_t m_nSharedOffset = 0;  // fields the shared walk ended before it
 
-    std::vector<int32_t> m_needed;  // field numbers a fetch may read, ascending, once each
+    std::vector<int64_t> m_needed;  // field numbers a fetch may read, ascending, once each
     CPreviewTrail::SHAPE m_fetchShape;
     std::vector<FETCH> m_fetches;
     bool m_bFetchesValid = false;

@@ -1,12 +1,10 @@
 #include "ImportCursor.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-CImportCursor::CImportCursor(int nFd, std::size_t nBuffer) : m_nFd(nFd)
+CImportCursor::CImportCursor(FILE* pFile, std::size_t nBuffer) : m_pFile(pFile)
 {
     m_buffer.resize(std::max<std::size_t>(nBuffer, 256) + PAD);
 }
@@ -38,19 +36,22 @@ bool CImportCursor::Refill(int64_t nPos, std::size_t nNeed)
         m_nLen = 0;
     }
     m_nBase = nStart;
-    const std::size_t nWant = static_cast<std::size_t>(nPos - nStart) + nNeed;
+    const std::size_t nWant = std::min(static_cast<std::size_t>(nPos - nStart) + nNeed, nRoom);
     while (m_nLen < nWant && m_nBase + static_cast<int64_t>(m_nLen) < m_nEnd) {
-        const ssize_t nGot = ::pread(m_nFd, m_buffer.data() + m_nLen, nRoom - m_nLen,
-                                     m_nBase + static_cast<int64_t>(m_nLen));
-        if (nGot < 0) {
-            if (errno == EINTR)
-                continue;
+        std::clearerr(m_pFile);
+        errno = 0;
+        if (::fseeko(m_pFile, m_nBase + static_cast<int64_t>(m_nLen), SEEK_SET) != 0) {
+            m_nErrno = errno != 0 ? errno : EIO;
+            return false;
+        }
+        const std::size_t nGot = std::fread(m_buffer.data() + m_nLen, 1, nRoom - m_nLen, m_pFile);
+        if (std::ferror(m_pFile)) {
             m_nErrno = errno != 0 ? errno : EIO;
             return false;
         }
         if (nGot == 0)
             m_nEnd = m_nBase + static_cast<int64_t>(m_nLen);
-        m_nLen += static_cast<std::size_t>(nGot);
+        m_nLen += nGot;
     }
     return true;
 }

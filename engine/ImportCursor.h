@@ -2,15 +2,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
-// Reads an import file forward from any offset through a buffer of its own, by positioned
-// reads (the stream's own position is never moved), so several readers can walk one file.
+// Reads an import stream forward from any offset through a buffer of its own, so several readers
+// can walk one file: each refill seeks the stream to the offset it needs and reads a large piece.
 // Bytes from a held offset on are kept across refills while they fit in half the buffer.
 class CImportCursor {
 public:
-    // nFd is not owned; nBuffer bytes are read at a time.
-    CImportCursor(int nFd, std::size_t nBuffer);
+    // pFile is not owned and must be seekable; nBuffer bytes are read at a time.
+    CImportCursor(FILE* pFile, std::size_t nBuffer);
 
     // Makes up to nNeed bytes from nPos readable; returns a pointer to nPos's byte and sets
     // nAvail to the bytes readable from there (fewer than nNeed only where the file ends; at
@@ -20,13 +21,15 @@ public:
     void Hold(int64_t nPos) { m_nHold = nPos; }
     // The errno of the first failed read, 0 while none failed.
     int GetErrno() const { return m_nErrno; }
+    // Where a read met the file's end, -1 while none did.
+    int64_t GetEnd() const { return m_nEnd == INT64_MAX ? -1 : m_nEnd; }
 
     static constexpr std::size_t PAD = 64;
 
 private:
     bool Refill(int64_t nPos, std::size_t nNeed);
 
-    int m_nFd;
+    FILE* m_pFile;
     std::vector<unsigned char> m_buffer;
     int64_t m_nBase = 0;      // file offset of m_buffer[0]
     std::size_t m_nLen = 0;   // bytes held

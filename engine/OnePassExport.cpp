@@ -1,17 +1,19 @@
 #include "OnePassExport.h"
 
-#include <emmintrin.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
+#include "ByteScan.h"
 #include "ConvertWindow.h"
 #include "Constants.h"
 #include "DocumentWriter.h"
 #include "ExportPlan.h"
 #include "FieldRender.h"
+#include "RecordScanner.h"
 
 namespace {
 
@@ -21,39 +23,9 @@ constexpr std::size_t RENDER_BLOCK = 1 << 16;   // input bytes rendered per rese
 constexpr std::size_t SPILL_BLOCK = 1 << 16;    // bytes read back at a time
 
 constexpr std::size_t PAD = 64;  // readable bytes kept beyond every buffer's end
+static_assert(PAD >= ByteScan::BLOCK && PAD >= ByteScan::OVERREAD);
 
-// Bit i of each mask set where byte p[i] equals its byte, for the 64 bytes at p.
-inline void Masks64(const char* p, char a, char b, char c, uint64_t& maskA, uint64_t& maskB, uint64_t& maskC)
-{
-    const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c);
-    maskA = maskB = maskC = 0;
-    for (int i = 0; i < 4; ++i) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-        const auto bits = [&](__m128i v) {
-            return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, v)))) << (16 * i);
-        };
-        maskA |= bits(va);
-        maskB |= bits(vb);
-        maskC |= bits(vc);
-    }
-}
-
-// Bit k = XOR of bits 0..k of x.
-inline uint64_t PrefixXor(uint64_t x)
-{
-    for (int nShift = 1; nShift < 64; nShift *= 2)
-        x ^= x << nShift;
-    return x;
-}
-
-// The delimiter's bytes stand at p (at least its length is readable there).
-inline bool Matches(const char* p, const std::string& delim)
-{
-    for (std::size_t i = 1; i < delim.size(); ++i)
-        if (p[i] != delim[i])
-            return false;
-    return true;  // the first byte is the one that was found
-}
+const unsigned char* Bytes(const char* p) { return reinterpret_cast<const unsigned char*>(p); }
 
 }  // namespace
 
@@ -68,7 +40,7 @@ COnePassExport::COnePassExport(FILE* pImport, const std::string& strFieldDelim,
       m_nRecordCount(window.m_nRecordCount)
 {
     for (const CExportPlan::GROUP& group : plan.m_groups)
-        for (int32_t n : group.fields)
+        for (int64_t n : group.fields)
             if (n > 0)
                 m_needed.push_back(n);
     std::sort(m_needed.begin(), m_needed.end());
@@ -76,7 +48,7 @@ COnePassExport::COnePassExport(FILE* pImport, const std::string& strFieldDelim,
     m_slots.resize(m_needed.size());
     for (const CExportPlan::GROUP& group : plan.m_groups) {
         std::vector<int> slots;
-        for (int32_t n : group.fields) {
+        for (int64_t n : group.fields) {
             auto it = std::lower_bound(m_needed.begin(), m_needed.end(), n);
             slots.push_back(n > 0 ? static_cast<int>(it - m_needed.begin()) : -1);
         }
@@ -101,10 +73,10 @@ bool COnePassExport::IsExact(const std::string& strFieldDelim, const std::string
 COnePassExport::RESULT COnePassExport::Run()
 {
     if (m_nRecordCount < 1)
-        return {EXPORT_OK, 0, 0, 0};
+        return {EXPORT_OK, 0, 0, false, -1, 0};
     m_buffer.resize(READ_SIZE + KEEP_LIMIT + MAX_DELIMITER + PAD);
     if (std::fseek(m_pImport, 0, SEEK_SET) != 0)
-        return {EXPORT_FAILED, errno, 0, 0};
+        return {EXPORT_FAILED, errno, 0, false, -1, 0};
 
     const std::string& fd = m_strFieldDelim;
     const std::string& rd = m_strRecordDelim;
@@ -130,26 +102,27 @@ COnePassExport::RESULT COnePassExport::Run()
         const char* p = m_buffer.data() + nBase;
         const std::size_t nSpan = std::min<std::size_t>(64, m_nLen - nBase);
         const uint64_t valid = nSpan == 64 ? ~uint64_t{0} : (uint64_t{1} << nSpan) - 1;
-        uint64_t quotes, fieldBits, recordBits;
-        Masks64(p, '"', fd0, rd0, quotes, fieldBits, recordBits);
-        quotes &= valid;
-        uint64_t inside = PrefixXor(quotes) ^ quotes;
+        const uint64_t quotes = ByteScan::Mask64(Bytes(p), '"') & valid;
+        const uint64_t fieldBits = ByteScan::Mask64(Bytes(p), static_cast<unsigned char>(fd0));
+        const uint64_t recordBits = ByteScan::Mask64(Bytes(p), static_cast<unsigned char>(rd0));
+        uint64_t inside = ByteScan::PrefixXor(quotes) ^ quotes;
         if (bQuoted)
             inside = ~inside;
         uint64_t candidates = (fieldBits | recordBits) & valid & ~inside & ~quotes;
         std::size_t nNext = nBase + nSpan;
-        bool bNextQuoted = bQuoted != ((__builtin_popcountll(quotes) & 1) != 0);
+        bool bNextQuoted = bQuoted != ((std::popcount(quotes) & 1) != 0);
         bool bRestart = false;
         // The fields of the record being read, kept in registers through the block.
-        int nFields = m_nFields;
+        int64_t nFields = m_nFields;
         int64_t nFieldStart = m_nFieldStart;
         const int64_t nFileBase = m_nBase;
         while (candidates) {
-            const std::size_t i = static_cast<std::size_t>(__builtin_ctzll(candidates));
+            const std::size_t i = static_cast<std::size_t>(std::countr_zero(candidates));
             const std::size_t nAt = nBase + i;
             const bool bField = ((fieldBits >> i) & 1) != 0;
             const std::size_t nDelim = bField ? nFieldDelim : nRecordDelim;
-            if (nDelim > 1 && (m_nLen - nAt < nDelim || !Matches(m_buffer.data() + nAt, bField ? fd : rd))) {
+            if (nDelim > 1 && (m_nLen - nAt < nDelim ||
+                               !ByteScan::StartsWith(Bytes(m_buffer.data() + nAt), (bField ? fd : rd).data(), nDelim))) {
                 candidates &= candidates - 1;
                 continue;
             }
@@ -205,10 +178,13 @@ COnePassExport::RESULT COnePassExport::Run()
         EmitRecord({m_nFields, true, false});
     }
     if (m_nReadErrno != 0)
-        return {EXPORT_FAILED, m_nReadErrno, m_nRecord, m_nLastStart};
+        return {EXPORT_FAILED, m_nReadErrno, m_nRecord, false, -1, m_nLastStart};
     if (m_bCancelled)
-        return {EXPORT_CANCELLED, 0, m_nRecord, m_nLastStart};
-    return {m_bFailed ? EXPORT_FAILED : EXPORT_OK, 0, m_nRecord, m_nLastStart};
+        return {EXPORT_CANCELLED, 0, m_nRecord, false, -1, m_nLastStart};
+    // A count left to the run cannot be short of the file.
+    const bool bShort = m_bEof && m_nRecord < m_nRecordCount && m_nRecordCount != CRecordScanner::UNCOUNTED;
+    const int64_t nBytesAtEnd = m_bEof ? m_nBase + static_cast<int64_t>(m_nLen) : -1;
+    return {m_bFailed || bShort ? EXPORT_FAILED : EXPORT_OK, 0, m_nRecord, bShort, nBytesAtEnd, m_nLastStart};
 }
 
 bool COnePassExport::Refill()
@@ -220,19 +196,20 @@ bool COnePassExport::Refill()
     m_nBase = nKeep;
     m_nLen -= nDrop;
     m_nPos -= nDrop;
+    errno = 0;
     const std::size_t nRead = std::fread(m_buffer.data() + m_nLen, 1, m_buffer.size() - PAD - m_nLen, m_pImport);
     m_nLen += nRead;
-    if (nRead == 0) {
+    if (std::ferror(m_pImport)) {
         m_bEof = true;
-        if (std::ferror(m_pImport)) {
-            m_nReadErrno = errno != 0 ? errno : EIO;
-            return false;
-        }
+        m_nReadErrno = errno != 0 ? errno : EIO;
+        return false;
     }
+    if (nRead == 0)
+        m_bEof = true;
     return true;
 }
 
-void COnePassExport::NoteField(int nField, int64_t nStart, int64_t nEnd)
+void COnePassExport::NoteField(int64_t nField, int64_t nStart, int64_t nEnd)
 {
     if (m_nNextSlot < m_needed.size() && m_needed[m_nNextSlot] == nField) {
         m_slots[m_nNextSlot++] = {nStart, nEnd};
@@ -242,7 +219,7 @@ void COnePassExport::NoteField(int nField, int64_t nStart, int64_t nEnd)
 
 bool COnePassExport::EmitRecord(const CPreviewTrail::SHAPE& shape)
 {
-    const int k = ++m_nRecord;
+    const int64_t k = ++m_nRecord;
     m_nLastStart = m_nRecordStart;
     m_writer.BodyStart();
     const std::size_t nGroups = WriteGroups();

@@ -22,8 +22,10 @@ public:
     struct RESULT {
         int nResult;  // EXPORT_OK, EXPORT_FAILED (read error or write error) or EXPORT_CANCELLED
         int nReadErrno;   // set when reading the import file failed
-        int nRecords;     // bodies begun
-        int64_t nLastStart;  // where the last record begun starts
+        int64_t nRecords; // bodies begun
+        bool bShort;      // the file ended before the records the window counted
+        int64_t nBytesAtEnd;  // bytes of the file when its end was read; -1 if it was not
+        int64_t nLastStart;   // where the last record begun starts
     };
 
     COnePassExport(FILE* pImport, const std::string& strFieldDelim,
@@ -53,7 +55,7 @@ private:
 
     bool Refill();
     // Field nField spans [nStart, nEnd): kept when it is the next needed one.
-    void NoteField(int nField, int64_t nStart, int64_t nEnd);
+    void NoteField(int64_t nField, int64_t nStart, int64_t nEnd);
     bool EmitRecord(const CPreviewTrail::SHAPE& shape);
     std::size_t WriteGroups();  // groups written before a cancel, or all
     bool IsEmptyText(const RANGE& range);
@@ -81,14 +83,14 @@ private:
     int m_nReadErrno = 0;
 
     // The record being read.
-    int m_nRecord = 0;  // records begun so far
-    int m_nRecordCount;  // the window's count when the run began
+    int64_t m_nRecord = 0;  // records begun so far
+    int64_t m_nRecordCount;  // the window's count when the run began
     int64_t m_nRecordStart = 0, m_nFieldStart = 0;
     int64_t m_nLastStart = 0;  // start of the last record begun
-    int m_nFields = 0;           // fields ended so far
+    int64_t m_nFields = 0;       // fields ended so far
     std::size_t m_nNextSlot = 0; // next entry of m_needed to reach
-    int m_nWant = 0;             // its field number, 0 when all are reached
-    std::vector<int32_t> m_needed;  // mapped field numbers above 0, ascending, once each
+    int64_t m_nWant = 0;         // its field number, 0 when all are reached
+    std::vector<int64_t> m_needed;  // mapped field numbers above 0, ascending, once each
     std::vector<RANGE> m_slots;     // their ranges in the record being read
     std::vector<std::vector<int>> m_groupSlots;  // per group, per field: index into m_needed or -1
     bool m_bFailed = false, m_bCancelled = false, m_bLookedUp = false;

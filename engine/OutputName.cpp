@@ -1,16 +1,31 @@
 #include "OutputName.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-std::string COutputName::Choose(const std::string& strExportText, const std::string& strImportPath)
+#include <cerrno>
+
+FILE* COutputName::CreateDerived(const std::string& strImportPath, std::string& strPath)
 {
-    if (strExportText.size() >= 3)
-        return strExportText;
     const std::string strBase = DeriveBase(strImportPath);
-    std::string strName = strBase;
-    for (long long nCounter = 0; IsTaken(strName); ++nCounter)
-        strName = strBase + std::to_string(nCounter);
-    return strName;
+    strPath = strBase;
+    for (long long nCounter = 0;; ++nCounter) {
+        const int fd = ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            FILE* pOut = ::fdopen(fd, "wb");
+            if (!pOut) {
+                const int nError = errno;
+                ::close(fd);
+                ::unlink(strPath.c_str());
+                errno = nError;
+            }
+            return pOut;
+        }
+        if (errno != EEXIST)
+            return nullptr;
+        strPath = strBase + std::to_string(nCounter);
+    }
 }
 
 std::string COutputName::DeriveBase(const std::string& strImportPath)
@@ -19,12 +34,6 @@ std::string COutputName::DeriveBase(const std::string& strImportPath)
     const std::size_t nNameStart = nSlash == std::string::npos ? 0 : nSlash + 1;
     const std::size_t nDot = strImportPath.find('.', nNameStart);
     return strImportPath.substr(0, nDot) + ".qf";
-}
-
-bool COutputName::IsTaken(const std::string& strPath)
-{
-    struct stat st;
-    return ::lstat(strPath.c_str(), &st) == 0;
 }
 
 bool COutputName::IsSameFile(const std::string& strPathA, const std::string& strPathB)

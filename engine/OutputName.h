@@ -1,21 +1,20 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 // Names the output document and guards the import file against being written over.
 class COutputName {
 public:
-    // The Export To text when it has 3 characters or more. Otherwise a name derived from the
-    // import path: its file name cut at the first dot (or kept whole when it has none) with
-    // ".qf" added, then ".qf0", ".qf1", ... while anything exists under the name.
-    static std::string Choose(const std::string& strExportText, const std::string& strImportPath);
+    // Creates the document under a name derived from the import path: its file name cut at the
+    // first dot (or kept whole when it has none) with ".qf" added, then ".qf0", ".qf1", ...
+    // Each name is created exclusively (never through a link, never over anything that exists),
+    // moving on to the next while the name is taken. Returns the stream ("wb") with strPath set
+    // to the name; null with errno set when a name cannot be created for another reason.
+    static FILE* CreateDerived(const std::string& strImportPath, std::string& strPath);
 
     // The derived name without the counter: "/home/a.b/list.txt" gives "/home/a.b/list.qf".
     static std::string DeriveBase(const std::string& strImportPath);
-
-    // True when anything exists under the path: a file of any kind, readable or not, or a link
-    // (a dangling one included).
-    static bool IsTaken(const std::string& strPath);
 
     // True when both paths lead to the same existing file (same device and inode), whatever
     // links or ".." lead there.

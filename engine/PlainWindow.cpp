@@ -20,7 +20,7 @@ void CPlainWindow::Refresh()
     m_pConverter->ShowMappings();
 }
 
-void CPlainWindow::RefreshAndMove(int nRecord, int nFirst)
+void CPlainWindow::RefreshAndMove(int64_t nRecord, int64_t nFirst)
 {
     if (!OpenForRefresh())
         return;
@@ -51,7 +51,7 @@ bool CPlainWindow::OpenForRefresh()
     return true;
 }
 
-void CPlainWindow::ReportProgress(int nPos, const std::string& strText)
+void CPlainWindow::ReportProgress(int64_t nPos, const std::string& strText)
 {
     if (m_onProgress)
         m_onProgress(nPos, strText);

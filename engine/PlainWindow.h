@@ -25,7 +25,7 @@ public:
     void EnableFieldDelimOther(bool bEnable) override { m_bFieldOtherEnabled = bEnable; }
     void EnableRecordDelimOther(bool bEnable) override { m_bRecordOtherEnabled = bEnable; }
     void Refresh() override;
-    void ReportProgress(int nPos, const std::string& strText) override;
+    void ReportProgress(int64_t nPos, const std::string& strText) override;
     bool ShowsProgress() const override { return static_cast<bool>(m_onProgress); }
     bool UserInterfaceTurn() override;
     void ShowMessage(const std::string& strText) override { m_messages.push_back(strText); }
@@ -34,7 +34,7 @@ public:
     // as a freshly opened dialog does them. When the window is fresh, the second record lies
     // past the first and record bounds do not depend on the record split, both scans share one
     // pass over the file; the result is the same either way.
-    void RefreshAndMove(int nRecord, int nFirst);
+    void RefreshAndMove(int64_t nRecord, int64_t nFirst);
 
     // Opens the import path ("rb"): the size in bytes (below 1: no content, stream closed),
     // or -1 when the path is empty or cannot be opened (a directory counts as not opened).
@@ -49,7 +49,7 @@ public:
     bool m_bImportControlsEnabled = false;
     FILE* m_pImportFile = nullptr;  // copy of the last opened handle; the converter owns it
 
-    std::function<void(int, const std::string&)> m_onProgress;  // optional
+    std::function<void(int64_t, const std::string&)> m_onProgress;  // optional
     std::function<bool()> m_onTurn;                              // optional; true = cancel
     std::vector<std::string> m_messages;                         // message boxes shown
     std::vector<std::string> m_traces;  // diagnostic texts of the last refresh, in order

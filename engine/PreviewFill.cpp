@@ -6,9 +6,9 @@
 #include "ConvertWindow.h"
 #include "DelimitedConverter.h"
 
-void CPreviewFill::OnFieldEnd(int, int nField, std::string_view text, bool bRecordEnd)
+void CPreviewFill::OnFieldEnd(int64_t, int64_t nField, std::string_view text, bool bRecordEnd)
 {
-    if (nField < m_nFirst || static_cast<long long>(nField) > m_nFirst + 11LL)
+    if (nField < m_nFirst || nField - 11 > m_nFirst)
         return;
     PREVIEW_ROW& row = m_grid.m_rows[m_nRows];
     Fill(nField, text);
@@ -16,7 +16,7 @@ void CPreviewFill::OnFieldEnd(int, int nField, std::string_view text, bool bReco
         row.bNameEnabled = true;
 }
 
-void CPreviewFill::OnEndOfFile(int, int nField, std::string_view text)
+void CPreviewFill::OnEndOfFile(int64_t, int64_t nField, std::string_view text)
 {
     if (m_nRows >= PREVIEW_ROWS)
         return;
@@ -25,7 +25,7 @@ void CPreviewFill::OnEndOfFile(int, int nField, std::string_view text)
     row.bNameEnabled = true;
 }
 
-void CPreviewFill::Fill(int nField, std::string_view text)
+void CPreviewFill::Fill(int64_t nField, std::string_view text)
 {
     PREVIEW_ROW& row = m_grid.m_rows[m_nRows++];
     row.strData.assign(text);
@@ -44,7 +44,7 @@ void CPreviewFill::ClearRest()
     }
 }
 
-void CPreviewFill::Finish(CConvertWindow& window, const SCAN_RESULT& result, int nCur)
+void CPreviewFill::Finish(CConvertWindow& window, const SCAN_RESULT& result, int64_t nCur)
 {
     ClearRest();
     window.m_nFieldCount = result.nFieldCount;
@@ -75,12 +75,12 @@ bool IsFresh(const CConvertWindow& window)
 // the first field as the clamp against record 1's count gives it.
 class CPairFill : public CScanSink {
 public:
-    CPairFill(const CPreviewGrid& grid, int nRecord, int nFirst)
+    CPairFill(const CPreviewGrid& grid, int64_t nRecord, int64_t nFirst)
         : m_grid(grid), m_nRecord(nRecord), m_nFirst(nFirst)
     {
     }
 
-    void OnFieldEnd(int nRecord, int nField, std::string_view text, bool bRecordEnd) override
+    void OnFieldEnd(int64_t nRecord, int64_t nField, std::string_view text, bool bRecordEnd) override
     {
         if (nRecord == m_nRecord)
             Fill().OnFieldEnd(nRecord, nField, text, bRecordEnd);
@@ -88,7 +88,7 @@ public:
             m_nFirstRecordFields = nField;
     }
 
-    void OnEndOfFile(int nRecord, int nField, std::string_view text) override
+    void OnEndOfFile(int64_t nRecord, int64_t nField, std::string_view text) override
     {
         if (nRecord == m_nRecord)
             Fill().OnEndOfFile(nRecord, nField, text);
@@ -108,16 +108,16 @@ public:
     }
 
     CPreviewGrid m_grid;
-    const int m_nRecord;
-    int m_nFirst;
-    int m_nFirstRecordFields = 0;
+    const int64_t m_nRecord;
+    int64_t m_nFirst;
+    int64_t m_nFirstRecordFields = 0;
     std::optional<CPreviewFill> m_fill;
 };
 
 }  // namespace
 
-bool CPreviewFill::ScanPair(CDelimitedConverter& converter, CConvertWindow& window, int nRecord,
-                            int nFirst)
+bool CPreviewFill::ScanPair(CDelimitedConverter& converter, CConvertWindow& window, int64_t nRecord,
+                            int64_t nFirst)
 {
     CRecordScanner scanner(converter.m_szFieldDelim, converter.m_szRecordDelim);
     if (!converter.m_pFile || nRecord < 2 || !IsFresh(window) || !scanner.BoundsIndependentOfSplit())

@@ -14,28 +14,28 @@ class CDelimitedConverter;
 // end-of-file row when the file ends inside that record.
 class CPreviewFill : public CScanSink {
 public:
-    CPreviewFill(CPreviewGrid& grid, int nFirst) : m_grid(grid), m_nFirst(nFirst) {}
+    CPreviewFill(CPreviewGrid& grid, int64_t nFirst) : m_grid(grid), m_nFirst(nFirst) {}
 
-    void OnFieldEnd(int nRecord, int nField, std::string_view text, bool bRecordEnd) override;
-    void OnEndOfFile(int nRecord, int nField, std::string_view text) override;
+    void OnFieldEnd(int64_t nRecord, int64_t nField, std::string_view text, bool bRecordEnd) override;
+    void OnEndOfFile(int64_t nRecord, int64_t nField, std::string_view text) override;
 
     // After the scan of record nCur: clears the rows not filled and sets the field and record
     // counts, the field scroll bar and the record position.
-    void Finish(CConvertWindow& window, const SCAN_RESULT& result, int nCur);
+    void Finish(CConvertWindow& window, const SCAN_RESULT& result, int64_t nCur);
 
     // What a fresh window shows after LoadPreview, then m_nCurRecord = nRecord and
     // m_nFirstField = nFirst, then LoadPreview again, computed in one pass over the file.
     // Returns false and changes nothing when one pass cannot be exact: the window is not fresh
     // (counters and labels as created), nRecord is below 2 or beyond the record count, or
     // record bounds depend on which record is split. The delimiters must be up to date.
-    static bool ScanPair(CDelimitedConverter& converter, CConvertWindow& window, int nRecord,
-                         int nFirst);
+    static bool ScanPair(CDelimitedConverter& converter, CConvertWindow& window, int64_t nRecord,
+                         int64_t nFirst);
 
 private:
-    void Fill(int nField, std::string_view text);
+    void Fill(int64_t nField, std::string_view text);
     void ClearRest();
 
     CPreviewGrid& m_grid;
-    const int m_nFirst;
+    const int64_t m_nFirst;
     int m_nRows = 0;
 };

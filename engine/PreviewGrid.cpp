@@ -8,8 +8,8 @@ CPreviewGrid::CPreviewGrid() : m_strRecordPos("1 of 1")
         m_rows[r].strNumber = std::to_string(r + 1);
 }
 
-void CPreviewGrid::SetScrollRange(int nMax)
+void CPreviewGrid::SetScrollRange(int64_t nMax)
 {
     m_nScrollMax = nMax;
-    m_nScrollPos = std::clamp(m_nScrollPos, 0, std::max(0, nMax));
+    m_nScrollPos = std::clamp<int64_t>(m_nScrollPos, 0, std::max<int64_t>(0, nMax));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "Constants.h"
@@ -21,11 +22,11 @@ public:
     CPreviewGrid();  // the dialog template's state: labels "1".."12", "1 of 1", scroll off
 
     // Sets the scroll range 0..nMax and brings the position inside it, as a scroll bar does.
-    void SetScrollRange(int nMax);
+    void SetScrollRange(int64_t nMax);
 
     std::array<PREVIEW_ROW, PREVIEW_ROWS> m_rows;
     std::string m_strRecordPos;
     bool m_bScrollEnabled = false;
-    int m_nScrollMax = 0;
-    int m_nScrollPos = 0;
+    int64_t m_nScrollMax = 0;
+    int64_t m_nScrollPos = 0;
 };

@@ -11,7 +11,7 @@ CPreviewTrail::CPreviewTrail(const CConvertWindow& window, const CExportPlan& pl
     : m_plan(plan), m_list(window.m_mapList), m_nRecordCount(window.m_nRecordCount)
 {
     for (int r = 0; r < PREVIEW_ROWS; ++r) {
-        m_state.rows[r].nLabel = std::atoi(window.m_grid.m_rows[r].strNumber.c_str());
+        m_state.rows[r].nLabel = std::strtoll(window.m_grid.m_rows[r].strNumber.c_str(), nullptr, 10);
         m_state.rows[r].bNameEnabled = window.m_grid.m_rows[r].bNameEnabled;
     }
     m_state.nFieldCount = window.m_nFieldCount;
@@ -20,12 +20,12 @@ CPreviewTrail::CPreviewTrail(const CConvertWindow& window, const CExportPlan& pl
     m_state.nScrollPos = window.m_grid.m_nScrollPos;
 }
 
-void CPreviewTrail::Record(int k, const SHAPE& shape, std::size_t nGroups)
+void CPreviewTrail::Record(int64_t k, const SHAPE& shape, std::size_t nGroups)
 {
     Record(k, shape, nGroups, {k, k, false, m_nRecordCount, m_nRecordCount});
 }
 
-void CPreviewTrail::Record(int k, const SHAPE& shape, std::size_t nGroups, const SCAN& scan)
+void CPreviewTrail::Record(int64_t k, const SHAPE& shape, std::size_t nGroups, const SCAN& scan)
 {
     // Only plain scans of the next record with an unchanged count repeat themselves.
     const bool bWhole = nGroups == m_plan.m_groups.size() && !scan.bRescan &&
@@ -50,22 +50,22 @@ void CPreviewTrail::Record(int k, const SHAPE& shape, std::size_t nGroups, const
     }
 }
 
-void CPreviewTrail::Steps(int k, const SHAPE& shape, std::size_t nGroups, const SCAN& scan)
+void CPreviewTrail::Steps(int64_t k, const SHAPE& shape, std::size_t nGroups, const SCAN& scan)
 {
     // Record 1 was scanned by the run's opening refresh, with the first field at 1.
-    int nFirst = k > 1 ? Step(OP::SCAN, scan.nScanCur, 1, shape, scan.nCountBefore, scan.bRescan) : 1;
+    int64_t nFirst = k > 1 ? Step(OP::SCAN, scan.nScanCur, 1, shape, scan.nCountBefore, scan.bRescan) : 1;
     std::size_t nFetches = 0;
     for (std::size_t g = 0; g < nGroups; ++g)
         nFetches += m_plan.m_groups[g].fields.size();
     // Fetches follow group order, so the first nFetches of the plan's fetch list are done.
     for (std::size_t f = 0; f < nFetches; ++f) {
-        const int n = m_plan.m_fetches[f];
-        if (n < nFirst || n > nFirst + PREVIEW_ROWS - 1)
+        const int64_t n = m_plan.m_fetches[f];
+        if (n < nFirst || n - (PREVIEW_ROWS - 1) > nFirst)
             nFirst = Step(OP::REFRESH, scan.nCur, n, shape, scan.nCountAfter);
     }
 }
 
-void CPreviewTrail::Close(int nCount, int64_t nLastStart)
+void CPreviewTrail::Close(int64_t nCount, int64_t nLastStart)
 {
     m_bClosed = true;
     m_nLastStart = nLastStart;
@@ -73,7 +73,8 @@ void CPreviewTrail::Close(int nCount, int64_t nLastStart)
         m_lastScan.nCountAfter = nCount;
 }
 
-int CPreviewTrail::Step(OP op, int nCur, int nFirst, const SHAPE& shape, int nCount, bool bRescan)
+int64_t CPreviewTrail::Step(OP op, int64_t nCur, int64_t nFirst, const SHAPE& shape, int64_t nCount,
+                            bool bRescan)
 {
     if (m_bTrackBefore)
         m_before = m_state;
@@ -81,7 +82,7 @@ int CPreviewTrail::Step(OP op, int nCur, int nFirst, const SHAPE& shape, int nCo
     if (op == OP::REFRESH)
         for (ROW& row : m_state.rows)
             row.bNameEnabled = true;
-    int nClamped = nFirst > m_state.nFieldCount ? m_state.nFieldCount : nFirst;
+    int64_t nClamped = nFirst > m_state.nFieldCount ? m_state.nFieldCount : nFirst;
     if (nClamped == 0)
         nClamped = 1;
     if (bRescan) {
@@ -95,11 +96,11 @@ int CPreviewTrail::Step(OP op, int nCur, int nFirst, const SHAPE& shape, int nCo
     return nClamped;
 }
 
-void CPreviewTrail::Scan(int nFirst, const SHAPE& shape)
+void CPreviewTrail::Scan(int64_t nFirst, const SHAPE& shape)
 {
-    const int nLo = std::max(nFirst, 1);
-    const int nHi = std::min(nFirst + PREVIEW_ROWS - 1, shape.nFields);
-    const int nFilled = std::max(0, nHi - nLo + 1);
+    const int64_t nLo = std::max<int64_t>(nFirst, 1);
+    const int64_t nHi = std::min<int64_t>(nFirst + PREVIEW_ROWS - 1, shape.nFields);
+    const int64_t nFilled = std::max<int64_t>(0, nHi - nLo + 1);
     int r = 0;
     for (; r < nFilled; ++r) {
         ROW& row = m_state.rows[r];
@@ -122,7 +123,7 @@ void CPreviewTrail::Scan(int nFirst, const SHAPE& shape)
     m_state.bScrollEnabled = shape.nFields > PREVIEW_ROWS;
     if (m_state.bScrollEnabled) {
         m_state.nScrollMax = shape.nFields - PREVIEW_ROWS;
-        m_state.nScrollPos = std::clamp(m_state.nScrollPos, 0, m_state.nScrollMax);
+        m_state.nScrollPos = std::clamp<int64_t>(m_state.nScrollPos, 0, m_state.nScrollMax);
     }
 }
 
@@ -130,10 +131,10 @@ void CPreviewTrail::ShowMappings()
 {
     for (ROW& row : m_state.rows)
         row.name = NAME::EMPTY;
-    const int nStart = m_state.rows[0].nLabel;
+    const int64_t nStart = m_state.rows[0].nLabel;
     for (const auto& pMap : m_list) {
-        const long long nRow = static_cast<long long>(pMap->m_nField) - nStart;
-        if (nRow >= 0 && nRow < PREVIEW_ROWS) {
+        if (pMap->m_nField >= nStart && pMap->m_nField - nStart < PREVIEW_ROWS) {
+            const int64_t nRow = pMap->m_nField - nStart;
             m_state.rows[nRow].name = NAME::MAPPED;
             m_state.rows[nRow].pName = &pMap->m_strName;
         }

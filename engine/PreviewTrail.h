@@ -21,7 +21,7 @@ class CPreviewTrail {
 public:
     // What the scan of a record depends on, beyond the counters.
     struct SHAPE {
-        int nFields = 0;            // fields ended by a delimiter
+        int64_t nFields = 0;        // fields ended by a delimiter
         bool bLast = false;         // the record is the last one of the file
         bool bRecordEnded = false;  // its last ended field was ended by the record delimiter
         bool operator==(const SHAPE&) const = default;
@@ -32,21 +32,21 @@ public:
 
     // How the scan before a record's body went, where record bounds depend on the record split.
     struct SCAN {
-        int nScanCur = 0;      // the current record set before the scan, unclamped
-        int nCur = 0;          // the current record the scan (and any rescan) settled on
-        bool bRescan = false;  // nScanCur lay past the file's records: scanned once more at nCur
-        int nCountBefore = 0;  // the record count the scan clamped against
-        int nCountAfter = 0;   // the record count it left
+        int64_t nScanCur = 0;      // the current record set before the scan, unclamped
+        int64_t nCur = 0;          // the current record the scan (and any rescan) settled on
+        bool bRescan = false;      // nScanCur lay past the file's records: scanned again at nCur
+        int64_t nCountBefore = 0;  // the record count the scan clamped against
+        int64_t nCountAfter = 0;   // the record count it left
     };
 
     // Record k (from 1) was written up to, not including, group nGroups of the plan.
-    void Record(int k, const SHAPE& shape, std::size_t nGroups);
+    void Record(int64_t k, const SHAPE& shape, std::size_t nGroups);
     // The same with the scan's own course; the plain form stands for {k, k, false, N, N}.
-    void Record(int k, const SHAPE& shape, std::size_t nGroups, const SCAN& scan);
+    void Record(int64_t k, const SHAPE& shape, std::size_t nGroups, const SCAN& scan);
     // The run went past its last record: the closing scan of the record after it. nCount
     // (when above 0) is the number of records the run found, for a run that counted them
     // itself; the last record written starts at nLastStart (-1: not known).
-    void Close(int nCount, int64_t nLastStart);
+    void Close(int64_t nCount, int64_t nLastStart);
 
     // Puts the state into the window and runs the last scan or refresh through them.
     void Apply(CConvertWindow& window, CDelimitedConverter& converter) const;
@@ -54,7 +54,7 @@ public:
 private:
     enum class NAME { ORIGINAL, EMPTY, MAPPED };
     struct ROW {
-        int nLabel = 0;
+        int64_t nLabel = 0;
         bool bLabelSet = false;  // false: the window's own label text stands
         bool bNameEnabled = true;
         NAME name = NAME::ORIGINAL;
@@ -62,23 +62,24 @@ private:
     };
     struct STATE {
         std::array<ROW, PREVIEW_ROWS> rows;
-        int nFieldCount = 0;
+        int64_t nFieldCount = 0;
         bool bScrollEnabled = false;
-        int nScrollMax = 0;
-        int nScrollPos = 0;
+        int64_t nScrollMax = 0;
+        int64_t nScrollPos = 0;
     };
     enum class OP { NONE, SCAN, REFRESH };
     struct STEP {
         OP op = OP::NONE;
-        int nCur = 0;
-        int nFirst = 0;  // as set before the scan's clamp
-        int nCount = 0;  // the record count before the step
+        int64_t nCur = 0;
+        int64_t nFirst = 0;  // as set before the scan's clamp
+        int64_t nCount = 0;  // the record count before the step
     };
 
     // One scan or refresh of record nCur from field nFirst; returns the first field after it.
-    int Step(OP op, int nCur, int nFirst, const SHAPE& shape, int nCount, bool bRescan = false);
-    void Steps(int k, const SHAPE& shape, std::size_t nGroups, const SCAN& scan);
-    void Scan(int nFirst, const SHAPE& shape);
+    int64_t Step(OP op, int64_t nCur, int64_t nFirst, const SHAPE& shape, int64_t nCount,
+                 bool bRescan = false);
+    void Steps(int64_t k, const SHAPE& shape, std::size_t nGroups, const SCAN& scan);
+    void Scan(int64_t nFirst, const SHAPE& shape);
     void ShowMappings();
     void ApplyState(CConvertWindow& window, const STATE& before, const STEP& last) const;
 
@@ -91,14 +92,14 @@ private:
     // The last record whose steps were taken, and the state before them: Apply takes its
     // steps again to find the state before the last one.
     STATE m_recordStart;
-    int m_nLastRecord = 0;
+    int64_t m_nLastRecord = 0;
     SHAPE m_lastShape;
     SCAN m_lastScan;
     std::size_t m_nLastGroups = 0;
     bool m_bClosed = false;
     int64_t m_nLastStart = -1;
-    int m_nRecordCount;
+    int64_t m_nRecordCount;
     // Identical records repeat identical steps: from the third of a run on, they change nothing.
     SHAPE m_runShape;
-    int m_nRunLength = 0;
+    int64_t m_nRunLength = 0;
 };

@@ -1,13 +1,15 @@
 #include "RecordScanner.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
+
+#include "ByteScan.h"
 
 namespace {
 
@@ -35,68 +37,22 @@ ClassTable MakeClassTable(bool bInQuotes, const char* pszFieldDelim, const char*
     return table;
 }
 
-// Index of the first byte in [i, nEnd) that is the quote or cDelim; nEnd when there is none.
-size_t FindQuoteOr(const unsigned char* p, size_t i, size_t nEnd, unsigned char cDelim)
-{
-    const __m128i quote = _mm_set1_epi8(static_cast<char>(QUOTE));
-    const __m128i delim = _mm_set1_epi8(static_cast<char>(cDelim));
-    for (; i + 32 <= nEnd; i += 32) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
-        const __m128i ha = _mm_or_si128(_mm_cmpeq_epi8(a, quote), _mm_cmpeq_epi8(a, delim));
-        const __m128i hb = _mm_or_si128(_mm_cmpeq_epi8(b, quote), _mm_cmpeq_epi8(b, delim));
-        const uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(ha)) |
-                              (static_cast<uint32_t>(_mm_movemask_epi8(hb)) << 16);
-        if (mask)
-            return i + static_cast<size_t>(__builtin_ctz(mask));
-    }
-    for (; i < nEnd; ++i)
-        if (p[i] == QUOTE || p[i] == cDelim)
-            return i;
-    return nEnd;
-}
-
-// For the 64 bytes from p: bit k of quotes set when p[k] is the quote, of delims when it is c.
-inline void ByteMasks64(const unsigned char* p, unsigned char c, uint64_t& quotes, uint64_t& delims)
-{
-    const __m128i quote = _mm_set1_epi8(static_cast<char>(QUOTE));
-    const __m128i delim = _mm_set1_epi8(static_cast<char>(c));
-    quotes = delims = 0;
-    for (int part = 0; part < 4; ++part) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-        const auto bits = [&](__m128i needle) {
-            return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, needle))))
-                   << (16 * part);
-        };
-        quotes |= bits(quote);
-        delims |= bits(delim);
-    }
-}
-
-// Bit k = XOR of bits 0..k of x.
-inline uint64_t PrefixXor(uint64_t x)
-{
-    for (int nShift = 1; nShift < 64; nShift *= 2)
-        x ^= x << nShift;
-    return x;
-}
-
 }  // namespace
 
 // The state of one pass and the loops that advance it through a window of the read buffer.
 struct CRecordScanner::PASS {
     const CRecordScanner& scanner;
     CScanSink& sink;
-    const int nSplit;   // record to split
-    const int nSplit2;  // a second record to split, or 0
+    const int64_t nSplit;   // record to split
+    const int64_t nSplit2;  // a second record to split, or 0
     ClassTable outside, inside;
 
-    int nRecord;
+    int64_t nRecord;
     bool bInQuotes = false;
     bool bStopped = false;  // stopped after the split record
-    int nField = 0;            // fields ended in the record being split
-    int nLastRecordFields = 0;  // fields of the last split record that a delimiter ended
-    int nFirstFields = 0;      // fields of record nSplit
+    int64_t nField = 0;            // fields ended in the record being split
+    int64_t nLastRecordFields = 0;  // fields of the last split record that a delimiter ended
+    int64_t nFirstFields = 0;      // fields of record nSplit
     std::string text;
     uint64_t nLastRecordEnd = UINT64_MAX;  // file offset just after the last record delimiter
 
@@ -105,7 +61,7 @@ struct CRecordScanner::PASS {
     size_t nAvail = 0, nLimit = 0;
     uint64_t nBase = 0;
 
-    PASS(const CRecordScanner& s, CScanSink& k, int nRec)
+    PASS(const CRecordScanner& s, CScanSink& k, int64_t nRec)
         : scanner(s), sink(k), nSplit(nRec), nSplit2(s.m_nSecondRecord),
           outside(MakeClassTable(false, s.m_szFieldDelim, s.m_szRecordDelim)),
           inside(MakeClassTable(true, s.m_szFieldDelim, s.m_szRecordDelim)),
@@ -119,15 +75,9 @@ struct CRecordScanner::PASS {
         return nRecord == nSplit || (nSplit2 != 0 && nRecord == nSplit2);
     }
 
-    // A byte loop: delimiters are at most four bytes, too short to pay for a memcmp call.
     bool Matches(size_t i, const char* pszDelim, size_t nLen) const
     {
-        if (i + nLen > nAvail)
-            return false;
-        for (size_t k = 0; k < nLen; ++k)
-            if (p[i + k] != static_cast<unsigned char>(pszDelim[k]))
-                return false;
-        return true;
+        return i + nLen <= nAvail && ByteScan::StartsWith(p + i, pszDelim, nLen);
     }
 
     void Append(const unsigned char* pBytes, size_t nLen)
@@ -198,17 +148,17 @@ struct CRecordScanner::PASS {
         const size_t nLen = scanner.m_nRecordDelimLen;
         const unsigned char cFirst = static_cast<unsigned char>(scanner.m_szRecordDelim[0]);
         while (i + 64 <= nLimit) {
-            uint64_t quotes, candidates;
-            ByteMasks64(p + i, cFirst, quotes, candidates);
+            const uint64_t quotes = ByteScan::Mask64(p + i, QUOTE);
+            uint64_t candidates = ByteScan::Mask64(p + i, cFirst);
             if (candidates) {
-                uint64_t quotedBefore = PrefixXor(quotes) ^ quotes;
+                uint64_t quotedBefore = ByteScan::PrefixXor(quotes) ^ quotes;
                 if (bInQuotes)
                     quotedBefore = ~quotedBefore;
                 candidates &= ~quotedBefore;
             }
             size_t nNext = i + 64;
             while (candidates) {
-                const size_t at = i + static_cast<size_t>(__builtin_ctzll(candidates));
+                const size_t at = i + static_cast<size_t>(std::countr_zero(candidates));
                 candidates &= candidates - 1;
                 if (!Matches(at, scanner.m_szRecordDelim, nLen))
                     continue;
@@ -227,7 +177,7 @@ struct CRecordScanner::PASS {
             if (nNext != i + 64)
                 bInQuotes = false;
             else
-                bInQuotes ^= (__builtin_popcountll(quotes) & 1) != 0;
+                bInQuotes ^= (std::popcount(quotes) & 1) != 0;
             i = nNext;
         }
         return i;
@@ -247,7 +197,7 @@ struct CRecordScanner::PASS {
                 i = static_cast<size_t>(static_cast<const unsigned char*>(pQuote) - p) + 1;
                 continue;
             }
-            const size_t at = FindQuoteOr(p, i, nLimit, cFirst);
+            const size_t at = i + ByteScan::FindEither(p + i, nLimit - i, QUOTE, cFirst);
             if (at == nLimit)
                 return nLimit;
             if (p[at] == QUOTE) {
@@ -265,33 +215,15 @@ struct CRecordScanner::PASS {
         return i;
     }
 
-    // The end of a run of plain text bytes from i: 16 bytes at a time, the bytes that may need
-    // more than copying (quote, ampersand, NUL, above 127, and outside quotes the delimiters'
-    // first bytes) are found at once; the table decides the rest.
-    size_t EndOfText(size_t i, const ClassTable& table) const
+    // The end of the run of plain text bytes from i: the bytes that may need more than copying
+    // (quote, ampersand, NUL, above 127, and outside quotes the delimiters' first bytes).
+    size_t EndOfText(size_t i) const
     {
-        const auto needle = [&](const char* pszDelim) {
-            const char c = bInQuotes || !pszDelim[0] ? static_cast<char>(QUOTE) : pszDelim[0];
-            return _mm_set1_epi8(c);
+        const auto stop = [&](const char* pszDelim) {
+            return bInQuotes || !pszDelim[0] ? QUOTE : static_cast<unsigned char>(pszDelim[0]);
         };
-        const __m128i quote = _mm_set1_epi8(static_cast<char>(QUOTE));
-        const __m128i amp = _mm_set1_epi8('&');
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i field = needle(scanner.m_szFieldDelim);
-        const __m128i record = needle(scanner.m_szRecordDelim);
-        for (; i + 16 <= nLimit; i += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            const __m128i hits = _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, amp)),
-                _mm_or_si128(_mm_cmpeq_epi8(v, zero),
-                             _mm_or_si128(_mm_cmpeq_epi8(v, field), _mm_cmpeq_epi8(v, record))));
-            const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(hits, v)));
-            if (mask)
-                return i + static_cast<size_t>(__builtin_ctz(mask));
-        }
-        while (i < nLimit && table[p[i]] == BC_TEXT)
-            ++i;
-        return i;
+        return i + ByteScan::PlainRun(p + i, nLimit - i, stop(scanner.m_szFieldDelim),
+                                      stop(scanner.m_szRecordDelim));
     }
 
     // The record being split, byte by byte; returns at its end or at the window's limit.
@@ -301,7 +233,7 @@ struct CRecordScanner::PASS {
             const ClassTable& table = bInQuotes ? inside : outside;
             switch (table[p[i]]) {
             case BC_TEXT: {
-                const size_t j = EndOfText(i + 1, table);
+                const size_t j = EndOfText(i + 1);
                 Append(p + i, j - i);
                 i = j;
                 break;
@@ -377,19 +309,23 @@ void CRecordScanner::SetChunkSize(size_t nBytes) { m_nChunk = std::max<size_t>(n
 
 void CRecordScanner::SetTextLimit(size_t nBytes) { m_nTextLimit = nBytes; }
 
-SCAN_RESULT CRecordScanner::Scan(FILE* pFile, int nRecord, CScanSink& sink)
+SCAN_RESULT CRecordScanner::Scan(FILE* pFile, int64_t nRecord, CScanSink& sink)
 {
     // Up to MAX_DELIMITER - 1 unconsumed bytes are carried to the front of the next window, so a
     // delimiter that straddles two reads is compared in one piece.
     constexpr size_t nCarryMax = MAX_DELIMITER - 1;
-    const auto buffer = std::make_unique<unsigned char[]>(m_nChunk + nCarryMax);
+    const auto buffer = std::make_unique<unsigned char[]>(m_nChunk + nCarryMax + ByteScan::OVERREAD);
     PASS pass(*this, sink, nRecord);
     pass.p = buffer.get();
     std::clearerr(pFile);  // an earlier pass may have ended on a read error
     size_t nCarry = 0;
+    int nReadErrno = 0;
     for (;;) {
+        errno = 0;
         const size_t nRead = std::fread(buffer.get() + nCarry, 1, m_nChunk, pFile);
-        const bool bEnd = nRead == 0;
+        if (nRead < m_nChunk && std::ferror(pFile))
+            nReadErrno = errno != 0 ? errno : EIO;
+        const bool bEnd = nRead == 0 || nReadErrno != 0;
         pass.nAvail = nCarry + nRead;
         pass.nLimit = bEnd ? pass.nAvail : pass.nAvail - std::min(pass.nAvail, nCarryMax);
         const size_t nUsed = pass.Run(0);
@@ -399,5 +335,8 @@ SCAN_RESULT CRecordScanner::Scan(FILE* pFile, int nRecord, CScanSink& sink)
         std::memmove(buffer.get(), buffer.get() + nUsed, nCarry);
         pass.nBase += nUsed;
     }
-    return pass.Finish();
+    SCAN_RESULT result = pass.Finish();
+    result.nBytes = pass.nBase + pass.nAvail;
+    result.nReadErrno = nReadErrno;
+    return result;
 }

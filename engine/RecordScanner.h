@@ -1,6 +1,21 @@
 #pragma once
 
+// For the next engineer: the byte rules (the double quote flips recognition and is never kept;
+// field delimiters only in the record being split, tried before the record delimiter; '&' becomes
+// "&amp;"; NUL and bytes above 127 go, except a delimiter's first byte kept after a partial
+// match) are implemented in three places that must agree:
+//   - this scan (RecordScanner.cpp), for the preview;
+//   - the exports: the delimiter searches of OnePassExport.cpp and GeneralExport.cpp, and the
+//     field texts of FieldRender.cpp;
+//   - the test model (tests/model/ReferenceScan.cpp, ReferenceExport.cpp), byte at a time.
+// The scans go through ByteScan.h (SSE2, NEON or plain C++). What keeps them in step:
+// ScanModelTest and PreviewModelTest (scan against the model, random files, read sizes from one
+// byte), ExportTest (export against the literal model), ByteScanTest (each path against byte
+// loops), the FuzzSeeds test and fuzz/run.sh, CI's second run on the plain path, and
+// scripts/cross-arm64.sh for NEON. Change a rule in all three places and in the help page.
+
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -11,8 +26,10 @@ inline constexpr size_t SCAN_READ = 4 * SCAN_CHUNK;
 
 // What one scan counted.
 struct SCAN_RESULT {
-    int nRecordCount = 1;  // records in the file (a delimiter that ends the file starts none)
-    int nFieldCount = 0;   // fields of the (first) split record ended by a delimiter
+    int64_t nRecordCount = 1;  // records in the file (a delimiter that ends the file starts none)
+    int64_t nFieldCount = 0;   // fields of the (first) split record ended by a delimiter
+    uint64_t nBytes = 0;       // bytes read before the end (or the read error)
+    int nReadErrno = 0;        // set when a read failed: the counts then cover only nBytes
 };
 
 // One pass of the record scan over an import stream, by the preview's byte rules: the double
@@ -39,21 +56,22 @@ public:
     // Record bounds then follow both split records' field delimiters; that equals a pass that
     // splits only one of them when the field delimiter holds no quote and not the record
     // delimiter's first byte (see BoundsIndependentOfSplit).
-    void SetSecondRecord(int nRecord) { m_nSecondRecord = nRecord; }
+    void SetSecondRecord(int64_t nRecord) { m_nSecondRecord = nRecord; }
 
     // The stream stands at the start of record nRecord, outside quotes: records are numbered
     // from there on. 1 unless set.
-    void SetFirstRecord(int nRecord) { m_nFirstRecord = nRecord; }
+    void SetFirstRecord(int64_t nRecord) { m_nFirstRecord = nRecord; }
     // Stops once the split record ended and a byte follows it; the count is then UNCOUNTED.
     void SetStopAfterSplit(bool bStop) { m_bStopAfterSplit = bStop; }
-    static constexpr int UNCOUNTED = 0x7fffffff;
+    static constexpr int64_t UNCOUNTED = INT64_MAX;
 
     // Whether records end at the same places whichever record is split.
     bool BoundsIndependentOfSplit() const;
 
-    // Reads pFile from where it stands to its end (a read error ends it too) and splits record
-    // nRecord (1-based). Allocates one read buffer and one text buffer.
-    SCAN_RESULT Scan(FILE* pFile, int nRecord, CScanSink& sink);
+    // Reads pFile from where it stands to its end and splits record nRecord (1-based). A read
+    // error ends the pass as the end of the file would, and is reported in the result.
+    // Allocates one read buffer and one text buffer.
+    SCAN_RESULT Scan(FILE* pFile, int64_t nRecord, CScanSink& sink);
 
 private:
     struct PASS;
@@ -63,8 +81,8 @@ private:
     size_t m_nFieldDelimLen = 0;
     size_t m_nRecordDelimLen = 0;
     size_t m_nChunk = SCAN_READ;
-    int m_nSecondRecord = 0;
-    int m_nFirstRecord = 1;
+    int64_t m_nSecondRecord = 0;
+    int64_t m_nFirstRecord = 1;
     bool m_bStopAfterSplit = false;
     size_t m_nTextLimit = MAX_FIELD_TEXT;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 // Receives the fields that a record scan splits. Texts are valid only during the call.
@@ -9,9 +10,9 @@ public:
 
     // Field nField of record nRecord ended at a delimiter: the record delimiter when bRecordEnd,
     // else the field delimiter.
-    virtual void OnFieldEnd(int nRecord, int nField, std::string_view text, bool bRecordEnd) = 0;
+    virtual void OnFieldEnd(int64_t nRecord, int64_t nField, std::string_view text, bool bRecordEnd) = 0;
 
     // The file ended inside a record being split; nField is the number of its unended last
     // field and text what followed the record's last delimiter (empty when it ends the file).
-    virtual void OnEndOfFile(int nRecord, int nField, std::string_view text) = 0;
+    virtual void OnEndOfFile(int64_t nRecord, int64_t nField, std::string_view text) = 0;
 };

@@ -1,22 +1,24 @@
 // libFuzzer harness: random bytes as the import file, random delimiter choices, "Other" texts
-// and mappings, through the preview scan and the export into memory files. The document and
-// the counters are compared with the literal export model from the tests; any difference aborts.
-#include <fuzzer/FuzzedDataProvider.h>
+// and mappings (see CFuzzInput), through the preview scan and the export into memory files. The
+// document and the counters are compared with the literal export model from the tests; any
+// difference aborts.
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "FuzzInput.h"
 #include "PlainWindow.h"
 #include "model/ReferenceExport.h"
 
 namespace {
 
-const char* const kFieldChoices[] = {"Comma", "Semi-Colon", "CR/LF", "Tab", "Other", "", "LF"};
-const char* const kRecordChoices[] = {"CR/LF", "Page Break", "Semi-Colon", "Tab", "Other", "", "LF"};
-const char* const kNames[] = {"To:Name", "Date", "To:City", "Ignore", "Text", "Nope"};
+// The literal model reads the whole file once per record and per field brought into view:
+// inputs with more records than this budget allows for their size are skipped, not timed out.
+constexpr std::size_t MODEL_BUDGET = std::size_t{1} << 25;  // record bound times file size
 
 // A file in memory with a path that fopen understands.
 struct MEMFILE {
@@ -46,38 +48,38 @@ void Check(bool bOk, const char* pszWhat)
     }
 }
 
+// At least the number of records the file splits into under the case's record choice.
+std::size_t RecordBound(const CFuzzInput& c)
+{
+    const std::string& choice = c.recordChoice;
+    const char cFirst = choice == "CR/LF" ? '\r' : choice == "Page Break" ? '\f'
+                      : choice == "Semi-Colon" ? ';' : choice == "Tab" ? '\t'
+                      : choice == "Other" && !c.recordOther.empty() ? c.recordOther[0] : '\0';
+    return 1 + (cFirst ? static_cast<std::size_t>(std::count(c.file.begin(), c.file.end(), cFirst)) : 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {
-    FuzzedDataProvider in(pData, nSize);
-    const std::string fieldChoice = in.PickValueInArray(kFieldChoices);
-    const std::string recordChoice = in.PickValueInArray(kRecordChoices);
-    const std::string fieldOther = in.ConsumeRandomLengthString(4);
-    const std::string recordOther = in.ConsumeRandomLengthString(4);
-    const int nMaps = in.ConsumeIntegralInRange(1, 6);
-    std::vector<std::pair<int, std::string>> maps;
-    for (int m = 0; m < nMaps; ++m)
-        maps.emplace_back(in.ConsumeIntegralInRange(-3, 30), in.PickValueInArray(kNames));
-    const int nCancel = in.ConsumeIntegralInRange(-1, 40);
-    const std::string file = in.ConsumeRemainingBytesAsString();
-    if (file.empty())
+    const CFuzzInput c = CFuzzInput::Decode(pData, nSize);
+    if (c.file.empty() || RecordBound(c) * c.file.size() > MODEL_BUDGET)
         return 0;
 
-    MEMFILE import(file), output("");
+    MEMFILE import(c.file), output("");
     CPlainWindow window;
     window.m_strImportPath = import.path;
     window.m_strExportPath = output.path;
-    window.m_strFieldDelim = fieldChoice;
-    window.m_strFieldOther = fieldOther;
-    window.m_strRecordDelim = recordChoice;
-    window.m_strRecordOther = recordOther;
+    window.m_strFieldDelim = c.fieldChoice;
+    window.m_strFieldOther = c.fieldOther;
+    window.m_strRecordDelim = c.recordChoice;
+    window.m_strRecordOther = c.recordOther;
     CReferenceScan model;
-    model.fieldChoice = fieldChoice;
-    model.fieldOther = fieldOther;
-    model.recordChoice = recordChoice;
-    model.recordOther = recordOther;
-    for (const auto& [nField, strName] : maps) {
+    model.fieldChoice = c.fieldChoice;
+    model.fieldOther = c.fieldOther;
+    model.recordChoice = c.recordChoice;
+    model.recordOther = c.recordOther;
+    for (const auto& [nField, strName] : c.maps) {
         auto pMap = std::make_unique<CFieldMap>();
         pMap->m_nField = nField;
         pMap->m_strName = strName;
@@ -85,22 +87,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
         model.AddMapping(nField, strName);
     }
     int nTurns = 0;
-    window.m_onTurn = [&] { return nTurns++ == nCancel; };
+    window.m_onTurn = [&] { return nTurns++ == c.nCancel; };
     window.Refresh();
-    model.Refresh(file);
+    model.Refresh(c.file);
 
     const int nResult = window.m_pConverter->Export();
-    const CReferenceExport::RESULT expected = CReferenceExport::Run(model, file, nCancel);
+    const CReferenceExport::RESULT expected = CReferenceExport::Run(model, c.file, c.nCancel);
     Check(nResult == expected.result, "result");
     Check(output.Read() == expected.document, "document");
     Check(nTurns == expected.turns, "turns");
     Check(window.m_nCurRecord == model.cur && window.m_nRecordCount == model.count &&
               window.m_nFieldCount == model.fields && window.m_nFirstField == model.first,
           "counters");
+    // The grid keeps the first MAX_FIELD_TEXT bytes of a field; the model may hold it whole.
     for (int r = 0; r < PREVIEW_ROWS; ++r) {
         const PREVIEW_ROW& row = window.m_grid.m_rows[r];
         Check(row.strNumber == model.rows[r].number && row.strName == model.rows[r].name &&
-                  row.strData == model.rows[r].data &&
+                  row.strData == model.rows[r].data.substr(0, MAX_FIELD_TEXT) &&
                   row.bNameEnabled == model.rows[r].nameEnabled &&
                   row.bDataEnabled == model.rows[r].dataEnabled,
               "rows");

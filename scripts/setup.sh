@@ -4,7 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++ cmake make pkg-config qt6-base-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev)
+# Compiler and build; Qt (whose CMake package looks some of its parts up with pkg-config) with its
+# SVG support for the icon; the fonts the dialogs use and the desktop tests measure with;
+# GoogleTest; the validators the install test runs on the desktop entry and metainfo.
+packages=(g++ cmake make pkg-config qt6-base-dev qt6-svg-dev fonts-dejavu-core fonts-liberation2
+          libgtest-dev desktop-file-utils appstream)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

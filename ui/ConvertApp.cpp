@@ -1,5 +1,10 @@
 #include "ConvertApp.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QStringList>
+
+#include "CommandLine.h"
 #include "HelpViewer.h"
 #include "MessageBox.h"
 #include "PathChooser.h"
@@ -19,6 +24,17 @@ const COMMAND_TABLE& CConvertApp::GetCommandTable() const
 
 BOOL CConvertApp::InitInstance()
 {
+    // Qt has taken its own options (-platform, -style, ...) out of the arguments by now.
+    std::vector<std::string> args;
+    for (const QString& str : QCoreApplication::arguments())
+        args.push_back(str.toLocal8Bit().toStdString());
+    const CCommandLine commandLine = CCommandLine::Parse(args);
+    if (commandLine.m_action != CCommandLine::ACTION::Run) {
+        m_nExitCode = commandLine.Print();
+        return FALSE;
+    }
+    m_strStartFile = commandLine.m_strFile;
+    QGuiApplication::setDesktopFileName("qfconvert");  // the desktop entry that launched us
     {
         CConvertDlg dlg;
         m_pConvertDlg = &dlg;

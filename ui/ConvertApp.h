@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "Application.h"
 #include "ConvertDlg.h"
 
@@ -11,6 +13,7 @@ public:
 
     // Runs the main dialog; always FALSE, so the process ends when the dialog closes.
     BOOL InitInstance() override;
+    int ExitInstance() override { return m_nExitCode; }
     const COMMAND_TABLE& GetCommandTable() const override;
 
     void OnBrowse();
@@ -18,6 +21,8 @@ public:
     void OnHelp();
 
     CConvertDlg* m_pConvertDlg = nullptr;  // the main dialog while it exists
+    std::string m_strStartFile;            // the file named on the command line, opened at start
+    int m_nExitCode = 0;                   // 2 when the command line was refused
 };
 
 extern CConvertApp theApp;

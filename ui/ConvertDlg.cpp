@@ -1,18 +1,23 @@
 #include "ConvertDlg.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
 #include <QValidator>
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
 #include "AboutDlg.h"
+#include "DelimiterDetector.h"
 #include "ConvertApp.h"
 #include "FieldType.h"
 #include "FieldTypeDlg.h"
 #include "ImportFile.h"
 #include "MessageBox.h"
+#include "OutputName.h"
+#include "PathChooser.h"
 #include "Resource.h"
 #include "ResourceData.h"
 #include "Resources.h"
@@ -83,6 +88,7 @@ const EVENT_TABLE& CConvertDlg::GetEventTable() const
         events::Clicked(IDC_PREVIOUS, &CConvertDlg::OnPrevious),
         events::VScroll(IDC_FIELD_SCROLL, &CConvertDlg::OnVScroll),
         events::Message(WM_DESTROY, &CConvertDlg::OnDestroy),
+        events::DropFiles(&CConvertDlg::OnDropFiles),
     };
     return s_table;
 }
@@ -143,13 +149,16 @@ BOOL CConvertDlg::OnInitDialog()
         GetSystemMenu().AppendMenu(MF_SEPARATOR);
         GetSystemMenu().AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
     }
-    GetWindow()->setWindowIcon(m_hIcon);
+    // The installed icon theme has the picture at every size; the compiled-in one is the fallback.
+    GetWindow()->setWindowIcon(QIcon::fromTheme("qfconvert", m_hIcon));
 
     Refresh();
     SetFocusTo(IDC_IMPORT_PATH);
     SetCurSel(IDC_DOC_TYPE, 0);
     SetCurSel(IDC_FORMAT, 0);
     m_pConverter = std::make_unique<CDelimitedConverter>(*this);
+    if (!theApp.m_strStartFile.empty())
+        TakePath(IDC_IMPORT_PATH, theApp.m_strStartFile);
     return FALSE;
 }
 
@@ -207,12 +216,48 @@ void CConvertDlg::Refresh()
         return;
     }
     EnableImportControls(TRUE);
+    DetectDelimiters();
     m_pConverter->SetImportFile(m_pImportFile);
     m_pConverter->EnableFieldDelimOther(GetFieldDelimText());
     m_pConverter->EnableRecordDelimOther(GetRecordDelimText());
     m_pConverter->LoadPreview();
     m_pConverter->ShowMappings();
+    m_grid.m_nScrollPos = std::clamp(m_nFirstField - 1, 0, std::max(0, m_grid.m_nScrollMax));
     MirrorGrid();
+    // A run reports its own read errors; otherwise the preview is not shown as if it were whole.
+    if (m_pConverter->ScanFailed() && !m_pConverter->IsExporting())
+        ShowMessage(m_pConverter->GetLastError());
+}
+
+namespace {
+
+// Selects the entry strChoice of a list without raising its change event; returns strChoice.
+std::string SelectChoice(CDialog& dlg, int nListId, const std::string& strChoice)
+{
+    if (auto* pCombo = qobject_cast<QComboBox*>(dlg.GetDlgItem(nListId)))
+        dlg.SetCurSel(nListId, pCombo->findText(QString::fromLatin1(strChoice.c_str())));
+    return strChoice;
+}
+
+}  // namespace
+
+void CConvertDlg::DetectDelimiters()
+{
+    const std::string strPath = GetImportPathText();
+    if (strPath == m_strDetectedFor || !m_pImportFile)
+        return;
+    m_strDetectedFor = strPath;
+    const std::string strField = GetFieldDelimText();
+    const std::string strRecord = GetRecordDelimText();
+    const bool bField = strField.empty() || strField == m_strFieldDetected;
+    const bool bRecord = strRecord.empty() || strRecord == m_strRecordDetected;
+    if (!bField && !bRecord)
+        return;
+    const CDelimiterDetector::RESULT detected = CDelimiterDetector::FromStream(m_pImportFile);
+    if (bField)
+        m_strFieldDetected = SelectChoice(*this, IDC_FIELD_DELIM, detected.strFieldChoice);
+    if (bRecord)
+        m_strRecordDetected = SelectChoice(*this, IDC_RECORD_DELIM, detected.strRecordChoice);
 }
 
 long CConvertDlg::OpenImportFile()
@@ -239,6 +284,22 @@ void CConvertDlg::EnableImportControls(BOOL bEnable)
 }
 
 void CConvertDlg::OnImportChanged() { Refresh(); }
+
+void CConvertDlg::TakePath(int nEditId, const std::string& strPath)
+{
+    const bool bUnchanged = GetDlgItemText(nEditId) == strPath;
+    CPathChooser::PutPath(*this, nEditId, strPath);  // a changed import path refreshes
+    if (nEditId == IDC_IMPORT_PATH && bUnchanged)
+        Refresh();
+}
+
+void CConvertDlg::OnDropFiles(const DROPPED_FILES& dropped)
+{
+    if (m_dlgProgress.HasWindow() || dropped.paths.empty())
+        return;  // a run owns the paths until it ends
+    TakePath(dropped.nControlId == IDC_EXPORT_PATH ? IDC_EXPORT_PATH : IDC_IMPORT_PATH,
+             dropped.paths.front());
+}
 
 void CConvertDlg::OnDelimiterChanged() { OnVScroll(SB_TOP, 0, GetScrollBar(IDC_FIELD_SCROLL)); }
 
@@ -319,6 +380,14 @@ std::string ExportErrorText(const std::string& strReason)
     return strReason.empty() ? EXPORT_ERROR_TEXT : EXPORT_ERROR_TEXT + std::string("\n") + strReason;
 }
 
+// The success box's text: "Complete", and the document's full path on the line below.
+std::string CompleteText(const std::string& strOutput)
+{
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(strOutput, error);
+    return "Complete\n" + (error ? strOutput : full.string());
+}
+
 }  // namespace
 
 bool CConvertDlg::ImportFileReady() const
@@ -338,6 +407,11 @@ void CConvertDlg::OnOK()
             strPath.empty() ? "no import file is given"
                             : "import file '" + strPath + "' cannot be read or is empty";
         CMessageBox::Show({nullptr, ExportErrorText(strReason), "Error!", MB_ICONERROR});
+        return;
+    }
+    const std::string strRefusal = OutputRefusal();
+    if (!strRefusal.empty()) {
+        CMessageBox::Show({nullptr, ExportErrorText(strRefusal), "Error!", MB_ICONERROR});
         return;
     }
     m_dlgProgress.Begin(m_nRecordCount);
@@ -364,10 +438,16 @@ void CConvertDlg::OnOK()
     Refresh();
     ShowWindow(SW_SHOWNORMAL);
     if (nResult == EXPORT_OK)
-        MessageBox("Complete", "Conversion Complete", MB_OK);
+        MessageBox(CompleteText(m_pConverter->GetOutputPath()), "Conversion Complete", MB_OK);
 }
 
-void CConvertDlg::ReportProgress(int nPos, const std::string& strText)
+std::string CConvertDlg::OutputRefusal() const
+{
+    const std::string strOutput = COutputName::Choose(GetExportPathText(), GetImportPathText());
+    return COutputName::IsTaken(strOutput) ? CPathChooser::SaveRefusal(strOutput) : std::string();
+}
+
+void CConvertDlg::ReportProgress(int64_t nPos, const std::string& strText)
 {
     m_dlgProgress.Report(nPos, strText);
 }

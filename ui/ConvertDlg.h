@@ -35,7 +35,7 @@ public:
     void EnableFieldDelimOther(bool bEnable) override;
     void EnableRecordDelimOther(bool bEnable) override;
     void Refresh() override;
-    void ReportProgress(int nPos, const std::string& strText) override;
+    void ReportProgress(int64_t nPos, const std::string& strText) override;
     bool UserInterfaceTurn() override;
     void ShowMessage(const std::string& strText) override;
 
@@ -63,6 +63,12 @@ public:
     void OnNext();
     void OnPrevious();
     void OnVScroll(UINT nSBCode, UINT nPos, QScrollBar* pScrollBar);
+    // A file dropped on Export To names the document; anywhere else it is the import file.
+    void OnDropFiles(const DROPPED_FILES& dropped);
+
+    // Puts a path that came from outside the dialog (command line, drop) into the edit nEditId
+    // as a chooser would; the import path is refreshed even when it was already there.
+    void TakePath(int nEditId, const std::string& strPath);
 
     // Where the icon is drawn in a minimised window: the client area's centre, rounding as
     // (client - icon + 1) / 2 in signed arithmetic.
@@ -83,6 +89,15 @@ private:
     // Whether the last refresh found a readable import file with content (Convert's check).
     bool ImportFileReady() const;
     void SetScrollPos(QScrollBar* pScrollBar, int nPos);
+    // Sets each delimiter list that shows no choice, or the choice detection made for an
+    // earlier file, from a newly opened import file; a choice of the user's stays.
+    void DetectDelimiters();
+    // Why an existing file that the run would write over cannot be written, as Save As says
+    // it; "" when it can or when nothing is there yet.
+    std::string OutputRefusal() const;
 
     CGridMirror m_mirror;
+    std::string m_strDetectedFor;     // the import path the lists were last detected for
+    std::string m_strFieldDetected;   // the choices detection made ("" when none)
+    std::string m_strRecordDetected;
 };

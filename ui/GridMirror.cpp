@@ -4,11 +4,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <algorithm>
+#include <climits>
 
 #include "Dialog.h"
 #include "Resource.h"
 
 namespace {
+
+// A scroll value for the bar, whose range is an int.
+int BarValue(int64_t nValue) { return static_cast<int>(std::clamp<int64_t>(nValue, 0, INT_MAX)); }
 
 QString Bytes(const std::string& str)
 {
@@ -84,9 +89,9 @@ void CGridMirror::ShowScroll(const CPreviewGrid& grid, bool bAll)
     if (!m_pScroll)
         return;
     if (Changed(m_shown.m_nScrollMax, grid.m_nScrollMax, bAll))
-        m_pScroll->setRange(0, grid.m_nScrollMax);
-    if (Changed(m_shown.m_nScrollPos, grid.m_nScrollPos, bAll) || m_pScroll->value() != grid.m_nScrollPos)
-        m_pScroll->setValue(grid.m_nScrollPos);
+        m_pScroll->setRange(0, BarValue(grid.m_nScrollMax));
+    if (Changed(m_shown.m_nScrollPos, grid.m_nScrollPos, bAll) || m_pScroll->value() != BarValue(grid.m_nScrollPos))
+        m_pScroll->setValue(BarValue(grid.m_nScrollPos));
     if (Changed(m_shown.m_bScrollEnabled, grid.m_bScrollEnabled, bAll))
         m_pScroll->setEnabled(grid.m_bScrollEnabled);
 }

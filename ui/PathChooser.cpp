@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Dialog.h"
 #include "FileChooser.h"
@@ -10,22 +13,33 @@
 
 namespace {
 
-// The mode's write bits (WriteUser is not one: it tells what this process may do).
-constexpr QFileDevice::Permissions WRITE_BITS =
-    QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-
 // Writable for this process and not marked read-only: a file or folder without any write
-// permission bit counts as read-only even for a user who could write it anyway.
-bool IsWritable(const QFileInfo& info)
+// permission bit counts as read-only even for a user who could write it anyway (root).
+bool IsWritable(const std::string& strPath, const struct stat& st)
 {
-    return info.isWritable() && (info.permissions() & WRITE_BITS);
+    return ::access(strPath.c_str(), W_OK) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH));
 }
 
-QString FromLocal(const std::string& str) { return QString::fromLocal8Bit(str); }
+// The folder part of a path exactly as written: "a/../b.qf" gives "a/..", "b.qf" gives ".".
+std::string RawFolder(const std::string& strPath)
+{
+    const std::size_t nSlash = strPath.rfind('/');
+    if (nSlash == std::string::npos)
+        return ".";
+    return nSlash == 0 ? "/" : strPath.substr(0, nSlash);
+}
+
+// The path for a message: absolute, but with every ".." and link as written.
+std::string Shown(const std::string& strPath)
+{
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(strPath, error);
+    return error ? strPath : full.string();
+}
 
 void MoveCurrentFolderTo(const std::string& strPath)
 {
-    QDir::setCurrent(QFileInfo(FromLocal(strPath)).absolutePath());
+    QDir::setCurrent(QFileInfo(QString::fromLocal8Bit(strPath)).absolutePath());
 }
 
 }  // namespace
@@ -58,16 +72,17 @@ bool CPathChooser::ChooseExport(CDialog* pOwner, std::string& strPath)
 
 std::string CPathChooser::SaveRefusal(const std::string& strPath)
 {
-    const QFileInfo file(FromLocal(strPath));
-    if (file.isDir())
-        return "This is a folder: " + strPath;
-    if (file.exists())
-        return IsWritable(file) ? std::string() : "The file is read-only: " + strPath;
-    const QFileInfo folder(file.absolutePath());
-    if (!folder.isDir())
-        return "The folder does not exist: " + folder.filePath().toLocal8Bit().toStdString();
-    if (!IsWritable(folder))
-        return "The folder is write-protected: " + folder.filePath().toLocal8Bit().toStdString();
+    struct stat st;
+    if (::stat(strPath.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return "This is a folder: " + strPath;
+        return IsWritable(strPath, st) ? std::string() : "The file is read-only: " + strPath;
+    }
+    const std::string strFolder = RawFolder(strPath);
+    if (::stat(strFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return "The folder does not exist: " + Shown(strFolder);
+    if (!IsWritable(strFolder, st))
+        return "The folder is write-protected: " + Shown(strFolder);
     return {};
 }
 

@@ -16,6 +16,7 @@ public:
     static bool ChooseExport(CDialog* pOwner, std::string& strPath);
 
     // Why the document cannot be saved under strPath, as one line naming the path; "" when it can.
+    // The path is judged exactly as it will be opened: ".." and links as written.
     static std::string SaveRefusal(const std::string& strPath);
 
     // Writes strPath into the edit nEditId as if typed, gives it the focus and puts the caret

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <climits>
 #include <functional>
 
 #include "Resource.h"
@@ -66,7 +67,7 @@ CProgressDlg::CProgressDlg(const DIALOG_TEMPLATE& tmpl) : CDialog(tmpl) {}
 
 CProgressDlg::~CProgressDlg() { End(); }
 
-void CProgressDlg::Begin(int nMax)
+void CProgressDlg::Begin(int64_t nMax)
 {
     m_bCancelRequested = false;
     if (!Create())
@@ -79,18 +80,20 @@ void CProgressDlg::Begin(int nMax)
     pWindow->setWindowModality(Qt::WindowModal);
     m_pBar = qobject_cast<QProgressBar*>(GetDlgItem(IDC_PROGRESS_BAR));
     m_pText = qobject_cast<QLabel*>(GetDlgItem(IDC_PROGRESS_TEXT));
-    m_pBar->setRange(0, qMax(0, nMax));
+    m_nMax = std::max<int64_t>(0, nMax);
+    m_nScale = m_nMax / INT_MAX + 1;
+    m_pBar->setRange(0, static_cast<int>(m_nMax / m_nScale));
     m_pBar->setValue(0);
     m_pText->clear();
     m_pGuard = std::make_unique<CRunGuard>(pWindow, [this] { RequestCancel(); });
     m_sinceShown.start();
 }
 
-void CProgressDlg::Report(int nPos, const std::string& strText)
+void CProgressDlg::Report(int64_t nPos, const std::string& strText)
 {
-    if (!m_pBar || (nPos < m_pBar->maximum() && m_sinceShown.elapsed() < REPAINT_INTERVAL_MS))
+    if (!m_pBar || (nPos < m_nMax && m_sinceShown.elapsed() < REPAINT_INTERVAL_MS))
         return;
-    m_pBar->setValue(nPos);
+    m_pBar->setValue(static_cast<int>(std::clamp<int64_t>(nPos, 0, m_nMax) / m_nScale));
     m_pText->setText(QString::fromLocal8Bit(strText));
     m_sinceShown.start();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -22,11 +23,12 @@ public:
 
     // Creates the window (hidden, owned by no other window, so that it stays on screen while the
     // main dialog is minimised) with the bar's range 0..nMax at 0 and an empty status text.
-    // Without a window (it cannot be created) the reports go nowhere.
-    void Begin(int nMax);
+    // A range beyond the bar's int is scaled down: the bar then counts in steps of
+    // nMax / INT_MAX + 1 records. Without a window (it cannot be created) the reports go nowhere.
+    void Begin(int64_t nMax);
     // The bar's position and the status text. They are put on screen at most every 30 ms, and
     // always when nPos reaches the end of the range.
-    void Report(int nPos, const std::string& strText);
+    void Report(int64_t nPos, const std::string& strText);
     // Destroys the window; the object stays for the next run.
     void End();
 
@@ -47,4 +49,6 @@ private:
     std::unique_ptr<QObject> m_pGuard;  // holds keys back from the other windows during a run
     QElapsedTimer m_sinceShown;
     bool m_bCancelRequested = false;
+    int64_t m_nMax = 0;
+    int64_t m_nScale = 1;  // records per step of the bar
 };

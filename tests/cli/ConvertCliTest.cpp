@@ -4,6 +4,7 @@
 #pragma GCC diagnostic ignored "-Wrestrict"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -124,6 +125,38 @@ TEST(ConvertCli, FailuresAndUsageErrors)
         EXPECT_EQ(result.out, "");
     }
     EXPECT_EQ(ReadWhole(import), "a,b\r\n");
+}
+
+TEST(ConvertCli, FileSizeLimitIsAWriteErrorAndLeavesNoDocument)
+{
+    CTempDir dir;
+    std::string bytes;
+    for (int i = 0; i < 2000; ++i)
+        bytes += "n" + std::to_string(i) + ",x\r\n";
+    const std::string import = dir.Put("big.txt", bytes);
+    const std::string out = dir.m_path + "/big.qf";  // the derived name
+    const std::string err = dir.m_path + "/err.txt";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::freopen(err.c_str(), "w", stderr);
+        std::freopen("/dev/null", "w", stdout);
+        execl(QF_CLI, QF_CLI, "convert", import.c_str(), "--map", "1=Date", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int nStatus = 0;
+    ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
+    ASSERT_TRUE(WIFEXITED(nStatus)) << "ended by signal " << WTERMSIG(nStatus);
+    EXPECT_EQ(WEXITSTATUS(nStatus), 1);
+    EXPECT_EQ(ReadWhole(err), "qfconvert-cli: write error on '" + out + "': File too large\n");
+    struct stat st;
+    EXPECT_NE(::lstat(out.c_str(), &st), 0) << "the failed run's document is removed";
+
+    // So the next run takes the same name, not the next counter's.
+    const CLI_RESULT result = RunCli({"convert", import, "--map", "1=Date"});
+    EXPECT_EQ(result.nExit, 0) << result.err;
+    EXPECT_EQ(result.out, out + "\n");
 }
 
 TEST(ConvertCli, InterruptCancelsAndKeepsTheRecordsWritten)

@@ -54,6 +54,10 @@ TEST(PreviewCli, DelimiterOptionsAndPositions)
           "--record-other", ";d|", "--first", "3"},
          "\"record_pos\":\"1 of 2\",\"cur_record\":1,\"record_count\":2,\"field_count\":3,"
          "\"first_field\":3,"},
+        {{"--field-delim=other", "--field-other=|", "--record-delim=semicolon",
+          "--record=4294967298", "--first=9000000000"},
+         "\"record_pos\":\"3 of 3\",\"cur_record\":3,\"record_count\":3,\"field_count\":0,"
+         "\"first_field\":3,"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"preview", file.Path(), "--json"};
@@ -97,6 +101,8 @@ TEST(PreviewCli, ErrorsExitWithOneClearLine)
         {{"preview", file.Path(), "--json=1"}, 2, "qfconvert-cli: option '--json' takes no value\n"},
         {{"preview", file.Path(), "--record", "2x"}, 2,
          "qfconvert-cli: option '--record' needs a whole number, not '2x'\n"},
+        {{"preview", file.Path(), "--first", "9223372036854775808"}, 2,
+         "qfconvert-cli: option '--first' needs a whole number, not '9223372036854775808'\n"},
         {{"preview", file.Path(), "--field-delim", "LF"}, 2,
          "qfconvert-cli: 'LF' is not a field delimiter choice\n"},
         {{"preview", file.Path(), "--record-delim", "Comma"}, 2,

@@ -17,6 +17,7 @@
 
 #include "OutputName.h"
 #include "PlainWindow.h"
+#include "engine/MadeStream.h"
 #include "engine/TempFile.h"
 #include "model/ExpectWindowMatchesModel.h"
 #include "model/ReferenceExport.h"
@@ -57,6 +58,19 @@ std::string Describe(const SETUP& s)
     return out.str();
 }
 
+// A plain window whose refresh can be followed by a test's own step, such as handing the
+// converter a stream that fails part-way.
+class CHookedWindow : public CPlainWindow {
+public:
+    void Refresh() override
+    {
+        CPlainWindow::Refresh();
+        if (m_afterRefresh)
+            m_afterRefresh();
+    }
+    std::function<void()> m_afterRefresh;
+};
+
 // The engine side: a window refreshed on the file as the Convert command does before it runs.
 class CExportBench {
 public:
@@ -78,7 +92,11 @@ public:
             m_window.m_onProgress = [this](int nPos, const std::string& text) {
                 m_progress.emplace_back(nPos, text);
             };
-        m_window.m_onTurn = [this] { return m_nTurns++ == m_nCancelTurn; };
+        m_window.m_onTurn = [this] {
+            if (m_duringTurn)
+                m_duringTurn(m_nTurns);
+            return m_nTurns++ == m_nCancelTurn;
+        };
         m_window.Refresh();
     }
 
@@ -91,7 +109,8 @@ public:
 
     CTempFile m_import;
     CTempFile m_output;
-    CPlainWindow m_window;
+    CHookedWindow m_window;
+    std::function<void(int)> m_duringTurn;  // runs at each turn, given its number
     std::vector<std::pair<int, std::string>> m_progress;
     int m_nTurns = 0;
     int m_nCancelTurn = -1;
@@ -401,7 +420,7 @@ TEST(ExportFailure, WriteErrorIsReported)
         EXPECT_EQ(bench.Export(i == 2 ? 0 : -1), EXPORT_FAILED);
         EXPECT_EQ(bench.m_window.m_pConverter->GetLastError(),
                   "write error on '/dev/full': No space left on device");
-        s.recordChoice = "Other";  // the second round takes the step-by-step path
+        s.recordChoice = "Other";  // the second round takes the general path
         s.recordOther = ",";
     }
 }
@@ -458,6 +477,170 @@ TEST(ExportOutput, DerivedNameSkipsTakenNames)
     ASSERT_EQ(::stat(base.c_str(), &st), 0);
     EXPECT_EQ(st.st_size, 0);  // the unreadable file was not truncated or written
     for (const std::string& p : {base, base + "0", base + "1"})
+        std::remove(p.c_str());
+}
+
+// ---- the run's input ----
+
+// The two export paths: comma fields are read in one pass, the field delimiter Other ",\""
+// takes the general path.
+struct PATH_CASE {
+    const char* pszWhat;
+    const char* pszFieldChoice;
+    const char* pszFieldOther;
+};
+const PATH_CASE kPaths[] = {{"one pass", "Comma", ""}, {"general", "Other", ",\""}};
+
+std::string Letters(int nRecords)
+{
+    std::string file;
+    for (int i = 0; i < nRecords; ++i)
+        file += "name" + std::to_string(i) + ",street " + std::to_string(i) + ",2024-01-02\r\n";
+    return file;
+}
+
+TEST(ExportInput, ReadErrorFailsEveryPathAndRemovesTheDocument)
+{
+    for (const PATH_CASE& path : kPaths) {
+        SCOPED_TRACE(path.pszWhat);
+        SETUP s{Letters(3000), path.pszFieldChoice, path.pszFieldOther, "CR/LF", "", {{1, "To:Name"}, {3, "Date"}}};
+        CExportBench bench(s);
+        CDelimitedConverter& converter = *bench.m_window.m_pConverter;
+        // From the run's opening refresh on, the stream fails with EIO half-way through the file.
+        bench.m_window.m_afterRefresh = [&] {
+            if (!converter.IsExporting())
+                converter.SetImportFile(MADE_STREAM::Open({s.file, s.file.size(), s.file.size() / 2}));
+        };
+        EXPECT_EQ(bench.Export(), EXPORT_FAILED);
+        EXPECT_EQ(converter.GetLastError(), "read error on '" + bench.m_import.Path() + "': Input/output error");
+        EXPECT_FALSE(Exists(bench.m_output.Path()));
+    }
+}
+
+TEST(ExportInput, ReadErrorInThePreviewIsReported)
+{
+    const std::string file = Letters(100);
+    CPlainWindow window;
+    window.m_strImportPath = "/data/letters.csv";
+    window.m_strFieldDelim = "Comma";
+    window.m_strRecordDelim = "CR/LF";
+    window.m_nCurRecord = 100;
+    window.m_nRecordCount = 100;
+    CDelimitedConverter& converter = *window.m_pConverter;
+    converter.SetImportFile(MADE_STREAM::Open({file, file.size(), file.size() / 2}));
+    converter.LoadPreview();
+    EXPECT_TRUE(converter.ScanFailed());
+    EXPECT_EQ(converter.GetLastError(), "read error on '/data/letters.csv': Input/output error");
+
+    converter.SetImportFile(MADE_STREAM::Open({file, file.size()}));
+    converter.LoadPreview();
+    EXPECT_FALSE(converter.ScanFailed());
+    EXPECT_EQ(window.m_nRecordCount, 100);
+}
+
+// The run reads the file it opened, on every path: a file renamed or replaced under its name
+// during the run changes nothing in the document; one emptied fails the run. The file is larger
+// than the runs read at once, so reading goes on after the change.
+TEST(ExportInput, RunKeepsReadingTheFileItOpened)
+{
+    const std::string file = Letters(60000);
+    const struct {
+        const char* pszWhat;
+        void (*change)(const std::string& path);
+        bool bFails;
+    } cases[] = {
+        {"renamed", [](const std::string& p) { std::rename(p.c_str(), (p + ".moved").c_str()); }, false},
+        {"replaced", [](const std::string& p) {
+             std::rename(p.c_str(), (p + ".moved").c_str());
+             std::ofstream(p, std::ios::binary) << Letters(10);
+         }, false},
+        {"emptied", [](const std::string& p) { ::truncate(p.c_str(), 0); }, true},
+    };
+    for (const PATH_CASE& path : kPaths) {
+        SETUP s{file, path.pszFieldChoice, path.pszFieldOther, "CR/LF", "", {{1, "To:Name"}, {3, "Date"}}};
+        CExportBench untouched(s);
+        ASSERT_EQ(untouched.Export(), EXPORT_OK);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(path.pszWhat) + ", " + c.pszWhat);
+            CExportBench bench(s);
+            const std::string importPath = bench.m_import.Path();
+            bench.m_duringTurn = [&](int nTurn) {
+                if (nTurn == 1)
+                    c.change(importPath);
+            };
+            if (c.bFails) {
+                EXPECT_EQ(bench.Export(), EXPORT_FAILED);
+                EXPECT_EQ(bench.m_window.m_pConverter->GetLastError(),
+                          "import file '" + importPath + "' changed during the conversion");
+                EXPECT_FALSE(Exists(bench.m_output.Path()));
+            } else {
+                EXPECT_EQ(bench.Export(), EXPORT_OK) << bench.m_window.m_pConverter->GetLastError();
+                EXPECT_EQ(bench.Document(), untouched.Document());
+            }
+            std::remove((importPath + ".moved").c_str());
+        }
+    }
+}
+
+TEST(ExportInput, ImportFileCutDuringTheRunFailsIt)
+{
+    for (const PATH_CASE& path : kPaths) {
+        // Both paths read up to 1 MiB at a time: the file is larger, so the cut lies ahead.
+        const std::string file = Letters(120000);
+        for (const std::size_t nCutTo : {file.size() / 2, std::size_t{0}}) {
+            SCOPED_TRACE(std::string(path.pszWhat) + ", cut to " + std::to_string(nCutTo));
+            SETUP s{file, path.pszFieldChoice, path.pszFieldOther, "CR/LF", "", {{1, "To:Name"}, {3, "Date"}}};
+            CExportBench bench(s);
+            bench.m_duringTurn = [&](int nTurn) {
+                if (nTurn == 10)
+                    ASSERT_EQ(::truncate(bench.m_import.Path().c_str(), static_cast<off_t>(nCutTo)), 0);
+            };
+            EXPECT_EQ(bench.Export(), EXPORT_FAILED);
+            EXPECT_EQ(bench.m_window.m_pConverter->GetLastError(),
+                      "import file '" + bench.m_import.Path() + "' changed during the conversion");
+            EXPECT_FALSE(Exists(bench.m_output.Path()));
+        }
+    }
+}
+
+TEST(ExportInput, NothingInTheWindowChangesTheRunsInput)
+{
+    // Whatever a window handler does during a turn, the run keeps its stream, delimiters and
+    // mapping list: the document is the one an untouched run writes.
+    for (const PATH_CASE& path : kPaths) {
+        SCOPED_TRACE(path.pszWhat);
+        SETUP s{Letters(50), path.pszFieldChoice, path.pszFieldOther, "CR/LF", "", {{1, "To:Name"}, {3, "Date"}}};
+        CExportBench untouched(s), meddled(s);
+        ASSERT_EQ(untouched.Export(), EXPORT_OK);
+        CHookedWindow& window = meddled.m_window;
+        meddled.m_duringTurn = [&](int) {
+            window.m_strFieldDelim = "Tab";
+            window.m_strRecordDelim = "Semi-Colon";
+            window.m_grid.m_rows[1].strName = "Date";
+            window.m_pConverter->CollectMappings();
+            auto pMap = std::make_unique<CFieldMap>();
+            pMap->m_nField = 2;
+            pMap->m_strName = "Text";
+            window.m_pConverter->AddMapping(std::move(pMap));
+            window.Refresh();  // reopens the file and hands the converter a new stream
+        };
+        EXPECT_EQ(meddled.Export(), EXPORT_OK) << meddled.m_window.m_pConverter->GetLastError();
+        EXPECT_EQ(meddled.Document(), untouched.Document());
+    }
+}
+
+TEST(ExportOutput, DerivedNameIsNeverOpenedThroughALink)
+{
+    SETUP s{"a,b\r\n", "Comma", "", "CR/LF", "", {{1, "Date"}}};
+    CExportBench bench(s);
+    const std::string base = bench.m_import.Path() + ".qf";
+    bench.m_window.m_strExportPath = "";
+    CTempFile mine("mine");
+    ASSERT_EQ(::symlink(mine.Path().c_str(), base.c_str()), 0);
+    ASSERT_EQ(bench.Export(), EXPORT_OK);
+    EXPECT_EQ(bench.m_window.m_pConverter->GetOutputPath(), base + "0");
+    EXPECT_EQ(ReadFile(mine.Path()), "mine");
+    for (const std::string& p : {base, base + "0"})
         std::remove(p.c_str());
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-using Mappings = std::vector<std::pair<int, std::string>>;
+using Mappings = std::vector<std::pair<int64_t, std::string>>;
 
 Mappings ListOf(const CPlainWindow& window)
 {
@@ -64,8 +64,9 @@ TEST(MapList, CollectReadsFieldNumbersFromTheLabels)
 {
     const struct {
         const char* pszLabel;
-        int nField;
-    } cases[] = {{"17", 17}, {"  8x", 8}, {"-3", -3}, {"", 0}, {"abc", 0}, {"99999999999", 2147483647}};
+        int64_t nField;
+    } cases[] = {{"17", 17},   {"  8x", 8},   {"-3", -3}, {"", 0}, {"abc", 0}, {"99999999999", 99999999999},
+                 {"99999999999999999999", INT64_MAX}};
     for (const auto& c : cases) {
         CPlainWindow window;
         window.m_grid.m_rows[0].strNumber = c.pszLabel;

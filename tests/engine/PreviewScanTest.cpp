@@ -3,6 +3,7 @@
 #include <string>
 
 #include "PlainWindow.h"
+#include "engine/MadeStream.h"
 #include "engine/TempFile.h"
 
 namespace {
@@ -277,4 +278,21 @@ TEST(PreviewScan, Clamps)
         EXPECT_EQ(window.m_nCurRecord, c.nWantCur);
         EXPECT_EQ(window.m_nFirstField, c.nWantFirst);
     }
+}
+
+TEST(PreviewScan, CountsBeyondThirtyTwoBits)
+{
+    // 2^31 + 2 LF bytes, each ending a record; the bytes are made as the scan reads them.
+    const int64_t nRecords = (int64_t{1} << 31) + 2;
+    CPlainWindow window;
+    window.m_strRecordDelim = "LF";
+    window.m_pConverter->SetImportFile(MADE_STREAM::Open({"\n", static_cast<uint64_t>(nRecords)}));
+    window.m_nCurRecord = nRecords - 1;
+    window.m_nRecordCount = nRecords;  // as a previous scan left it: no rescan
+    window.m_pConverter->LoadPreview();
+    EXPECT_EQ(window.m_nRecordCount, nRecords);
+    EXPECT_EQ(window.m_nCurRecord, nRecords - 1);
+    EXPECT_EQ(window.m_grid.m_strRecordPos, "2147483649 of 2147483650");
+    EXPECT_EQ(window.m_grid.m_rows[0].strNumber, "1");
+    EXPECT_TRUE(window.m_grid.m_rows[0].bDataEnabled);
 }

@@ -11,18 +11,18 @@ namespace {
 // Every event of a pass as "record.field=text", "/" after a record-end field, "$" at the end.
 class CEventLog : public CScanSink {
 public:
-    void OnFieldEnd(int nRecord, int nField, std::string_view text, bool bRecordEnd) override
+    void OnFieldEnd(int64_t nRecord, int64_t nField, std::string_view text, bool bRecordEnd) override
     {
         Log(nRecord, nField, text, bRecordEnd ? "/" : "");
     }
-    void OnEndOfFile(int nRecord, int nField, std::string_view text) override
+    void OnEndOfFile(int64_t nRecord, int64_t nField, std::string_view text) override
     {
         Log(nRecord, nField, text, "$");
     }
     std::vector<std::string> m_events;
 
 private:
-    void Log(int nRecord, int nField, std::string_view text, const char* pszEnd)
+    void Log(int64_t nRecord, int64_t nField, std::string_view text, const char* pszEnd)
     {
         m_events.push_back(std::to_string(nRecord) + "." + std::to_string(nField) + "=" +
                            std::string(text.size() > 12 ? "len" + std::to_string(text.size()) : text) +

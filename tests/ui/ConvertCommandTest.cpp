@@ -2,13 +2,16 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QProgressBar>
 #include <QTimer>
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "FieldType.h"
 #include "ResourceData.h"
@@ -152,7 +155,7 @@ TEST_F(ConvertCommand, AWholeSessionWritesTheDocumentTheCommandLineWrites)
     EXPECT_GT(m_nTurns, 0);
     EXPECT_EQ(ReadFile(strOut), PEOPLE_DOCUMENT);
     ASSERT_EQ(m_seen.size(), 1u);
-    EXPECT_EQ(m_seen[0].strText, "Complete");
+    EXPECT_EQ(m_seen[0].strText, "Complete\n" + strOut) << "the document's full path below";
     EXPECT_EQ(m_seen[0].strCaption, "Conversion Complete");
     EXPECT_EQ(m_seen[0].nType, MB_OK);
     EXPECT_FALSE(m_seen[0].bMainIconic) << "the box shows over the restored dialog";
@@ -186,7 +189,7 @@ TEST_F(ConvertCommand, AProgressReportFollowsEveryRecordUpToAFullBar)
     ASSERT_FALSE(positions.empty());
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
     ASSERT_EQ(m_seen.size(), 1u);
-    EXPECT_EQ(m_seen[0].strText, "Complete");
+    EXPECT_EQ(m_seen[0].strText, "Complete\n" + Path("people.qf")) << "derived from the import's name";
 }
 
 // A cancel, however the user asks for it, ends the run at once with no message: the document
@@ -284,6 +287,54 @@ TEST_F(ConvertCommand, AnOutputThatCannotBeOpenedShowsTheErrorThenRestoresTheDia
     ExpectBackAtRecordOne("1 of 3", "Ada");
 }
 
+// A typed Export To naming a file that cannot be written gets Save As's refusal before anything
+// is opened (also for root, who could write it): the file and the dialog stay as they were.
+TEST_F(ConvertCommand, AReadOnlyExportToIsRefusedAsSaveAsRefusesIt)
+{
+    OpenAndMap(PEOPLE);
+    const std::string strOut = WriteFile("kept.qf", "keep");
+    QFile::setPermissions(QString::fromStdString(strOut), QFile::ReadOwner | QFile::ReadUser);
+    m_pDlg->SetDlgItemText(IDC_EXPORT_PATH, strOut);
+    Convert();
+
+    ASSERT_EQ(m_seen.size(), 1u);
+    EXPECT_EQ(m_seen[0].strText, "An Error Occured During Export\nThe file is read-only: " + strOut);
+    EXPECT_EQ(m_seen[0].strCaption, "Error!");
+    EXPECT_FALSE(m_seen[0].bMainIconic);
+    EXPECT_FALSE(m_seen[0].bProgressOpen);
+    EXPECT_EQ(ReadFile(strOut), "keep");
+    QFile::setPermissions(QString::fromStdString(strOut), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// After Convert the preview shows field 1 and the field scroll bar stands at its top, so the
+// next arrow click moves on from field 1.
+TEST_F(ConvertCommand, TheScrollBarFollowsTheFirstFieldShown)
+{
+    std::string strWide;
+    for (int nField = 1; nField <= 20; ++nField)
+        strWide += (nField > 1 ? "," : "") + std::string("f") + std::to_string(nField);
+    OpenAndMap(strWide + "\n" + strWide + "\nshort,record\n");
+    m_pDlg->SetDlgItemText(IDC_EXPORT_PATH, Path("wide.qf"));
+    m_pDlg->OnVScroll(SB_BOTTOM, 0, Bar());
+    ASSERT_EQ(Bar()->value(), 8);
+    ASSERT_EQ(Text(IDC_FIELD_DATA1), "f9");
+
+    Convert();
+    EXPECT_EQ(m_pDlg->m_nFirstField, 1);
+    EXPECT_EQ(Text(IDC_FIELD_DATA1), "f1");
+    EXPECT_EQ(Bar()->value(), 0);
+    m_pDlg->OnVScroll(SB_LINEDOWN, 0, Bar());
+    EXPECT_EQ(Text(IDC_FIELD_DATA1), "f2");
+
+    // A record with fewer fields clamps the first field: the bar follows it there too.
+    m_pDlg->OnVScroll(SB_BOTTOM, 0, Bar());
+    m_pDlg->OnNext();
+    m_pDlg->OnNext();
+    m_pDlg->OnNext();
+    EXPECT_EQ(m_pDlg->m_nFirstField, 2);
+    EXPECT_EQ(Bar()->value(), 1);
+}
+
 // The import path changed after the mapping and names no file with content: the converter
 // still holds the earlier file's stream, which must not be converted under the new name.
 TEST_F(ConvertCommand, AStaleImportPathConvertsNothing)
@@ -367,6 +418,23 @@ TEST(ProgressDlg, ShowsARangeOfAnySizeAndPutsTheLastReportOnScreen)
     dlg.End();
     EXPECT_FALSE(dlg.HasWindow());
     dlg.Report(1, "1 of 1");  // no window: nothing to show, nothing breaks
+}
+
+TEST(ProgressDlg, ScalesACountBeyondTheBarsIntRange)
+{
+    const int64_t nCount = int64_t{6} << 31;  // 12,884,901,888 records
+    CProgressDlg dlg(g_dlgProgress);
+    dlg.Begin(nCount);
+    ASSERT_TRUE(dlg.HasWindow());
+    const int nMax = dlg.GetBar()->maximum();
+    EXPECT_GT(nMax, 1 << 30);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));  // past the repaint interval
+    dlg.Report(nCount / 2, "6442450944 of 12884901888");
+    EXPECT_NEAR(dlg.GetBar()->value(), nMax / 2, 2);
+    dlg.Report(nCount, "12884901888 of 12884901888");
+    EXPECT_EQ(dlg.GetBar()->value(), nMax);
+    EXPECT_EQ(dlg.GetText()->text(), "12884901888 of 12884901888");
+    dlg.End();
 }
 
 }  // namespace

@@ -431,8 +431,9 @@ TEST_F(ConvertDlgRefresh, ShowsWhatThePlainWindowShows)
         }
         EXPECT_EQ(Text(IDC_RECORD_POS), grid.m_strRecordPos) << "step " << nStep;
         EXPECT_EQ(Bar()->isEnabled(), grid.m_bScrollEnabled) << "step " << nStep;
-        if (grid.m_bScrollEnabled)  // a disabled bar keeps whatever range it had before
+        if (grid.m_bScrollEnabled) {  // a disabled bar keeps whatever range it had before
             EXPECT_EQ(Bar()->maximum(), grid.m_nScrollMax) << "step " << nStep;
+        }
         ++nStep;
     }
     EXPECT_EQ(Text(IDC_RECORD_POS), "3 of 4");

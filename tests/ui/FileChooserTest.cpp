@@ -128,15 +128,19 @@ TEST_F(FileChoosers, SaveAsRefusesWhatCannotBeWrittenAndAsksAgain)
     const std::string strInLocked = (strLocked + "/new.qf").toStdString();
     const std::string strGood = m_dir.filePath("good.qf").toStdString();
 
-    m_answers = {strReadOnly, strInLocked, m_dir.path().toStdString(), strGood};
+    // Judged as it will be opened: the missing folder is not tidied away by its "..".
+    const std::string strThroughMissing = m_dir.filePath("missing/../new.qf").toStdString();
+
+    m_answers = {strReadOnly, strInLocked, m_dir.path().toStdString(), strThroughMissing, strGood};
     Button(ID_FILE_SAVE)->click();
     QFile::setPermissions(strLocked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    EXPECT_EQ(m_requests.size(), 4u);
+    EXPECT_EQ(m_requests.size(), 5u);
     const std::vector<std::string> expected = {
         "The file is read-only: " + strReadOnly + "\nChoose another name.",
         "The folder is write-protected: " + strLocked.toStdString() + "\nChoose another name.",
         "This is a folder: " + m_dir.path().toStdString() + "\nChoose another name.",
+        "The folder does not exist: " + m_dir.filePath("missing/..").toStdString() + "\nChoose another name.",
     };
     EXPECT_EQ(m_boxes, expected);
     EXPECT_EQ(Text(IDC_EXPORT_PATH), strGood);

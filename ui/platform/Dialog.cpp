@@ -105,6 +105,8 @@ bool CDialog::CreateWindowFor(CDialog* pOwner)
         return false;
     }
     CreateControls();
+    if (!pParent)
+        m_pWnd->CentreOnScreen();
     SendMessage(WM_INITDIALOG);
     return true;
 }
@@ -257,6 +259,14 @@ QWidget* CDialog::GetDlgItem(int nId) const
 QScrollBar* CDialog::GetScrollBar(int nId) const
 {
     return qobject_cast<QScrollBar*>(GetDlgItem(nId));
+}
+
+int CDialog::GetDlgCtrlID(const QWidget* pControl) const
+{
+    for (const auto& [nId, pItem] : m_controls)
+        if (pControl && pItem == pControl)
+            return nId;
+    return 0;
 }
 
 void CDialog::AddDlgItem(int nId, QWidget* pControl)

@@ -55,6 +55,8 @@ public:
     // Controls by identifier; null when the dialog has no such control or no window.
     QWidget* GetDlgItem(int nId) const;
     QScrollBar* GetScrollBar(int nId) const;
+    // The id of a control of this dialog; 0 for anything else (null included).
+    int GetDlgCtrlID(const QWidget* pControl) const;
     // Control texts as 8-bit strings in the local encoding; "" for an unknown control.
     std::string GetDlgItemText(int nId) const;
     void SetDlgItemText(int nId, const std::string& strText);

@@ -43,6 +43,7 @@ enum : unsigned {
     WS_VISIBLE = 1u << 6,
     WS_EX_APPWINDOW = 1u << 7,
     WS_EX_CLIENTEDGE = 1u << 8,
+    WS_EX_ACCEPTFILES = 1u << 9,  // files dropped on the window come as WM_DROPFILES
 };
 
 inline constexpr int IDC_STATIC = -1;

@@ -1,6 +1,7 @@
 #include "DialogUnits.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetrics>
 
 int MulDiv(int a, int b, int c)
@@ -20,7 +21,9 @@ CDialogUnits CDialogUnits::FromFont(const QFont& font)
 
 QFont CDialogUnits::DialogFont(int nPointSize)
 {
-    QFont font(QApplication::font().family());
+    const QString strFamily = QFontDatabase::hasFamily(DIALOG_FAMILY) ? QString(DIALOG_FAMILY)
+                                                                      : QApplication::font().family();
+    QFont font(strFamily);
     font.setPointSize(nPointSize);
     return font;
 }

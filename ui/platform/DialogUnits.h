@@ -11,8 +11,10 @@ public:
 
     // baseX: the average width of "A".."Z" and "a".."z" in the font; baseY: its line height.
     static CDialogUnits FromFont(const QFont& font);
-    // The dialog font: the application's default family at the template's point size.
+    // The dialog font at the template's point size: DIALOG_FAMILY, whose letters are as wide
+    // as the templates' layout was drawn for, or the application's default family without it.
     static QFont DialogFont(int nPointSize);
+    static constexpr const char* DIALOG_FAMILY = "Liberation Sans";
 
     int ToPixelsX(int x) const;
     int ToPixelsY(int y) const;

@@ -1,7 +1,17 @@
 #include "DialogWindow.h"
 
 #include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
+
+#include <algorithm>
 
 #include "Dialog.h"
 
@@ -12,9 +22,89 @@ bool IsSystemMenuKey(const QKeyEvent* pEvent)
     return pEvent->key() == Qt::Key_Space && (pEvent->modifiers() & Qt::AltModifier);
 }
 
+// The local files (not folders) among the dragged data, in the local 8-bit encoding.
+std::vector<std::string> LocalFiles(const QMimeData* pData)
+{
+    std::vector<std::string> paths;
+    if (!pData || !pData->hasUrls())
+        return paths;
+    for (const QUrl& url : pData->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        const QString strPath = url.toLocalFile();
+        if (QFileInfo(strPath).isFile())
+            paths.push_back(strPath.toLocal8Bit().toStdString());
+    }
+    return paths;
+}
+
 }  // namespace
 
-CDialogWindow::CDialogWindow(CDialog& dlg, QWidget* pParent) : QDialog(pParent), m_dlg(dlg) {}
+CDialogWindow::CDialogWindow(CDialog& dlg, QWidget* pParent) : QDialog(pParent), m_dlg(dlg)
+{
+    setAcceptDrops(AcceptsFiles());
+}
+
+bool CDialogWindow::AcceptsFiles() const { return m_dlg.GetTemplate().style & WS_EX_ACCEPTFILES; }
+
+bool CDialogWindow::HandleDrag(QWidget* pTarget, QEvent* pEvent)
+{
+    const QEvent::Type type = pEvent->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    auto* pDrop = static_cast<QDropEvent*>(pEvent);
+    DROPPED_FILES dropped{LocalFiles(pDrop->mimeData()), 0};
+    if (dropped.paths.empty()) {
+        pDrop->ignore();
+        return true;
+    }
+    pDrop->acceptProposedAction();
+    if (type == QEvent::Drop) {
+        QWidget* pControl = pTarget == this ? childAt(pDrop->position().toPoint()) : pTarget;
+        while (pControl && pControl != this && m_dlg.GetDlgCtrlID(pControl) == 0)
+            pControl = pControl->parentWidget();
+        dropped.nControlId = m_dlg.GetDlgCtrlID(pControl);
+        m_dlg.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(&dropped));
+    }
+    return true;
+}
+
+void CDialogWindow::CentreOnScreen()
+{
+    QScreen* pScreen = QGuiApplication::screenAt(QCursor::pos());
+    if (!pScreen)
+        pScreen = QGuiApplication::primaryScreen();
+    if (!pScreen)
+        return;
+    const QRect area = pScreen->availableGeometry();
+    // Before the window manager has framed the window, a title bar as tall as the text is assumed.
+    QSize outer = frameGeometry().size();
+    if (outer == size())
+        outer += QSize(0, fontMetrics().height() + 8);
+    const int x = area.x() + std::max(0, (area.width() - outer.width()) / 2);
+    const int y = area.y() + std::max(0, (area.height() - outer.height()) / 2);
+    move(x, y);  // a window's position is its frame's
+    m_bCentre = !isVisible();
+}
+
+void CDialogWindow::showEvent(QShowEvent* pEvent)
+{
+    QDialog::showEvent(pEvent);
+    if (!m_bCentre)
+        return;
+    m_bCentre = false;
+    // The frame's size is known once the window manager has reparented the window.
+    QTimer::singleShot(100, this, [this] {
+        if (frameGeometry().size() != size())
+            CentreOnScreen();
+    });
+}
+
+void CDialogWindow::dragEnterEvent(QDragEnterEvent* pEvent) { HandleDrag(this, pEvent); }
+
+void CDialogWindow::dragMoveEvent(QDragMoveEvent* pEvent) { HandleDrag(this, pEvent); }
+
+void CDialogWindow::dropEvent(QDropEvent* pEvent) { HandleDrag(this, pEvent); }
 
 void CDialogWindow::WatchControl(QWidget* pControl) { pControl->installEventFilter(this); }
 
@@ -31,6 +121,9 @@ bool CDialogWindow::eventFilter(QObject* pWatched, QEvent* pEvent)
     // Alt+Space belongs to the window even when a control that takes Space has the focus.
     if (pEvent->type() == QEvent::KeyPress && IsSystemMenuKey(static_cast<QKeyEvent*>(pEvent)))
         return ShowSystemMenu();
+    // A control that takes drops of its own (an edit) would insert the file's address as text.
+    if (AcceptsFiles() && pWatched->isWidgetType() && HandleDrag(static_cast<QWidget*>(pWatched), pEvent))
+        return true;
     return QDialog::eventFilter(pWatched, pEvent);
 }
 

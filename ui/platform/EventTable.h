@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "Platform.h"
@@ -19,6 +20,13 @@ struct EVENT_ENTRY {
 };
 
 using EVENT_TABLE = std::vector<EVENT_ENTRY>;
+
+// What WM_DROPFILES carries: the dropped local files (never folders, at least one), in the
+// local 8-bit encoding, and the id of the control they were dropped on (0: the dialog itself).
+struct DROPPED_FILES {
+    std::vector<std::string> paths;
+    int nControlId;
+};
 
 // Makers for the rows, one per kind of handler. T is the dialog class that owns the table.
 namespace events {
@@ -76,6 +84,16 @@ EVENT_ENTRY Message(UINT message, void (T::*pfn)())
 {
     return {message, 0, 0, 0, [pfn](CDialog& d, WPARAM, LPARAM) -> LRESULT {
                 (static_cast<T&>(d).*pfn)();
+                return 0;
+            }};
+}
+
+// WM_DROPFILES: the handler gets the dropped files.
+template <class T>
+EVENT_ENTRY DropFiles(void (T::*pfn)(const DROPPED_FILES&))
+{
+    return {WM_DROPFILES, 0, 0, 0, [pfn](CDialog& d, WPARAM w, LPARAM) -> LRESULT {
+                (static_cast<T&>(d).*pfn)(*reinterpret_cast<const DROPPED_FILES*>(w));
                 return 0;
             }};
 }

@@ -1,8 +1,27 @@
 #include "MessageBox.h"
 
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 #include "Dialog.h"
+
+namespace {
+
+// Makes the box wide enough for the window manager to show its whole caption: the caption in a
+// bold title font, and room for an icon and three title-bar buttons.
+void KeepCaptionWhole(QMessageBox& msg)
+{
+    QFont titleFont = msg.font();
+    titleFont.setBold(true);
+    const QFontMetrics fm(titleFont);
+    const int nWidth = fm.horizontalAdvance(msg.windowTitle()) + 6 * fm.height();
+    if (auto* pGrid = qobject_cast<QGridLayout*>(msg.layout()))
+        pGrid->addItem(new QSpacerItem(nWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                       pGrid->rowCount(), 0, 1, pGrid->columnCount());
+}
+
+}  // namespace
 
 CMessageBox::HOOK& CMessageBox::Hook()
 {
@@ -21,6 +40,7 @@ int CMessageBox::Show(const BOX& box)
     msg.setWindowTitle(QString::fromLocal8Bit(box.strCaption));
     msg.setText(QString::fromLocal8Bit(box.strText));
     msg.setStandardButtons(QMessageBox::Ok);
+    KeepCaptionWhole(msg);
     msg.exec();
     return IDOK;
 }

@@ -25,6 +25,7 @@ inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_COMMAND = 0x0111;      // wParam: id in the low half, code in the high
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;   // wParam: the system command
 inline constexpr UINT WM_VSCROLL = 0x0115;      // wParam: MakeScrollWParam; lParam: bar's id
+inline constexpr UINT WM_DROPFILES = 0x0233;    // wParam: the DROPPED_FILES, valid for the call
 
 // Notification codes carried by WM_COMMAND.
 inline constexpr UINT BN_CLICKED = 0;

@@ -1,0 +1,163 @@
+#pragma once
+
+// Byte-scanning primitives shared by the record scan and the one-pass export: masks of a byte
+// over a 64-byte block, the prefix XOR that turns a quote mask into quote parity, the search for
+// either of two bytes, and the length of a run that renders as it stands. One path is compiled
+// in: SSE2 on x86-64, NEON on arm64, plain C++ elsewhere or when QF_SCAN_PORTABLE is defined
+// (CMake option QF_PORTABLE_SCAN). Every path gives the same results (tests/engine/ByteScanTest).
+// Nothing here allocates or keeps state; the callers own every buffer.
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#if !defined(QF_SCAN_PORTABLE) && defined(__SSE2__)
+#define QF_SCAN_SSE2 1
+#include <emmintrin.h>
+#elif !defined(QF_SCAN_PORTABLE) && defined(__ARM_NEON) && defined(__aarch64__)
+#define QF_SCAN_NEON 1
+#include <arm_neon.h>
+#endif
+
+namespace ByteScan {
+
+#if defined(QF_SCAN_SSE2)
+inline constexpr const char* PATH = "sse2";
+#elif defined(QF_SCAN_NEON)
+inline constexpr const char* PATH = "neon";
+#else
+inline constexpr const char* PATH = "portable";
+#endif
+
+inline constexpr std::size_t BLOCK = 64;     // bytes covered by one mask
+inline constexpr std::size_t OVERREAD = 15;  // bytes PlainRun may read past the range it is given
+
+// Bit k set where p[k] == c, for the BLOCK bytes at p (all must be readable).
+inline uint64_t Mask64(const unsigned char* p, unsigned char c)
+{
+#if defined(QF_SCAN_SSE2)
+    const __m128i needle = _mm_set1_epi8(static_cast<char>(c));
+    uint64_t mask = 0;
+    for (int part = 0; part < 4; ++part) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+        const auto bits = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, needle)));
+        mask |= static_cast<uint64_t>(bits) << (16 * part);
+    }
+    return mask;
+#elif defined(QF_SCAN_NEON)
+    // Each equal byte keeps its bit within its group of eight; three pairwise adds gather them.
+    const uint8x16_t needle = vdupq_n_u8(c);
+    const uint8x16_t weights = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+    const auto part = [&](int n) { return vandq_u8(vceqq_u8(vld1q_u8(p + 16 * n), needle), weights); };
+    const uint8x16_t sum01 = vpaddq_u8(part(0), part(1));
+    const uint8x16_t sum23 = vpaddq_u8(part(2), part(3));
+    const uint8x16_t sum0123 = vpaddq_u8(sum01, sum23);
+    const uint8x16_t sum = vpaddq_u8(sum0123, sum0123);
+    return vgetq_lane_u64(vreinterpretq_u64_u8(sum), 0);
+#else
+    uint64_t mask = 0;
+    for (std::size_t k = 0; k < BLOCK; ++k)
+        mask |= static_cast<uint64_t>(p[k] == c) << k;
+    return mask;
+#endif
+}
+
+// Bit k = XOR of bits 0..k of x. For a mask of quotes: bit k set when an odd number of quotes
+// stand at or before byte k, that is, byte k lies inside quotes opened in the block or is the
+// quote that opens them.
+inline uint64_t PrefixXor(uint64_t x)
+{
+    for (int nShift = 1; nShift < 64; nShift *= 2)
+        x ^= x << nShift;
+    return x;
+}
+
+// Index of the first byte of p[0, n) equal to a or b; n when there is none. Reads only p[0, n).
+inline std::size_t FindEither(const unsigned char* p, std::size_t n, unsigned char a, unsigned char b)
+{
+    std::size_t i = 0;
+#if defined(QF_SCAN_SSE2)
+    const __m128i va = _mm_set1_epi8(static_cast<char>(a));
+    const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
+    for (; i + 32 <= n; i += 32) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+        const __m128i hx = _mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb));
+        const __m128i hy = _mm_or_si128(_mm_cmpeq_epi8(y, va), _mm_cmpeq_epi8(y, vb));
+        const uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(hx)) |
+                              (static_cast<uint32_t>(_mm_movemask_epi8(hy)) << 16);
+        if (mask)
+            return i + static_cast<std::size_t>(std::countr_zero(mask));
+    }
+#elif defined(QF_SCAN_NEON)
+    const uint8x16_t va = vdupq_n_u8(a), vb = vdupq_n_u8(b);
+    for (; i + 16 <= n; i += 16) {
+        const uint8x16_t x = vld1q_u8(p + i);
+        const uint8x16_t hits = vorrq_u8(vceqq_u8(x, va), vceqq_u8(x, vb));
+        // Four bits per byte: the first set nibble is the first hit.
+        const uint64_t nibbles =
+            vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(hits), 4)), 0);
+        if (nibbles)
+            return i + static_cast<std::size_t>(std::countr_zero(nibbles) / 4);
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == a || p[i] == b)
+            return i;
+    return n;
+}
+
+// Length of the run at p, at most n bytes, that renders as it stands: no double quote, '&',
+// NUL, byte above 127, c1 or c2 (pass the double quote again for no further byte). Reads whole
+// 16-byte pieces, so up to OVERREAD bytes past p + n must be readable; they do not count.
+inline std::size_t PlainRun(const unsigned char* p, std::size_t n, unsigned char c1, unsigned char c2)
+{
+#if defined(QF_SCAN_SSE2)
+    const __m128i quote = _mm_set1_epi8('"'), amp = _mm_set1_epi8('&'), zero = _mm_setzero_si128();
+    const __m128i v1 = _mm_set1_epi8(static_cast<char>(c1)), v2 = _mm_set1_epi8(static_cast<char>(c2));
+    for (std::size_t i = 0; i < n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, amp)),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, zero),
+                                      _mm_or_si128(_mm_cmpeq_epi8(v, v1), _mm_cmpeq_epi8(v, v2))));
+        // The sign bit of v itself marks the bytes above 127.
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(hits, v)));
+        if (mask)
+            return std::min(n, i + static_cast<std::size_t>(std::countr_zero(mask)));
+    }
+    return n;
+#elif defined(QF_SCAN_NEON)
+    const uint8x16_t quote = vdupq_n_u8('"'), amp = vdupq_n_u8('&');
+    const uint8x16_t v1 = vdupq_n_u8(c1), v2 = vdupq_n_u8(c2);
+    for (std::size_t i = 0; i < n; i += 16) {
+        const uint8x16_t v = vld1q_u8(p + i);
+        const uint8x16_t hits =
+            vorrq_u8(vorrq_u8(vorrq_u8(vceqq_u8(v, quote), vceqq_u8(v, amp)), vceqzq_u8(v)),
+                     vorrq_u8(vorrq_u8(vceqq_u8(v, v1), vceqq_u8(v, v2)), vcgeq_u8(v, vdupq_n_u8(128))));
+        const uint64_t nibbles =
+            vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(hits), 4)), 0);
+        if (nibbles)
+            return std::min(n, i + static_cast<std::size_t>(std::countr_zero(nibbles) / 4));
+    }
+    return n;
+#else
+    std::size_t i = 0;
+    while (i < n && p[i] != '"' && p[i] != '&' && p[i] != 0 && p[i] <= 127 && p[i] != c1 && p[i] != c2)
+        ++i;
+    return i;
+#endif
+}
+
+// Whether the nLen bytes at p equal those of pszDelim. A byte loop: delimiters are at most four
+// bytes, too short to pay for a memcmp call.
+inline bool StartsWith(const unsigned char* p, const char* pszDelim, std::size_t nLen)
+{
+    for (std::size_t k = 0; k < nLen; ++k)
+        if (p[k] != static_cast<unsigned char>(pszDelim[k]))
+            return false;
+    return true;
+}
+
+}  // namespace ByteScan

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+// Guesses a delimited file's two delimiters from its start, as choice texts of the delimiter
+// lists. Record delimiter: the line end the file uses outside double quotes, "CR/LF" or "LF"
+// (the more frequent one; "CR/LF" when there is none). Field delimiter: the one of "Comma",
+// "Semi-Colon" and "Tab" that splits the first lines most consistently ("Comma" when none
+// appears outside quotes).
+class CDelimiterDetector {
+public:
+    static constexpr std::size_t SAMPLE_BYTES = 64 * 1024;  // how much of the file is looked at
+    static constexpr int SAMPLE_LINES = 20;                 // lines compared for the field delimiter
+
+    struct RESULT {
+        std::string strFieldChoice;
+        std::string strRecordChoice;
+        bool bFieldFound = false;   // false: no candidate appeared, "Comma" is the fallback
+        bool bRecordFound = false;  // false: no line end appeared, "CR/LF" is the fallback
+    };
+
+    // From the first bytes of a file; bWhole tells that they are the whole file (so a last line
+    // without a line end counts as a line).
+    static RESULT FromBytes(const char* pData, std::size_t nSize, bool bWhole);
+
+    // Reads up to SAMPLE_BYTES from pFile's current position and seeks back there. A stream that
+    // cannot be read or sought gives the fallbacks.
+    static RESULT FromStream(FILE* pFile);
+};

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "ByteScan.h"
+
+namespace {
+
+// Random bytes weighted towards the ones the primitives look for, with room to read past the end.
+std::vector<unsigned char> Bytes(size_t nLen, unsigned nSeed)
+{
+    static const unsigned char special[] = {'"', '&', 0, ',', '\r', '\n', 0x7f, 0x80, 0xff, 'a'};
+    std::mt19937 rng(nSeed);
+    std::vector<unsigned char> bytes(nLen + ByteScan::OVERREAD);
+    for (unsigned char& b : bytes)
+        b = rng() % 3 == 0 ? special[rng() % sizeof special] : static_cast<unsigned char>(rng());
+    return bytes;
+}
+
+bool Stops(unsigned char b, unsigned char c1, unsigned char c2)
+{
+    return b == '"' || b == '&' || b == 0 || b > 127 || b == c1 || b == c2;
+}
+
+}  // namespace
+
+// The path compiled in is the one the build asked for.
+TEST(ByteScan, PathChosenAtCompileTime)
+{
+    EXPECT_STREQ(ByteScan::PATH, QF_EXPECTED_SCAN_PATH);
+}
+
+TEST(ByteScan, MaskAndPrefixXorMatchByteLoops)
+{
+    const std::vector<unsigned char> bytes = Bytes(4096, 1);
+    for (unsigned char c : {'"', ',', '\0', '\xff', 'a'}) {
+        for (size_t at = 0; at + ByteScan::BLOCK <= 4096; at += 7) {
+            uint64_t expected = 0, parity = 0;
+            bool bOdd = false;
+            for (size_t k = 0; k < ByteScan::BLOCK; ++k) {
+                expected |= static_cast<uint64_t>(bytes[at + k] == c) << k;
+                bOdd ^= bytes[at + k] == c;
+                parity |= static_cast<uint64_t>(bOdd) << k;
+            }
+            const uint64_t mask = ByteScan::Mask64(bytes.data() + at, c);
+            ASSERT_EQ(mask, expected) << "byte " << int(c) << " at " << at;
+            ASSERT_EQ(ByteScan::PrefixXor(mask), parity) << "byte " << int(c) << " at " << at;
+        }
+    }
+    std::vector<unsigned char> all(ByteScan::BLOCK, 'x');
+    EXPECT_EQ(ByteScan::Mask64(all.data(), 'x'), ~uint64_t{0});
+    EXPECT_EQ(ByteScan::PrefixXor(~uint64_t{0}), 0x5555555555555555u);
+}
+
+// Every start and length within a few blocks, so each piece size and each tail is crossed.
+TEST(ByteScan, FindEitherAndPlainRunMatchByteLoops)
+{
+    const struct {
+        unsigned char a, b;
+    } pairs[] = {{'"', ','}, {'"', '"'}, {'\r', '\n'}, {0x80, 0}};
+    for (unsigned nSeed = 0; nSeed < 4; ++nSeed) {
+        const std::vector<unsigned char> bytes = Bytes(200, nSeed);
+        for (const auto& pair : pairs) {
+            for (size_t at = 0; at < 100; ++at) {
+                for (size_t n = 0; at + n <= 200; ++n) {
+                    const unsigned char* p = bytes.data() + at;
+                    size_t nEither = 0, nPlain = 0;
+                    while (nEither < n && p[nEither] != pair.a && p[nEither] != pair.b)
+                        ++nEither;
+                    while (nPlain < n && !Stops(p[nPlain], pair.a, pair.b))
+                        ++nPlain;
+                    ASSERT_EQ(ByteScan::FindEither(p, n, pair.a, pair.b), nEither)
+                        << "seed " << nSeed << " at " << at << " length " << n;
+                    ASSERT_EQ(ByteScan::PlainRun(p, n, pair.a, pair.b), nPlain)
+                        << "seed " << nSeed << " at " << at << " length " << n;
+                }
+            }
+        }
+    }
+}
+
+TEST(ByteScan, PlainRunStopsAtEachByteItShould)
+{
+    for (int b = 0; b < 256; ++b) {
+        std::vector<unsigned char> bytes(40 + ByteScan::OVERREAD, 'x');
+        bytes[21] = static_cast<unsigned char>(b);
+        const size_t nExpected = Stops(static_cast<unsigned char>(b), ',', '\n') ? 21 : 40;
+        EXPECT_EQ(ByteScan::PlainRun(bytes.data(), 40, ',', '\n'), nExpected) << "byte " << b;
+    }
+}
+
+TEST(ByteScan, StartsWith)
+{
+    const unsigned char bytes[] = {'\r', '\n', '|', '|'};
+    EXPECT_TRUE(ByteScan::StartsWith(bytes, "\r\n", 2));
+    EXPECT_TRUE(ByteScan::StartsWith(bytes + 2, "||", 2));
+    EXPECT_FALSE(ByteScan::StartsWith(bytes, "\r\r", 2));
+    EXPECT_TRUE(ByteScan::StartsWith(bytes, "", 0));
+}

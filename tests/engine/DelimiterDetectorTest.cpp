@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "DelimiterDetector.h"
+#include "TempFile.h"
+
+namespace {
+
+struct DETECT_CASE {
+    const char* pszName;
+    std::string strBytes;
+    const char* pszField;
+    const char* pszRecord;
+    bool bFieldFound, bRecordFound;
+};
+
+const DETECT_CASE kCases[] = {
+    {"comma, LF", "a,b,c\nd,e,f\ng,h,i\n", "Comma", "LF", true, true},
+    {"semicolon, CR LF", "a;b;c\r\nd;e;f\r\n", "Semi-Colon", "CR/LF", true, true},
+    {"tab, last line without an end", "a\tb\nc\td", "Tab", "LF", true, true},
+    // Commas in the text, but the semicolons split every line the same way.
+    {"consistent beats frequent", "Name;Note\nAda;one, two, three\nTom;four\nGrace;x,y\n",
+     "Semi-Colon", "LF", true, true},
+    // Delimiters and line ends inside quotes do not count.
+    {"quoted", "\"a;b;c\",d\r\n\"e\nf;g\",h\r\n\"i;j\",k\r\n", "Comma", "CR/LF", true, true},
+    {"mostly CR LF", "a,b\r\nc,d\r\ne,f\ng,h\r\n", "Comma", "CR/LF", true, true},
+    {"nothing decides", "one line of words", "Comma", "CR/LF", false, false},
+    {"empty", "", "Comma", "CR/LF", false, false},
+};
+
+TEST(DelimiterDetector, ChoosesTheLineEndAndTheFieldDelimiterThatSplitTheFileConsistently)
+{
+    for (const DETECT_CASE& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        const auto result = CDelimiterDetector::FromBytes(c.strBytes.data(), c.strBytes.size(), true);
+        EXPECT_EQ(result.strFieldChoice, c.pszField);
+        EXPECT_EQ(result.strRecordChoice, c.pszRecord);
+        EXPECT_EQ(result.bFieldFound, c.bFieldFound);
+        EXPECT_EQ(result.bRecordFound, c.bRecordFound);
+
+        // From a stream: the same answer, and the stream is back where it was.
+        CTempFile file(c.strBytes);
+        FILE* pFile = std::fopen(file.Path().c_str(), "rb");
+        ASSERT_NE(pFile, nullptr);
+        const auto fromStream = CDelimiterDetector::FromStream(pFile);
+        EXPECT_EQ(fromStream.strFieldChoice, c.pszField);
+        EXPECT_EQ(fromStream.strRecordChoice, c.pszRecord);
+        EXPECT_EQ(std::ftell(pFile), 0);
+        std::fclose(pFile);
+    }
+}
+
+// Only the first 64 KiB count: a file whose line ends change after them keeps the first kind.
+TEST(DelimiterDetector, LooksOnlyAtTheStartOfTheFile)
+{
+    std::string strBytes;
+    while (strBytes.size() < CDelimiterDetector::SAMPLE_BYTES)
+        strBytes += "a;b\r\n";
+    const std::size_t nStart = strBytes.size();
+    while (strBytes.size() < 4 * nStart)
+        strBytes += "a,b,c\n";
+    const auto result = CDelimiterDetector::FromBytes(strBytes.data(), strBytes.size(), true);
+    EXPECT_EQ(result.strRecordChoice, "CR/LF");
+    EXPECT_EQ(result.strFieldChoice, "Semi-Colon");
+}
+
+}  // namespace
