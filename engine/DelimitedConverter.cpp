@@ -2,16 +2,25 @@
 
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include "ConvertWindow.h"
+#include "DocumentWriter.h"
+#include "ExportPlan.h"
 #include "FieldType.h"
+#include "GeneralExport.h"
+#include "OnePassExport.h"
+#include "OutputName.h"
 #include "PreviewFill.h"
+#include "PreviewTrail.h"
 #include "RecordScanner.h"
 
 namespace {
@@ -56,8 +65,6 @@ int64_t LabelNumber(const std::string& strLabel)
 {
     return std::strtoll(strLabel.c_str(), nullptr, 10);
 }
-
-std::string FormatInt(int64_t n) { return std::to_string(n); }
 
 }  // namespace
 
@@ -243,19 +250,6 @@ int CDelimitedConverter::ShowMappings()
 
 // ---- export ----
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-
-#include "DocumentWriter.h"
-#include "ExportPlan.h"
-#include "GeneralExport.h"
-#include "OnePassExport.h"
-#include "OutputName.h"
-#include "PreviewTrail.h"
-
 namespace {
 
 constexpr std::size_t OUTPUT_BUFFER = 1 << 20;  // bytes of the document gathered per write
@@ -270,7 +264,7 @@ FILE* CDelimitedConverter::OpenOutput()
     const std::string strImport = m_window.GetImportPathText();
     const std::string strExport = m_window.GetExportPathText();
     FILE* pOut = nullptr;
-    if (strExport.size() >= 3) {
+    if (COutputName::IsTyped(strExport)) {
         m_strOutputPath = strExport;
         if (COutputName::IsSameFile(strExport, strImport)) {
             m_strLastError = "output " + Quoted(strExport) + " is the import file";
@@ -286,26 +280,6 @@ FILE* CDelimitedConverter::OpenOutput()
     }
     CDocumentWriter(pOut).Header();
     return pOut;
-}
-
-void CDelimitedConverter::WriteBodyStart(FILE* pOut) { CDocumentWriter(pOut).BodyStart(); }
-
-void CDelimitedConverter::WriteMeta(FILE* pOut, const CFieldMap* pMap)
-{
-    CDocumentWriter(pOut).GroupHead(pMap->m_strType, pMap->m_nMapId);
-}
-
-void CDelimitedConverter::WriteBodyEnd(FILE* pOut)
-{
-    CDocumentWriter(pOut).BodyEnd();
-    const int64_t nCur = m_window.m_nCurRecord;
-    m_window.ReportProgress(nCur, FormatInt(nCur) + " of " + FormatInt(m_window.m_nRecordCount));
-}
-
-int CDelimitedConverter::CloseOutput(FILE* pOut)
-{
-    CDocumentWriter(pOut).Trailer();
-    return FinishOutput(pOut, EXPORT_OK, 0) == EXPORT_OK ? 1 : 0;
 }
 
 int CDelimitedConverter::Export()
@@ -429,7 +403,7 @@ void CDelimitedConverter::CountRecords()
     const SCAN_RESULT result = CRecordScanner(m_szFieldDelim, m_szRecordDelim).Scan(m_pFile, 0, sink);
     m_window.m_nRecordCount = result.nRecordCount;
     m_window.m_grid.m_strRecordPos =
-        FormatInt(m_window.m_nCurRecord) + " of " + FormatInt(result.nRecordCount);
+        std::to_string(m_window.m_nCurRecord) + " of " + std::to_string(result.nRecordCount);
 }
 
 bool CDelimitedConverter::RecalledCount(int64_t& nCount) const

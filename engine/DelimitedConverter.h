@@ -69,10 +69,6 @@ public:
     // The output document. OpenOutput returns the stream with the header written, or null
     // (the reason is then in GetLastError()).
     FILE* OpenOutput();
-    void WriteBodyStart(FILE* pOut);
-    void WriteMeta(FILE* pOut, const CFieldMap* pMap);
-    void WriteBodyEnd(FILE* pOut);  // also reports progress through the window
-    int CloseOutput(FILE* pOut);    // trailer, flush, close; 1, or 0 on a write error
 
     // Converts the whole import file: EXPORT_OK, EXPORT_FAILED (reason in GetLastError())
     // or EXPORT_CANCELLED. A failed run removes the document it opened; a cancelled one keeps

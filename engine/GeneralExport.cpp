@@ -1,10 +1,11 @@
 #include "GeneralExport.h"
 
 #include <algorithm>
-#include <climits>
+#include <bit>
 #include <cstring>
 #include <memory>
 
+#include "ByteScan.h"
 #include "Constants.h"
 #include "ConvertWindow.h"
 #include "DocumentWriter.h"
@@ -22,19 +23,26 @@ std::string Effective(const std::string& strDelim)
     return !strDelim.empty() && strDelim[0] == '"' ? std::string() : strDelim;
 }
 
-// Offset of the first byte in [p, p + n) that the table stops at, or n; inside quotes only
-// the double quote counts.
-std::size_t FindStop(const unsigned char* p, std::size_t n, bool bQuoted,
-                     const std::array<bool, 256>& stop)
+// Offset of the first byte in [p, p + n) that is the double quote, a or b, or n; inside quotes
+// only the double quote counts. Reads whole 64-byte blocks: cursors keep bytes readable past
+// their data.
+std::size_t FindStop(const unsigned char* p, std::size_t n, bool bQuoted, unsigned char a, unsigned char b)
 {
+    static_assert(CImportCursor::PAD >= ByteScan::BLOCK);
     if (bQuoted) {
         const void* pQuote = std::memchr(p, '"', n);
         return pQuote ? static_cast<std::size_t>(static_cast<const unsigned char*>(pQuote) - p) : n;
     }
-    std::size_t i = 0;
-    while (i < n && !stop[p[i]])
-        ++i;
-    return i;
+    if (a == b)
+        return ByteScan::FindEither(p, n, '"', a);
+    for (std::size_t i = 0; i < n; i += ByteScan::BLOCK) {
+        uint64_t hits = ByteScan::Mask64(p + i, '"') | ByteScan::Mask64(p + i, a) | ByteScan::Mask64(p + i, b);
+        if (n - i < ByteScan::BLOCK)
+            hits &= (uint64_t{1} << (n - i)) - 1;
+        if (hits)
+            return i + static_cast<std::size_t>(std::countr_zero(hits));
+    }
+    return n;
 }
 
 }  // namespace
@@ -48,12 +56,9 @@ CGeneralExport::CGeneralExport(FILE* pImport, const std::string& strFieldDelim,
       m_plan(plan), m_writer(writer), m_window(window), m_trail(trail), m_turnPacer(pacing),
       m_progressPacer(pacing)
 {
-    m_plainStop['"'] = m_splitStop['"'] = true;
-    if (!m_strRecordDelim.empty())
-        m_plainStop[static_cast<unsigned char>(m_strRecordDelim[0])] =
-            m_splitStop[static_cast<unsigned char>(m_strRecordDelim[0])] = true;
-    if (!m_strFieldDelim.empty())
-        m_splitStop[static_cast<unsigned char>(m_strFieldDelim[0])] = true;
+    // The double quote stands for "no delimiter": it is found anyway.
+    m_nFieldFirst = m_strFieldDelim.empty() ? '"' : static_cast<unsigned char>(m_strFieldDelim[0]);
+    m_nRecordFirst = m_strRecordDelim.empty() ? '"' : static_cast<unsigned char>(m_strRecordDelim[0]);
 
     // A fetch reads its own field, or, once a field number below 0 moved the view before
     // field 1, one of the first twelve fields.
@@ -169,7 +174,7 @@ bool CGeneralExport::WalkPlain(CImportCursor& cursor, PLAIN& walk, int64_t nTarg
             break;
         }
         const std::size_t nLimit = static_cast<std::size_t>(std::min<int64_t>(nAvail, nTarget - walk.nPos));
-        const std::size_t i = FindStop(p, nLimit, walk.bQuoted, m_plainStop);
+        const std::size_t i = FindStop(p, nLimit, walk.bQuoted, m_nRecordFirst, m_nRecordFirst);
         walk.nPos += static_cast<int64_t>(i);
         if (i == nLimit)
             continue;
@@ -278,7 +283,7 @@ bool CGeneralExport::Split(int64_t nStart, int64_t nNext, RECORD& record)
         std::size_t nLimit = nAvail;
         if (!bChecked)
             nLimit = static_cast<std::size_t>(std::min<int64_t>(nLimit, nNext - nPos));
-        const std::size_t i = FindStop(p, nLimit, bQuoted, m_splitStop);
+        const std::size_t i = FindStop(p, nLimit, bQuoted, m_nFieldFirst, m_nRecordFirst);
         nPos += static_cast<int64_t>(i);
         if (i == nLimit)
             continue;

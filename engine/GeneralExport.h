@@ -109,7 +109,7 @@ private:
     CConvertWindow& m_window;
     CPreviewTrail& m_trail;
     CExportPacer m_turnPacer, m_progressPacer;
-    std::array<bool, 256> m_plainStop{}, m_splitStop{};
+    unsigned char m_nFieldFirst, m_nRecordFirst;  // first bytes of the delimiters
 
     std::unique_ptr<CImportCursor> m_pStarts, m_pSplit;
     PLAIN m_starts;  // the walk that finds record starts

@@ -6,6 +6,12 @@
 
 #include <cerrno>
 
+bool COutputName::IsTaken(const std::string& strPath)
+{
+    struct stat st;
+    return ::lstat(strPath.c_str(), &st) == 0;
+}
+
 FILE* COutputName::CreateDerived(const std::string& strImportPath, std::string& strPath)
 {
     const std::string strBase = DeriveBase(strImportPath);

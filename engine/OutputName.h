@@ -13,6 +13,14 @@ public:
     // to the name; null with errno set when a name cannot be created for another reason.
     static FILE* CreateDerived(const std::string& strImportPath, std::string& strPath);
 
+    // True when the Export To text names the document itself (3 characters or more); a shorter
+    // text asks for a name derived from the import path.
+    static bool IsTyped(const std::string& strExportText) { return strExportText.size() >= 3; }
+
+    // True when anything exists under the path: a file of any kind, readable or not, or a link
+    // (a dangling one included).
+    static bool IsTaken(const std::string& strPath);
+
     // The derived name without the counter: "/home/a.b/list.txt" gives "/home/a.b/list.qf".
     static std::string DeriveBase(const std::string& strImportPath);
 

@@ -1,20 +1,13 @@
 #pragma once
 
 #include "DialogTemplate.h"
+#include "Resources.h"
 
-// The resource data compiled into the program (one source file per resource under res/).
+// The resource data compiled into the program (one source file per resource under res/), in the
+// platform layer's forms. RegisterResources.cpp registers the string table and the icons.
 
-struct STRING_RESOURCE {
-    int nId;
-    const char* pszText;
-};
 // The string table, ended by an entry whose text is null.
 extern const STRING_RESOURCE g_stringTable[];
-
-struct ICON_RESOURCE {
-    int nId;
-    const char* const* ppszXpm;  // the picture in XPM form
-};
 // The icons, ended by an entry whose picture is null.
 extern const ICON_RESOURCE g_iconTable[];
 

@@ -222,7 +222,7 @@ void CConvertDlg::Refresh()
     m_pConverter->EnableRecordDelimOther(GetRecordDelimText());
     m_pConverter->LoadPreview();
     m_pConverter->ShowMappings();
-    m_grid.m_nScrollPos = std::clamp(m_nFirstField - 1, 0, std::max(0, m_grid.m_nScrollMax));
+    m_grid.m_nScrollPos = std::clamp<int64_t>(m_nFirstField - 1, 0, std::max<int64_t>(0, m_grid.m_nScrollMax));
     MirrorGrid();
     // A run reports its own read errors; otherwise the preview is not shown as if it were whole.
     if (m_pConverter->ScanFailed() && !m_pConverter->IsExporting())
@@ -443,8 +443,10 @@ void CConvertDlg::OnOK()
 
 std::string CConvertDlg::OutputRefusal() const
 {
-    const std::string strOutput = COutputName::Choose(GetExportPathText(), GetImportPathText());
-    return COutputName::IsTaken(strOutput) ? CPathChooser::SaveRefusal(strOutput) : std::string();
+    const std::string strOutput = GetExportPathText();
+    if (!COutputName::IsTyped(strOutput) || !COutputName::IsTaken(strOutput))
+        return {};  // a derived name is always created new
+    return CPathChooser::SaveRefusal(strOutput);
 }
 
 void CConvertDlg::ReportProgress(int64_t nPos, const std::string& strText)

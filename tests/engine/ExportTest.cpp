@@ -145,8 +145,9 @@ void ExpectSameAsModel(const SETUP& setup, int nCancelTurn = -1, bool bShowProgr
     const std::string doc = bench.Document();
     ASSERT_EQ(doc.size(), expected.document.size());
     ASSERT_EQ(doc, expected.document);
-    if (bShowProgress)
+    if (bShowProgress) {
         EXPECT_EQ(bench.m_progress, expected.progress);
+    }
     EXPECT_EQ(bench.m_nTurns, expected.turns);
 
     ExpectWindowMatchesModel(bench.m_window, model);
@@ -592,8 +593,9 @@ TEST(ExportInput, ImportFileCutDuringTheRunFailsIt)
             SETUP s{file, path.pszFieldChoice, path.pszFieldOther, "CR/LF", "", {{1, "To:Name"}, {3, "Date"}}};
             CExportBench bench(s);
             bench.m_duringTurn = [&](int nTurn) {
-                if (nTurn == 10)
+                if (nTurn == 10) {
                     ASSERT_EQ(::truncate(bench.m_import.Path().c_str(), static_cast<off_t>(nCutTo)), 0);
+                }
             };
             EXPECT_EQ(bench.Export(), EXPORT_FAILED);
             EXPECT_EQ(bench.m_window.m_pConverter->GetLastError(),

@@ -133,10 +133,12 @@ TEST_F(OnScreen, TheMainDialogOpensCentredWithItsTitleBarOnTheScreen)
     const QRect frame = m_pDlg->GetWindow()->frameGeometry();
     EXPECT_GE(frame.left(), area.left());
     EXPECT_GE(frame.top(), area.top());
-    if (frame.width() <= area.width())
+    if (frame.width() <= area.width()) {
         EXPECT_LE(std::abs((frame.left() - area.left()) - (area.right() - frame.right())), 1);
-    if (frame.height() <= area.height())
+    }
+    if (frame.height() <= area.height()) {
         EXPECT_LE(frame.bottom(), area.bottom());
+    }
 }
 
 }  // namespace
