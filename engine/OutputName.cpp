@@ -6,6 +6,12 @@
 
 #include <cerrno>
 
+bool COutputName::IsTaken(const std::string& strPath)
+{
+    struct stat st;
+    return ::lstat(strPath.c_str(), &st) == 0;
+}
+
 FILE* COutputName::CreateDerived(const std::string& strImportPath, std::string& strPath)
 {
     const std::string strBase = DeriveBase(strImportPath);
@@ -42,10 +48,4 @@ bool COutputName::IsSameFile(const std::string& strPathA, const std::string& str
     if (::stat(strPathA.c_str(), &a) != 0 || ::stat(strPathB.c_str(), &b) != 0)
         return false;
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-bool COutputName::IsTaken(const std::string& strPath)
-{
-    struct stat st;
-    return ::lstat(strPath.c_str(), &st) == 0;
 }

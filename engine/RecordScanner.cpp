@@ -47,8 +47,9 @@ struct CRecordScanner::PASS {
     const int64_t nSplit2;  // a second record to split, or 0
     ClassTable outside, inside;
 
-    int64_t nRecord = 1;
+    int64_t nRecord;
     bool bInQuotes = false;
+    bool bStopped = false;  // stopped after the split record
     int64_t nField = 0;            // fields ended in the record being split
     int64_t nLastRecordFields = 0;  // fields of the last split record that a delimiter ended
     int64_t nFirstFields = 0;      // fields of record nSplit
@@ -63,7 +64,8 @@ struct CRecordScanner::PASS {
     PASS(const CRecordScanner& s, CScanSink& k, int64_t nRec)
         : scanner(s), sink(k), nSplit(nRec), nSplit2(s.m_nSecondRecord),
           outside(MakeClassTable(false, s.m_szFieldDelim, s.m_szRecordDelim)),
-          inside(MakeClassTable(true, s.m_szFieldDelim, s.m_szRecordDelim))
+          inside(MakeClassTable(true, s.m_szFieldDelim, s.m_szRecordDelim)),
+          nRecord(s.m_nFirstRecord)
     {
         text.reserve(std::min(s.m_nTextLimit, static_cast<size_t>(MAX_FIELD_TEXT)) + 1);
     }
@@ -114,8 +116,13 @@ struct CRecordScanner::PASS {
     // Advances from i through the window; returns where it stopped (at or after nLimit).
     size_t Run(size_t i)
     {
-        while (i < nLimit)
+        while (i < nLimit) {
+            if (scanner.m_bStopAfterSplit && nRecord > nSplit && nRecord > nSplit2) {
+                bStopped = true;  // a byte follows the split record: it is not the last one
+                return nLimit;
+            }
             i = Splitting() ? SplitRecord(i) : SkipRecords(i);
+        }
         return i;
     }
 
@@ -269,6 +276,8 @@ struct CRecordScanner::PASS {
 
     SCAN_RESULT Finish()
     {
+        if (bStopped)
+            return SCAN_RESULT{UNCOUNTED, nFirstFields};
         if (nLastRecordEnd == nBase + nAvail) {  // a record delimiter ended the file
             --nRecord;
             nField = nLastRecordFields;
@@ -320,7 +329,7 @@ SCAN_RESULT CRecordScanner::Scan(FILE* pFile, int64_t nRecord, CScanSink& sink)
         pass.nAvail = nCarry + nRead;
         pass.nLimit = bEnd ? pass.nAvail : pass.nAvail - std::min(pass.nAvail, nCarryMax);
         const size_t nUsed = pass.Run(0);
-        if (bEnd)
+        if (bEnd || pass.bStopped)
             break;
         nCarry = pass.nAvail - nUsed;
         std::memmove(buffer.get(), buffer.get() + nUsed, nCarry);

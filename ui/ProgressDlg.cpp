@@ -70,6 +70,7 @@ CProgressDlg::~CProgressDlg() { End(); }
 void CProgressDlg::Begin(int64_t nMax)
 {
     m_bCancelRequested = false;
+    m_pHold = std::make_unique<CUserInterfaceTurn::RunHold>();
     if (!Create())
         return;
     // Owned by no window, as window managers hide the transients of a minimised window. Window-
@@ -101,6 +102,7 @@ void CProgressDlg::Report(int64_t nPos, const std::string& strText)
 void CProgressDlg::End()
 {
     m_pGuard.reset();
+    m_pHold.reset();
     m_pBar = nullptr;
     m_pText = nullptr;
     DestroyWindow();

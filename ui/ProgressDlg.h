@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Dialog.h"
+#include "UserInterfaceTurn.h"
 
 class QLabel;
 class QObject;
@@ -15,7 +16,8 @@ class QProgressBar;
 // text and Cancel. A left-button press anywhere in the program cancels through the user-interface
 // turn; the keyboard cancels too (Escape, or Space or Enter on the focused Cancel button), and so
 // does a request to close any of the program's windows. While a run is under way the program's
-// other windows get no keys, so no handler of theirs runs in the middle of a conversion.
+// other windows get no keys, no wheel, no other button, no drag or drop, so no handler of theirs
+// runs in the middle of a conversion.
 class CProgressDlg : public CDialog {
 public:
     explicit CProgressDlg(const DIALOG_TEMPLATE& tmpl);
@@ -47,6 +49,7 @@ private:
     QProgressBar* m_pBar = nullptr;
     QLabel* m_pText = nullptr;
     std::unique_ptr<QObject> m_pGuard;  // holds keys back from the other windows during a run
+    std::unique_ptr<CUserInterfaceTurn::RunHold> m_pHold;  // and every other input but the cancel
     QElapsedTimer m_sinceShown;
     bool m_bCancelRequested = false;
     int64_t m_nMax = 0;

@@ -1,14 +1,21 @@
 #include "ConvertDlgFixture.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
+#include <QWheelEvent>
 #include <QProcess>
 #include <QProgressBar>
 #include <QTimer>
 #include <chrono>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -267,6 +274,128 @@ TEST_F(ConvertCommand, ACancelDuringARunLeavesAPartialDocumentAndAFreshDialog)
     m_pDlg->SetDlgItemText(IDC_EXPORT_PATH, strOut);
     Convert();
     EXPECT_EQ(ReadFile(strOut), strWhole);
+}
+
+// Counts the pointer input that reaches a widget past the application's filters.
+class CInputCount : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        switch (pEvent->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::Drop:
+            ++m_nEvents;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+    int m_nEvents = 0;
+};
+
+// Wheel notches over the field scroll bar and every list, right clicks and the context menu on
+// the dialog's background and a file dropped on it, all during a long run: none reaches a
+// handler, and the document is the one the command line writes, byte for byte. (Were the
+// right click delivered, the system menu's own loop would open inside the run.)
+TEST_F(ConvertCommand, InputDuringARunReachesNoHandlerAndChangesNothing)
+{
+    const struct {
+        const char* pszWhat;
+        int nRecords;
+        const char* pszFieldOther;  // null: Comma, the one-pass path
+    } cases[] = {{"one pass", 20000, nullptr}, {"record by record", 300, ",\""}};
+    const std::string strOther = WriteFile("other.csv", "x,y\n");
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile(QString::fromStdString(strOther))});
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        std::string strRecords;
+        for (int i = 1; i <= c.nRecords; ++i) {
+            strRecords += "n" + std::to_string(i);
+            for (int f = 2; f <= 20; ++f)
+                strRecords += ",f" + std::to_string(f) + "r" + std::to_string(i);
+            strRecords += "\n";
+        }
+        Edit(IDC_IMPORT_PATH)->clear();
+        OpenAndMap(strRecords);
+        if (c.pszFieldOther) {
+            Choose(IDC_FIELD_DELIM, "Other");
+            Edit(IDC_FIELD_DELIM_OTHER)->setText(c.pszFieldOther);
+        }
+        const std::string strOut = Path("during.qf");
+        m_pDlg->SetDlgItemText(IDC_EXPORT_PATH, strOut);
+        const int nLists[] = {IDC_FIELD_DELIM, IDC_RECORD_DELIM, IDC_FORMAT, IDC_DOC_TYPE};
+        std::vector<QWidget*> targets = {Bar(), m_pDlg->GetWindow()};
+        for (int nId : nLists)
+            targets.push_back(Combo(nId));
+        std::vector<QString> listsBefore;
+        for (int nId : nLists)
+            listsBefore.push_back(Combo(nId)->currentText());
+        CInputCount counter;
+        for (QWidget* pTarget : targets)
+            pTarget->installEventFilter(&counter);
+
+        QWidget* pWindow = m_pDlg->GetWindow();
+        QPoint background(2, 2);
+        while (pWindow->childAt(background) && background.y() < pWindow->height())
+            background += QPoint(0, 3);
+        ASSERT_EQ(pWindow->childAt(background), nullptr);
+        const auto post = [](QWidget* pTarget, QEvent* pEvent) { QCoreApplication::postEvent(pTarget, pEvent); };
+        int nBatches = 0;
+        m_nTurns = 0;
+        m_seen.clear();
+        OnEveryTurn([&](int nTurn) {
+            if (nTurn < 5 || nTurn >= 10 || !m_pDlg->m_dlgProgress.HasWindow())
+                return;
+            ++nBatches;
+            for (QWidget* pTarget : targets) {
+                const QPointF at(4, 4);
+                post(pTarget, new QWheelEvent(at, pTarget->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false));
+            }
+            const QPointF at(background);
+            const QPointF global = pWindow->mapToGlobal(at);
+            post(pWindow, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::RightButton,
+                                          Qt::RightButton, Qt::NoModifier));
+            post(pWindow, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::RightButton,
+                                          Qt::NoButton, Qt::NoModifier));
+            post(pWindow, new QContextMenuEvent(QContextMenuEvent::Mouse, background, global.toPoint()));
+            post(pWindow, new QDragEnterEvent(background, Qt::CopyAction, &dropped, Qt::NoButton, Qt::NoModifier));
+            post(pWindow, new QDropEvent(at, Qt::CopyAction, &dropped, Qt::NoButton, Qt::NoModifier));
+        });
+        Convert();
+
+        EXPECT_EQ(nBatches, 5) << "all input came while the run was under way";
+        EXPECT_EQ(counter.m_nEvents, 0) << "input reached a window during the run";
+        for (QWidget* pTarget : targets)
+            pTarget->removeEventFilter(&counter);
+        ASSERT_EQ(m_seen.size(), 1u);
+        EXPECT_EQ(m_seen[0].strCaption, "Conversion Complete");
+        EXPECT_EQ(Text(IDC_IMPORT_PATH), m_strImport);
+        for (std::size_t i = 0; i < std::size(nLists); ++i)
+            EXPECT_EQ(Combo(nLists[i])->currentText(), listsBefore[i]);
+
+        const std::string strCliOut = Path("cli.qf");
+        QStringList args = {"convert", QString::fromStdString(m_strImport), "--record-delim", "LF",
+                            "--map", "1=To:Name", "--map", "3=To:AddressLn1", "--map", "2=To:Name",
+                            "--output", QString::fromStdString(strCliOut), "--quiet"};
+        args << "--field-delim" << (c.pszFieldOther ? "Other" : "Comma");
+        if (c.pszFieldOther)
+            args << "--field-other" << c.pszFieldOther;
+        QProcess cli;
+        cli.start(QF_CLI, args);
+        ASSERT_TRUE(cli.waitForFinished(60000));
+        EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+        const std::string strDoc = ReadFile(strOut);
+        EXPECT_EQ(std::count(strDoc.begin(), strDoc.end(), '/'), c.nRecords + 1) << "every body";
+        EXPECT_TRUE(ReadFile(strCliOut) == strDoc) << "the document differs from the command line's";
+    }
 }
 
 TEST_F(ConvertCommand, AnOutputThatCannotBeOpenedShowsTheErrorThenRestoresTheDialog)

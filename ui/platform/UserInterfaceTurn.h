@@ -25,6 +25,22 @@ public:
         CancelWatch& operator=(const CancelWatch&) = delete;
     };
 
+    // For the length of a run: watches for the cancel press as CancelWatch does, and holds back
+    // every other pointer input to the program's windows (other buttons, releases, moves, the
+    // wheel, context menus and so the system menu, drags and drops, touch and tablet), so no
+    // handler of a window runs in the middle of the run. Keys are left to the progress window,
+    // which holds back those meant for the other windows.
+    class RunHold {
+    public:
+        RunHold();
+        ~RunHold();
+        RunHold(const RunHold&) = delete;
+        RunHold& operator=(const RunHold&) = delete;
+
+    private:
+        CancelWatch m_watch;
+    };
+
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
@@ -32,6 +48,7 @@ private:
     static CUserInterfaceTurn& Instance();
 
     int m_nWatching = 0;
+    int m_nHolding = 0;
     bool m_bCancel = false;
     int m_nMinInterval = 20;
     QElapsedTimer m_sinceLastPump;
