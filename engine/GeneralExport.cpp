@@ -243,7 +243,9 @@ bool CGeneralExport::Split(int64_t nStart, int64_t nNext, RECORD& record)
     const std::string& rd = m_strRecordDelim;
     const bool bShared = m_bNextShares && nStart == m_nSharedNext;
     const int64_t nOffset = bShared ? m_nSharedOffset : 0;
+    // On a shared walk, the fields read are those needed that the record has.
     const int64_t nNeedMax = m_needed.empty() ? 0 : m_needed.back();
+    const int64_t nStopFields = bShared ? std::min(nNeedMax, m_shared.nFields - nOffset) : nNeedMax;
     CImportCursor& cursor = *m_pSplit;
     cursor.Hold(nStart);
     record.nStart = nStart;
@@ -265,7 +267,7 @@ bool CGeneralExport::Split(int64_t nStart, int64_t nNext, RECORD& record)
             bVisits = nPos == nNext && !bQuoted;
             nBefore = nFields;
         }
-        if (bShared && bChecked && nFields >= nNeedMax)
+        if (bShared && bChecked && nFields >= nStopFields)
             break;  // the rest of the way is the shared walk's
         std::size_t nAvail = 0;
         const unsigned char* p = cursor.At(nPos, MAX_DELIMITER, nAvail);
