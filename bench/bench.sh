@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Benchmarks of qfconvert-cli against `wc -l` on the same file, printed as ratios.
-# Usage: bench/bench.sh [SECTION...]   (sections: preview memory convert; default: preview convert)
+# Usage: bench/bench.sh [SECTION...]
+#   sections: preview convert desktop pairs memory; default: preview convert desktop pairs
 # Environment: QF_BUILD (the build directory, default build), QF_CLI (default
 # QF_BUILD/bin/qfconvert-cli), QF_RUNS (timed runs, default 7).
 # Each section is a function bench_<name>; add a section by adding such a function.
@@ -50,7 +51,15 @@ bench_preview() {
     echo "preview, $(du -h "$CSV" | cut -f1) file, median of $RUNS runs:"
     printf '  wc -l                 %8.3f s   1.00\n' "$wc_t"
     printf '  preview record 1      %8.3f s   %s x wc -l\n' "$first_t" "$(ratio "$first_t" "$wc_t")"
-    printf '  preview last record   %8.3f s   %s x wc -l\n' "$last_t" "$(ratio "$last_t" "$wc_t")"
+    printf '  preview last record   %8.3f s   %s x wc -l (goal at most 1.0)\n' "$last_t" "$(ratio "$last_t" "$wc_t")"
+    printf '  peak memory, last     %8s KiB (goal under 16384)\n' \
+        "$(peak_kib "$CLI" preview "$CSV" --record "$RECORDS")"
+}
+
+# Peak resident memory in KiB of one run of a command, or "n/a" without /usr/bin/time.
+peak_kib() {
+    [ -x /usr/bin/time ] || { echo n/a; return; }
+    /usr/bin/time -f %M "$@" 2>&1 > /dev/null | tail -1
 }
 
 # Peak resident memory of a preview of a 1 GB file (ten copies of the test file).
@@ -72,7 +81,7 @@ bench_convert() {
     local doc=$OUT/convert.qf small=$OUT/bench-10mb.csv tiny=$OUT/bench-10k.csv
     [ -s "$small" ] || head -n $((RECORDS / 10)) "$CSV" > "$small"
     [ -s "$tiny" ] || head -n 10000 "$CSV" > "$tiny"
-    local wc_t cat_t conv_t small_t mlr_t py_t
+    local wc_t cat_t conv_t small_t mlr_t py_t doc_t
     wc_t=$(median_time wc -l "$CSV")
     cat_t=$(median_time sh -c 'cat "$0" > "$1"' "$CSV" "$OUT/copy.csv")
     conv_t=$(median_time "$CLI" convert "$CSV" --quiet --output "$doc" "${maps[@]}")
@@ -81,6 +90,7 @@ bench_convert() {
     [ -s "$plain" ] || LC_ALL=C tr -d '\351' < "$CSV" > "$plain"
     plain_t=$(median_time "$CLI" convert "$plain" --quiet --format ascii --output "$doc" "${maps[@]}")
     plain_u8_t=$(median_time "$CLI" convert "$plain" --quiet --format utf-8 --output "$doc" "${maps[@]}")
+    doc_t=$(median_time sh -c 'cat "$0" > "$1"' "$doc" "$OUT/copy.qf")
     small_t=$(median_time "$CLI" convert "$small" --quiet --output "$doc" "${maps[@]}")
     mlr_t=$(RUNS=1 median_time sh -c 'mlr --icsv --ocsv --implicit-csv-header --allow-ragged-csv-input \
         --headerless-csv-output cat "$0" > "$1"' "$CSV" "$OUT/mlr.csv")
@@ -90,9 +100,11 @@ for row in csv.reader(open(sys.argv[1], newline="", encoding="latin-1")):
     w.writerow(row)' "$CSV" "$OUT/py.csv")
     echo "convert, $(du -h "$CSV" | cut -f1) file of $RECORDS records, five mappings, median of $RUNS runs:"
     printf '  wc -l                 %8.3f s\n' "$wc_t"
-    printf '  cat FILE > copy       %8.3f s\n' "$cat_t"
-    printf '  convert               %8.3f s   %s x wc -l (goal at most 4), %s x cat\n' "$conv_t" \
-        "$(ratio "$conv_t" "$wc_t")" "$(ratio "$conv_t" "$cat_t")"
+    printf '  cat FILE > copy       %8.3f s   %s x wc -l\n' "$cat_t" "$(ratio "$cat_t" "$wc_t")"
+    printf '  cat DOC > copy        %8.3f s   %s x wc -l (the %s document: the floor)\n' "$doc_t" \
+        "$(ratio "$doc_t" "$wc_t")" "$(du -h "$doc" | cut -f1)"
+    printf '  convert               %8.3f s   %s x wc -l, %s x cat DOC (goal at most 1.5)\n' "$conv_t" \
+        "$(ratio "$conv_t" "$wc_t")" "$(ratio "$conv_t" "$doc_t")"
     printf '  ASCII file, ascii     %8.3f s\n' "$plain_t"
     printf '  ASCII file, utf-8     %8.3f s   %s x --format ascii (goal at most 1.10)\n' \
         "$plain_u8_t" "$(ratio "$plain_u8_t" "$plain_t")"
@@ -100,9 +112,15 @@ for row in csv.reader(open(sys.argv[1], newline="", encoding="latin-1")):
     printf '  python csv (1 run)    %8.3f s   convert is %s x faster (goal at least 25)\n' "$py_t" "$(ratio "$py_t" "$conv_t")"
     printf '  convert, 10 MB        %8.3f s   100 MB takes %s x as long (goal at most 11)\n' "$small_t" "$(ratio "$conv_t" "$small_t")"
     if [ -x /usr/bin/time ]; then
-        local kb kb_big big=$OUT/bench-1gb.csv
+        local kb kb_big big=$OUT/bench-1gb.csv field=$OUT/bench-field-100mb.csv
         kb=$(/usr/bin/time -f %M "$CLI" convert "$CSV" --quiet --output "$doc" "${maps[@]}" 2>&1 > /dev/null | tail -1)
         printf '  peak memory, 100 MB   %8s KiB (goal under 16384)\n' "$kb"
+        # One field of 100 MB, through the one-pass export and through the general one.
+        [ -s "$field" ] || { printf 'a,"'; head -c 100000000 /dev/zero | tr '\0' 'x'; printf '",b\r\nc,d\r\n'; } > "$field"
+        printf '  peak memory, 100 MB field, comma     %8s KiB\n' \
+            "$(peak_kib "$CLI" convert "$field" --quiet --output "$doc" --map 2=Text --map 3=Date)"
+        printf '  peak memory, 100 MB field, ",\"" %8s KiB\n' \
+            "$(peak_kib "$CLI" convert "$field" --quiet --output "$doc" --field-delim Other --field-other ',"' --map 2=Text --map 3=Date)"
         if [ -s "$big" ]; then
             kb_big=$(/usr/bin/time -f %M "$CLI" convert "$big" --quiet --output "$doc" "${maps[@]}" 2>&1 > /dev/null | tail -1)
             printf '  peak memory, 1 GB     %8s KiB\n' "$kb_big"
@@ -115,13 +133,54 @@ for row in csv.reader(open(sys.argv[1], newline="", encoding="latin-1")):
     cmp -s "$doc" "$OUT/literal.qf" && same="same document" || same="DOCUMENTS DIFFER"
     printf '  literal loop, 10,000 records (1 run) %8.3f s; convert %.4f s: %s x faster, %s\n' \
         "$literal_t" "$tiny_t" "$(ratio "$literal_t" "$tiny_t")" "$same"
-    rm -f "$OUT/copy.csv" "$OUT/mlr.csv" "$OUT/py.csv"
+    rm -f "$OUT/copy.csv" "$OUT/copy.qf" "$OUT/mlr.csv" "$OUT/py.csv"
+}
+
+# The desktop Convert (its refresh, the export reporting every record, the refresh after it)
+# against the command line's export alone, both timed inside one engine-only process.
+bench_desktop() {
+    make_csv
+    local tool=$BUILD/bin/desktop_convert
+    cmake --build "$BUILD" --target desktop_convert > /dev/null
+    local maps=(1=Date 2=To:Name 3=To:Company 5=To:Name 13=Text) desk=() cli=()
+    for _ in $(seq "$RUNS"); do
+        desk+=("$("$tool" desktop "$CSV" "$OUT/desktop.qf" "${maps[@]}")")
+        cli+=("$("$tool" cli "$CSV" "$OUT/desktop.qf" "${maps[@]}")")
+    done
+    local desk_t cli_t
+    desk_t=$(printf '%s\n' "${desk[@]}" | sort -g | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }')
+    cli_t=$(printf '%s\n' "${cli[@]}" | sort -g | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }')
+    echo "desktop Convert against the command line, same file and mappings, median of $RUNS runs:"
+    printf '  command line export   %8.3f s\n' "$cli_t"
+    printf '  desktop Convert       %8.3f s   %s x the command line (goal at most 1.2)\n' "$desk_t" "$(ratio "$desk_t" "$cli_t")"
+    rm -f "$OUT/desktop.qf"
+}
+
+# Field delimiter CR/LF with record delimiter LF on files of LF lines with CR LF inside them,
+# at 1, 10 and 100 MB, against the one-pass convert of a comma file of the same size.
+bench_pairs() {
+    make_csv
+    local maps=(--map 1=Date --map 2=To:Name --map 3=To:Company --map 5=To:Name --map 13=Text)
+    local doc=$OUT/pairs.qf mb lf comma pair_t comma_t
+    echo "CR/LF fields in LF records against a comma file of the same size, median of $RUNS runs:"
+    for mb in 1 10 100; do
+        lf=$OUT/bench-crlf-in-lf-${mb}mb.txt comma=$OUT/bench-comma-${mb}mb.csv
+        [ -s "$lf" ] || perl -pe 's/\r\n$/\n/; s/,/\r\n/g' "$CSV" | head -c $((mb * 1000000)) > "$lf"
+        [ -s "$comma" ] || head -c $((mb * 1000000)) "$CSV" > "$comma"
+        pair_t=$(median_time "$CLI" convert "$lf" --quiet --output "$doc" --field-delim CR/LF --record-delim LF "${maps[@]}")
+        comma_t=$(median_time "$CLI" convert "$comma" --quiet --output "$doc" "${maps[@]}")
+        printf '  %3d MB: CR/LF in LF %8.3f s, comma %8.3f s: %s x (goal at most 3)\n' "$mb" "$pair_t" "$comma_t" \
+            "$(ratio "$pair_t" "$comma_t")"
+    done
+    printf '  peak memory, 100 MB CR/LF in LF %8s KiB\n' \
+        "$(peak_kib "$CLI" convert "$lf" --quiet --output "$doc" --field-delim CR/LF --record-delim LF "${maps[@]}")"
+    rm -f "$doc"
 }
 
 sudo_if_needed() { [ "$(id -u)" -eq 0 ] || echo sudo; }
 
 sections=("$@")
-[ ${#sections[@]} -gt 0 ] || sections=(preview convert)
+[ ${#sections[@]} -gt 0 ] || sections=(preview convert desktop pairs)
 for section in "${sections[@]}"; do
     "bench_$section"
 done

@@ -32,6 +32,8 @@ public:
 
     // Progress after a record of the export: the bar's position and the status text.
     virtual void ReportProgress(int64_t nPos, const std::string& strText) = 0;
+    // Whether the progress reports are shown at all; a window that shows none may get none.
+    virtual bool ShowsProgress() const { return true; }
 
     // Gives the user interface a turn; returns true when it met a cancel request.
     virtual bool UserInterfaceTurn() = 0;

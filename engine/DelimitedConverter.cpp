@@ -1,6 +1,7 @@
 #include "DelimitedConverter.h"
 
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,12 +17,12 @@
 #include "DocumentWriter.h"
 #include "ExportPlan.h"
 #include "FieldType.h"
+#include "GeneralExport.h"
 #include "OnePassExport.h"
 #include "OutputName.h"
 #include "PreviewFill.h"
 #include "PreviewTrail.h"
 #include "RecordScanner.h"
-#include "StepExport.h"
 
 namespace {
 
@@ -154,29 +155,47 @@ int CDelimitedConverter::SetImportFile(FILE* pFile)
     return 1;
 }
 
-int CDelimitedConverter::LoadPreview()
+int CDelimitedConverter::LoadPreview() { return LoadPreviewFrom(0, 1); }
+
+int CDelimitedConverter::LoadPreviewFrom(int64_t nOffset, int64_t nRecord)
 {
     if (!m_pFile) {
         m_window.ShowMessage("An error occured opening the import File");
         return 1;
     }
-    std::fseek(m_pFile, 0, SEEK_SET);
     UpdateDelimiters();
     const int64_t nCur = ClampCurrentRecord();
     const int64_t nFirst = ClampFirstField();
+    const bool bResume = nRecord > 1 && nCur >= nRecord;
+    std::fseek(m_pFile, bResume ? nOffset : 0, SEEK_SET);
 
     CRecordScanner scanner(m_szFieldDelim, m_szRecordDelim);
     if (m_nScanChunk)
         scanner.SetChunkSize(m_nScanChunk);
     scanner.SetTextFormat(m_pTextFormat.get());
+    if (bResume)
+        scanner.SetFirstRecord(nRecord);
+    int64_t nRecalled = 0;
+    const bool bRecalled = !m_bCountLater && RecalledCount(nRecalled);
+    scanner.SetStopAfterSplit(m_bCountLater || bRecalled);
     CPreviewFill fill(m_window.m_grid, nFirst);
-    const SCAN_RESULT result = scanner.Scan(m_pFile, nCur, fill);
+    SCAN_RESULT result = scanner.Scan(m_pFile, nCur, fill);
+    if (bResume)
+        result.nBytes += static_cast<uint64_t>(nOffset);
+    const bool bStopped = result.nRecordCount == CRecordScanner::UNCOUNTED;
+    if (bStopped && bRecalled) {
+        result.nRecordCount = nRecalled;
+        result.bOpenQuote = m_countMemo.bOpenQuote;
+    } else if (!bStopped && result.nReadErrno == 0) {
+        RememberCount(result.nRecordCount);
+        m_countMemo.bOpenQuote = result.bOpenQuote;
+    }
     m_lastScan = result;
     fill.Finish(m_window, result, nCur);
     m_bScanFailed = result.nReadErrno != 0;
     if (m_bScanFailed)
         m_strLastError = ReadErrorText(result.nReadErrno);
-    if (m_run.bActive)
+    if (m_run.bActive && !bStopped)
         CheckRunScan(result);
 
     if (m_window.m_nCurRecord > m_window.m_nRecordCount) {
@@ -206,17 +225,7 @@ int64_t CDelimitedConverter::ClampFirstField()
     return nFirst;
 }
 
-int CDelimitedConverter::LookupFieldType(CFieldMap* pMap) const
-{
-    for (const FIELDTYPE* pType = g_fieldTypes; pType->pszName; ++pType) {
-        if (pMap->m_strName == pType->pszName) {
-            pMap->m_nMapId = pType->nId;
-            pMap->m_strType = pType->pszType;
-            return 1;
-        }
-    }
-    return 0;
-}
+int CDelimitedConverter::LookupFieldType(CFieldMap* pMap) const { return pMap->Lookup() ? 1 : 0; }
 
 void CDelimitedConverter::AddMapping(std::unique_ptr<CFieldMap> pMap)
 {
@@ -258,8 +267,9 @@ int CDelimitedConverter::ShowMappings()
         if (!pMap)
             break;
         const int64_t nStart = LabelNumber(grid.m_rows[0].strNumber);
-        if (pMap->m_nField >= nStart && pMap->m_nField - nStart < PREVIEW_ROWS) {
-            const int64_t nOffset = pMap->m_nField - nStart;
+        // Unsigned: the distance between any two 64-bit numbers, without overflow.
+        const uint64_t nOffset = static_cast<uint64_t>(pMap->m_nField) - static_cast<uint64_t>(nStart);
+        if (pMap->m_nField >= nStart && nOffset < PREVIEW_ROWS) {
             grid.m_rows[nOffset].strName = pMap->m_strName;
         }
     }
@@ -326,7 +336,12 @@ int CDelimitedConverter::Export()
     m_window.m_nCurRecord = 1;
     m_window.m_nFirstField = 1;
     const long long nHandOvers = m_nHandOvers;
+    // A run that shows no progress needs no count before its first record; the one-pass
+    // export counts the records as it goes.
+    UpdateDelimiters();
+    m_bCountLater = !m_window.ShowsProgress() && IsOnePass();
     m_window.Refresh();
+    m_bCountLater = false;
     if (m_nHandOvers == nHandOvers || !m_pFile) {
         m_strLastError = ReopenErrorText();
         return FinishOutput(pOut, EXPORT_FAILED, 0);
@@ -341,13 +356,16 @@ int CDelimitedConverter::Export()
 
 int CDelimitedConverter::RunExport(FILE* pOut)
 {
-    const CExportPlan plan(m_window.m_mapList, *this);
+    const CExportPlan plan(m_window.m_mapList);
     CDocumentWriter writer(pOut, OUTPUT_BUFFER);
-    int nResult;
-    if (COnePassExport::IsExact(m_szFieldDelim, m_szRecordDelim) && !plan.m_bNegativeField)
-        nResult = RunOnePass(plan, writer);
-    else
-        nResult = RunStepByStep(writer);
+    CPreviewTrail trail(m_window, plan);
+    m_notices = IMPORT_NOTICES{};
+    const int nResult = IsOnePass() ? RunOnePass(plan, writer, trail) : RunGeneral(plan, writer, trail);
+    if (!IsOnePass() && m_lastScan.bOpenQuote)
+        m_notices.nOpenQuoteRecord = m_window.m_nRecordCount;
+    // A count left open by the opening refresh is taken now where the run did not settle it.
+    if (m_window.m_nRecordCount == CRecordScanner::UNCOUNTED)
+        CountRecords();
     if (nResult == EXPORT_FAILED && m_strLastError.empty())
         m_strLastError = m_run.strFault;
     if (m_pFile) {
@@ -362,18 +380,8 @@ int CDelimitedConverter::RunExport(FILE* pOut)
     return FinishOutput(pOut, nResult, writer.GetErrno());
 }
 
-int CDelimitedConverter::RunStepByStep(CDocumentWriter& writer)
+int CDelimitedConverter::RunOnePass(const CExportPlan& plan, CDocumentWriter& writer, CPreviewTrail& trail)
 {
-    const int nResult = CStepExport(*this, m_window, writer, m_pacing).Run();
-    m_notices = IMPORT_NOTICES{};
-    if (m_lastScan.bOpenQuote)
-        m_notices.nOpenQuoteRecord = m_window.m_nRecordCount;
-    return nResult;
-}
-
-int CDelimitedConverter::RunOnePass(const CExportPlan& plan, CDocumentWriter& writer)
-{
-    CPreviewTrail trail(m_window, plan);
     COnePassExport pass(m_pFile, m_szFieldDelim, m_szRecordDelim, plan, writer, m_window, trail,
                         m_pacing, *m_pTextFormat);
     const COnePassExport::RESULT result = pass.Run();
@@ -391,10 +399,93 @@ int CDelimitedConverter::RunOnePass(const CExportPlan& plan, CDocumentWriter& wr
         for (const auto& pMap : m_window.m_mapList)
             LookupFieldType(pMap.get());
     if (result.nResult == EXPORT_OK)
-        trail.Close();
+        trail.Close(result.nRecords, result.nLastStart);
     EndRun();  // the file is read: the closing scan or refresh may take a fresh stream
     trail.Apply(m_window, *this);
     return result.nResult;
+}
+
+int CDelimitedConverter::RunGeneral(const CExportPlan& plan, CDocumentWriter& writer, CPreviewTrail& trail)
+{
+    CGeneralExport run(m_pFile, m_szFieldDelim, m_szRecordDelim, plan, writer, m_window, trail,
+                       m_pacing);
+    run.SetTextFormat(*m_pTextFormat);
+    const CGeneralExport::RESULT result = run.Run();
+    if (result.nReadErrno != 0) {
+        m_strLastError = ReadErrorText(result.nReadErrno);
+        return EXPORT_FAILED;
+    }
+    if (result.nBytesAtEnd >= 0 && result.nBytesAtEnd < m_run.nSize) {
+        m_strLastError = ImportText("changed during the conversion");
+        return EXPORT_FAILED;
+    }
+    if (run.LookedUp())
+        for (const auto& pMap : m_window.m_mapList)
+            LookupFieldType(pMap.get());
+    if (result.nResult == EXPORT_OK)
+        trail.Close(0, result.nLastStart);
+    EndRun();
+    trail.Apply(m_window, *this);
+    return result.nResult;
+}
+
+bool CDelimitedConverter::IsOnePass() const
+{
+    const bool bNegative = std::any_of(m_window.m_mapList.begin(), m_window.m_mapList.end(),
+                                       [](const auto& pMap) { return pMap->m_nField < 0; });
+    return COnePassExport::IsExact(m_szFieldDelim, m_szRecordDelim) && !bNegative;
+}
+
+namespace {
+
+int64_t Nanoseconds(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+}  // namespace
+
+void CDelimitedConverter::CountRecords()
+{
+    // Records are counted alike whichever record is split where the one-pass export runs.
+    class CNoSink : public CScanSink {
+        void OnFieldEnd(int64_t, int64_t, std::string_view, bool) override {}
+        void OnEndOfFile(int64_t, int64_t, std::string_view) override {}
+    } sink;
+    std::fseek(m_pFile, 0, SEEK_SET);
+    const SCAN_RESULT result = CRecordScanner(m_szFieldDelim, m_szRecordDelim).Scan(m_pFile, 0, sink);
+    m_window.m_nRecordCount = result.nRecordCount;
+    m_window.m_grid.m_strRecordPos =
+        std::to_string(m_window.m_nCurRecord) + " of " + std::to_string(result.nRecordCount);
+}
+
+bool CDelimitedConverter::RecalledCount(int64_t& nCount) const
+{
+    const COUNT_MEMO& memo = m_countMemo;
+    struct stat info {};
+    if (!memo.bValid || !m_pFile || ::fstat(::fileno(m_pFile), &info) != 0)
+        return false;
+    if (memo.nDevice != info.st_dev || memo.nInode != info.st_ino || memo.nSize != info.st_size ||
+        memo.nModified != Nanoseconds(info.st_mtim) || memo.nChanged != Nanoseconds(info.st_ctim) ||
+        memo.strFieldDelim != m_szFieldDelim || memo.strRecordDelim != m_szRecordDelim)
+        return false;
+    nCount = memo.nCount;
+    return true;
+}
+
+void CDelimitedConverter::RememberCount(int64_t nCount)
+{
+    COUNT_MEMO& memo = m_countMemo;
+    memo.bValid = false;
+    struct stat info {};
+    timespec now {};
+    if (!m_pFile || !COnePassExport::IsExact(m_szFieldDelim, m_szRecordDelim) ||
+        ::fstat(::fileno(m_pFile), &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return;
+    const int64_t nLatest = std::max(Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim));
+    if (Nanoseconds(now) - nLatest < m_countSettle.count())
+        return;
+    memo = {true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+            static_cast<int64_t>(info.st_size), Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim),
+            m_szFieldDelim, m_szRecordDelim, nCount};
 }
 
 void CDelimitedConverter::BeginRun()
@@ -425,14 +516,6 @@ void CDelimitedConverter::FailRun(const std::string& strReason)
 {
     if (m_run.strFault.empty())
         m_run.strFault = strReason;
-}
-
-void CDelimitedConverter::RefreshDuringRun()
-{
-    const long long nHandOvers = m_nHandOvers;
-    m_window.Refresh();
-    if (m_nHandOvers == nHandOvers)
-        FailRun(ReopenErrorText());
 }
 
 void CDelimitedConverter::CheckRunScan(const SCAN_RESULT& result)

@@ -16,6 +16,7 @@
 class CConvertWindow;
 class CDocumentWriter;
 class CExportPlan;
+class CPreviewTrail;
 struct SCAN_RESULT;
 
 // The conversion engine. It acts on the state of the window handed to it (counters, preview
@@ -47,11 +48,17 @@ public:
     // ends the scan as the end of the file would; ScanFailed() then tells it, with the reason
     // ("read error on '<path>': <reason>") in GetLastError().
     int LoadPreview();
+    // The same scan where record nRecord is known to start at byte nOffset, outside quotes:
+    // when the current record is nRecord or later, the records before it are not read again.
+    int LoadPreviewFrom(int64_t nOffset, int64_t nRecord);
     bool ScanFailed() const { return m_bScanFailed; }
     int64_t ClampCurrentRecord();
     int64_t ClampFirstField();
     // Bytes the scan reads at a time (0: the scanner's own size); tests set small values.
     void SetScanChunk(size_t nBytes) { m_nScanChunk = nBytes; }
+    // How long a file must stand unchanged before a scan keeps its record count for the next
+    // scans (see COUNT_MEMO); tests set 0.
+    void SetCountSettle(std::chrono::nanoseconds settle) { m_countSettle = settle; }
 
     // 1 and the record's id and type filled when its name is a catalogue name; else 0.
     int LookupFieldType(CFieldMap* pMap) const;
@@ -80,7 +87,7 @@ public:
     // What the last scan found in the record it showed and in the file's shape.
     IMPORT_NOTICES PreviewNotices();
     // What the last Export found: what its texts left out, a quote left open, UTF-16. The
-    // record-by-record path (delimiters holding a quote) counts no losses.
+    // general path (delimiters holding a quote, or fields below 1) counts no losses.
     const IMPORT_NOTICES& GetNotices() const { return m_notices; }
     SCAN_RESULT m_lastScan;  // the last scan's counts; set by every scan of the preview
 
@@ -91,10 +98,8 @@ public:
     int Export();
     bool IsExporting() const { return m_run.bActive; }
 
-    // For the record-by-record run: the window's refresh, failing the run when it could not
-    // reopen the import file; and the check of a scan of the run's stream (a read error or a
-    // file that ended short fails the run). RunFailed() tells whether the run failed so far.
-    void RefreshDuringRun();
+    // The check of a scan of the run's stream (a read error or a file that ended short fails
+    // the run). RunFailed() tells whether the run failed so far.
     void CheckRunScan(const SCAN_RESULT& result);
     bool RunFailed() const { return !m_run.strFault.empty(); }
 
@@ -129,8 +134,13 @@ private:
     void FailRun(const std::string& strReason);
     bool IsRunFile(FILE* pFile) const;
     int RunExport(FILE* pOut);
-    int RunOnePass(const CExportPlan& plan, CDocumentWriter& writer);
-    int RunStepByStep(CDocumentWriter& writer);  // the step-by-step run; notices without losses
+    int RunOnePass(const CExportPlan& plan, CDocumentWriter& writer, CPreviewTrail& trail);
+    int RunGeneral(const CExportPlan& plan, CDocumentWriter& writer, CPreviewTrail& trail);
+    // The export reads the file in one pass: the delimiters allow it and no field number is
+    // below 0.
+    bool IsOnePass() const;
+    // Counts the records into the window and its record position text, the grid unchanged.
+    void CountRecords();
     int FinishOutput(FILE* pOut, int nResult, int nWriteErrno);
     std::string ImportText(const std::string& strWhat) const;
     std::string ReadErrorText(int nErrno) const;
@@ -146,6 +156,26 @@ private:
     std::unique_ptr<CTextFormat> m_pTextFormat;
     IMPORT_NOTICES m_notices;
     bool m_bScanFailed = false;
+    // The next scan stops after the current record and leaves the count open: set for the
+    // opening refresh of a run that counts the records itself and shows no progress.
+    bool m_bCountLater = false;
+
+    // The record count of the last full scan, for the file as it stood then. Where records are
+    // counted alike whichever record is split, a later scan of the same unchanged file stops
+    // after its current record and takes this count. A file changed less than a few seconds
+    // before its count is never kept: a change within the same timestamp could go unseen.
+    struct COUNT_MEMO {
+        bool bValid = false;
+        uint64_t nDevice = 0, nInode = 0;
+        int64_t nSize = 0, nModified = 0, nChanged = 0;  // bytes, and times in nanoseconds
+        std::string strFieldDelim, strRecordDelim;
+        int64_t nCount = 0;
+        bool bOpenQuote = false;  // the file ended inside double quotes
+    };
+    bool RecalledCount(int64_t& nCount) const;
+    void RememberCount(int64_t nCount);
+    COUNT_MEMO m_countMemo;
+    std::chrono::nanoseconds m_countSettle = std::chrono::seconds(3);
     long long m_nHandOvers = 0;  // streams handed over by SetImportFile
     RUN_INPUT m_run;
 };

@@ -12,6 +12,8 @@
 #include "Constants.h"
 #include "DocumentWriter.h"
 #include "ExportPlan.h"
+#include "FieldRender.h"
+#include "RecordScanner.h"
 
 namespace {
 
@@ -32,11 +34,12 @@ COnePassExport::COnePassExport(FILE* pImport, const std::string& strFieldDelim,
                                CDocumentWriter& writer, CConvertWindow& window,
                                CPreviewTrail& trail, std::chrono::nanoseconds pacing, CTextFormat& format)
     : m_pImport(pImport), m_strFieldDelim(Effective(strFieldDelim)),
-      m_strRecordDelim(Effective(strRecordDelim)),
+      m_strRecordDelim(Effective(strRecordDelim)), m_render(m_strFieldDelim, m_strRecordDelim),
       m_plan(plan), m_writer(writer), m_window(window), m_trail(trail), m_turnPacer(pacing),
-      m_progressPacer(pacing), m_nRecordCount(window.m_nRecordCount), m_format(format),
-      m_bKeepLetters(format.KeepsLetters())
+      m_progressPacer(pacing), m_bShowsProgress(window.ShowsProgress()),
+      m_nRecordCount(window.m_nRecordCount)
 {
+    m_render.SetTextFormat(&format, &m_notices.loss);
     for (const CExportPlan::GROUP& group : plan.m_groups)
         for (int64_t n : group.fields)
             if (n > 0)
@@ -71,92 +74,120 @@ bool COnePassExport::IsExact(const std::string& strFieldDelim, const std::string
 COnePassExport::RESULT COnePassExport::Run()
 {
     if (m_nRecordCount < 1)
-        return {EXPORT_OK, 0, false, -1, {}};
+        return {EXPORT_OK, 0, 0, false, -1, 0, {}};
     m_buffer.resize(READ_SIZE + KEEP_LIMIT + MAX_DELIMITER + PAD);
     if (std::fseek(m_pImport, 0, SEEK_SET) != 0)
-        return {EXPORT_FAILED, errno, false, -1, {}};
+        return {EXPORT_FAILED, errno, 0, false, -1, 0, {}};
 
     const std::string& fd = m_strFieldDelim;
     const std::string& rd = m_strRecordDelim;
-    const char fd0 = fd.empty() ? '"' : fd[0];
+    const char fd0 = fd.empty() ? '"' : fd[0];  // the quote stands for "none": its bits are dropped
     const char rd0 = rd.empty() ? '"' : rd[0];
+    // A quote inside the record delimiter goes with it unflipped: the block restarts after it.
+    const bool bRestartAfterRecord = rd.find('"') != std::string::npos;
+    const std::size_t nFieldDelim = fd.size(), nRecordDelim = rd.size();
+    m_nWant = m_needed.empty() ? 0 : m_needed[0];
     bool bQuoted = false;
-    bool bDone = false;
-    // Bits of the 64 bytes from m_nBlock: double quotes, and first bytes of the delimiters.
-    std::size_t nBlock = SIZE_MAX;
-    uint64_t quoteBits = 0, delimBits = 0;
-    while (!bDone) {
-        std::size_t nHit = m_nLen;
-        for (std::size_t nAt = m_nPos; nAt < m_nLen;) {
-            if (nBlock == SIZE_MAX || nAt < nBlock || nAt >= nBlock + 64) {
-                nBlock = nAt;
-                const unsigned char* p = Bytes(m_buffer.data() + nAt);
-                quoteBits = ByteScan::Mask64(p, '"');
-                delimBits = ByteScan::Mask64(p, fd0) | ByteScan::Mask64(p, rd0);
-            }
-            const uint64_t bits = (bQuoted ? quoteBits : quoteBits | delimBits) >> (nAt - nBlock);
-            if (bits) {
-                nHit = nAt + static_cast<std::size_t>(std::countr_zero(bits));
-                break;
-            }
-            nAt = nBlock + 64;
-        }
-        m_nPos = std::min(nHit, m_nLen);  // bits beyond the bytes read mean nothing
-        if (m_nPos == m_nLen) {
-            nBlock = SIZE_MAX;
-            if (m_bEof || !Refill())
-                break;
-            continue;
-        }
-        const char b = m_buffer[m_nPos];
-        if (b == '"') {
-            bQuoted = !bQuoted;
-            ++m_nPos;
-            continue;
-        }
-        const bool bField = !fd.empty() && b == fd0;
-        const std::string& delim = bField ? fd : rd;
-        if (m_nLen - m_nPos < delim.size() && !m_bEof) {
-            nBlock = SIZE_MAX;
+    bool bDone = false, bStop = false;
+    while (!bDone && !bStop) {
+        if (m_nLen - m_nPos < 64 + MAX_DELIMITER && !m_bEof) {
             if (!Refill())
                 break;
             continue;
         }
-        if (m_nLen - m_nPos < delim.size() ||
-            !ByteScan::StartsWith(Bytes(m_buffer.data() + m_nPos), delim.data(), delim.size())) {
-            ++m_nPos;
-            continue;
-        }
-        FieldEnd(m_nBase + static_cast<int64_t>(m_nPos));
-        m_nPos += delim.size();
-        m_nFieldStart = m_nBase + static_cast<int64_t>(m_nPos);
-        if (bField)
-            continue;
-        if (m_nPos == m_nLen && !m_bEof) {
-            nBlock = SIZE_MAX;
-            if (!Refill())
+        if (m_nPos >= m_nLen)
+            break;
+        // One block of up to 64 bytes: the quote state before each byte comes from the quotes
+        // before it, so the delimiter first bytes outside quotes are found all at once.
+        const std::size_t nBase = m_nPos;
+        const char* p = m_buffer.data() + nBase;
+        const std::size_t nSpan = std::min<std::size_t>(64, m_nLen - nBase);
+        const uint64_t valid = nSpan == 64 ? ~uint64_t{0} : (uint64_t{1} << nSpan) - 1;
+        const uint64_t quotes = ByteScan::Mask64(Bytes(p), '"') & valid;
+        const uint64_t fieldBits = ByteScan::Mask64(Bytes(p), static_cast<unsigned char>(fd0));
+        const uint64_t recordBits = ByteScan::Mask64(Bytes(p), static_cast<unsigned char>(rd0));
+        uint64_t inside = ByteScan::PrefixXor(quotes) ^ quotes;
+        if (bQuoted)
+            inside = ~inside;
+        uint64_t candidates = (fieldBits | recordBits) & valid & ~inside & ~quotes;
+        std::size_t nNext = nBase + nSpan;
+        bool bNextQuoted = bQuoted != ((std::popcount(quotes) & 1) != 0);
+        bool bRestart = false;
+        // The fields of the record being read, kept in registers through the block.
+        int64_t nFields = m_nFields;
+        int64_t nFieldStart = m_nFieldStart;
+        const int64_t nFileBase = m_nBase;
+        while (candidates) {
+            const std::size_t i = static_cast<std::size_t>(std::countr_zero(candidates));
+            const std::size_t nAt = nBase + i;
+            const bool bField = ((fieldBits >> i) & 1) != 0;
+            const std::size_t nDelim = bField ? nFieldDelim : nRecordDelim;
+            if (nDelim > 1 && (m_nLen - nAt < nDelim ||
+                               !ByteScan::StartsWith(Bytes(m_buffer.data() + nAt), (bField ? fd : rd).data(), nDelim))) {
+                candidates &= candidates - 1;
+                continue;
+            }
+            ++nFields;
+            if (nFields == m_nWant)
+                NoteField(nFields, nFieldStart, nFileBase + static_cast<int64_t>(nAt));
+            const std::size_t nPast = nAt + nDelim;
+            nFieldStart = nFileBase + static_cast<int64_t>(nPast);
+            const std::size_t nConsumed = nPast - nBase;
+            candidates = nConsumed >= 64 ? 0 : candidates & ~((uint64_t{1} << nConsumed) - 1);
+            if (nPast >= nNext) {
+                nNext = nPast;
+                bNextQuoted = false;  // the delimiter stood outside quotes and holds none
+            }
+            if (bField)
+                continue;
+            m_nFields = nFields;
+            m_nFieldStart = nFieldStart;
+            m_nPos = nPast;
+            if (m_nPos == m_nLen && !m_bEof) {
+                bRestart = true;
+                if (!Refill()) {
+                    bStop = true;
+                    break;
+                }
+            }
+            const bool bLast = m_nPos == m_nLen && m_bEof;
+            bDone = !EmitRecord({m_nFields, bLast, true}) || bLast;
+            m_nRecordStart = m_nFieldStart;
+            nFields = m_nFields = 0;
+            m_nNextSlot = 0;
+            m_nWant = m_needed.empty() ? 0 : m_needed[0];
+            if (bDone || bRestart || bRestartAfterRecord) {
+                bRestart = true;
                 break;
+            }
+            nFieldStart = m_nFieldStart;
         }
-        const bool bLast = m_nPos == m_nLen && m_bEof;
-        bDone = !EmitRecord({m_nFields, bLast, true}) || bLast;
-        m_nRecordStart = m_nFieldStart;
-        m_nFields = 0;
-        m_nNextSlot = 0;
+        if (!bRestart) {
+            m_nFields = nFields;
+            m_nFieldStart = nFieldStart;
+        }
+        if (bRestart) {
+            bQuoted = false;  // m_nPos stands just after a record delimiter
+        } else {
+            m_nPos = nNext;
+            bQuoted = bNextQuoted;
+        }
     }
     if (!bDone && m_nReadErrno == 0) {
         // The file ended inside a record: its text after the last delimiter is the end row.
-        NoteField(m_nFields + 1, m_nBase + static_cast<int64_t>(m_nLen));
+        NoteField(m_nFields + 1, m_nFieldStart, m_nBase + static_cast<int64_t>(m_nLen));
         EmitRecord({m_nFields, true, false});
+        if (bQuoted)
+            m_notices.nOpenQuoteRecord = m_nRecord;  // no delimiter was seen after that quote
     }
-    if (bQuoted)
-        m_notices.nOpenQuoteRecord = m_nRecord;
     if (m_nReadErrno != 0)
-        return {EXPORT_FAILED, m_nReadErrno, false, -1, m_notices};
+        return {EXPORT_FAILED, m_nReadErrno, m_nRecord, false, -1, m_nLastStart, m_notices};
     if (m_bCancelled)
-        return {EXPORT_CANCELLED, 0, false, -1, m_notices};
-    const bool bShort = m_bEof && m_nRecord < m_nRecordCount;
+        return {EXPORT_CANCELLED, 0, m_nRecord, false, -1, m_nLastStart, m_notices};
+    // A count left to the run cannot be short of the file.
+    const bool bShort = m_bEof && m_nRecord < m_nRecordCount && m_nRecordCount != CRecordScanner::UNCOUNTED;
     const int64_t nBytesAtEnd = m_bEof ? m_nBase + static_cast<int64_t>(m_nLen) : -1;
-    return {m_bFailed || bShort ? EXPORT_FAILED : EXPORT_OK, 0, bShort, nBytesAtEnd, m_notices};
+    return {m_bFailed || bShort ? EXPORT_FAILED : EXPORT_OK, 0, m_nRecord, bShort, nBytesAtEnd, m_nLastStart, m_notices};
 }
 
 bool COnePassExport::Refill()
@@ -181,21 +212,18 @@ bool COnePassExport::Refill()
     return true;
 }
 
-void COnePassExport::FieldEnd(int64_t nEnd)
+void COnePassExport::NoteField(int64_t nField, int64_t nStart, int64_t nEnd)
 {
-    ++m_nFields;
-    NoteField(m_nFields, nEnd);
-}
-
-void COnePassExport::NoteField(int64_t nField, int64_t nEnd)
-{
-    if (m_nNextSlot < m_needed.size() && m_needed[m_nNextSlot] == nField)
-        m_slots[m_nNextSlot++] = {m_nFieldStart, nEnd};
+    if (m_nNextSlot < m_needed.size() && m_needed[m_nNextSlot] == nField) {
+        m_slots[m_nNextSlot++] = {nStart, nEnd};
+        m_nWant = m_nNextSlot < m_needed.size() ? m_needed[m_nNextSlot] : 0;
+    }
 }
 
 bool COnePassExport::EmitRecord(const CPreviewTrail::SHAPE& shape)
 {
     const int64_t k = ++m_nRecord;
+    m_nLastStart = m_nRecordStart;
     m_writer.BodyStart();
     const std::size_t nGroups = WriteGroups();
     NoteLoss();
@@ -204,7 +232,7 @@ bool COnePassExport::EmitRecord(const CPreviewTrail::SHAPE& shape)
         return false;
     m_writer.BodyEnd();
     m_window.m_nCurRecord = k;
-    if (k >= m_nRecordCount || m_progressPacer.Due())
+    if (m_bShowsProgress && (k >= m_nRecordCount || m_progressPacer.Due()))
         m_window.ReportProgress(k, std::to_string(k) + " of " + std::to_string(m_nRecordCount));
     if (m_writer.Failed() || m_nReadErrno != 0) {
         m_bFailed = true;
@@ -261,13 +289,6 @@ template <class Fn> bool COnePassExport::ForEachPiece(const RANGE& range, Fn fn)
     return true;
 }
 
-bool COnePassExport::IsRaw(unsigned char b, bool bQuoted) const
-{
-    // Outside quotes, a first delimiter byte whose delimiter did not match is kept as it is.
-    return !bQuoted && ((!m_strFieldDelim.empty() && b == static_cast<unsigned char>(m_strFieldDelim[0])) ||
-                        (!m_strRecordDelim.empty() && b == static_cast<unsigned char>(m_strRecordDelim[0])));
-}
-
 bool COnePassExport::IsEmptyText(const RANGE& range)
 {
     if (range.nBegin == range.nEnd)
@@ -279,14 +300,7 @@ bool COnePassExport::IsEmptyText(const RANGE& range)
     }
     bool bQuoted = false, bEmpty = true;
     ForEachPiece(range, [&](const char* p, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) {
-            const unsigned char b = static_cast<unsigned char>(p[i]);
-            if (b == '"')
-                bQuoted = !bQuoted;
-            else if ((b <= 127 && b != 0) || IsRaw(b, bQuoted))
-                return bEmpty = false;
-        }
-        return true;
+        return bEmpty = !m_render.HasText(p, p + n, bQuoted);
     });
     return bEmpty;
 }
@@ -302,17 +316,22 @@ void COnePassExport::WriteField(const RANGE& range, bool bBlank)
         *pStart = ' ';
         bool bQuoted = false;
         const CTextFormat::LOSS lossBefore = m_notices.loss;
-        char* pEnd = RenderPiece(p, p + nLen, bQuoted, pText);
-        if (!m_bHighSeen) {
+        char* pEnd = m_render.Render(p, p + nLen, bQuoted, pText);
+        if (!m_render.TakeLetterSeen()) {
             m_writer.Commit(pEnd == pText ? pStart : pEnd);
             return;
         }
         m_writer.Commit(pStart);  // letters above 127 to keep: rendered once more, plainly
         m_notices.loss = lossBefore;
     }
-    if (m_bKeepLetters) {
-        m_bHighSeen = false;
-        const std::string text = RenderPlain(range);
+    if (m_render.KeepsLetters()) {
+        std::string text, high;
+        bool bQuoted = false;
+        ForEachPiece(range, [&](const char* p, std::size_t n) {
+            m_render.RenderPlain(p, p + n, bQuoted, high, text);
+            return true;
+        });
+        m_render.EndPlain(high, text);
         if (!text.empty()) {
             if (bBlank)
                 m_writer.Blank();
@@ -329,80 +348,12 @@ void COnePassExport::WriteField(const RANGE& range, bool bBlank)
         while (n > 0) {
             const std::size_t nBlock = std::min(n, RENDER_BLOCK);
             char* pOut = m_writer.Reserve(nBlock * 5 + PAD);
-            m_writer.Commit(RenderPiece(p, p + nBlock, bQuoted, pOut));
+            m_writer.Commit(m_render.Render(p, p + nBlock, bQuoted, pOut));
             p += nBlock;
             n -= nBlock;
         }
         return true;
     });
-}
-
-char* COnePassExport::RenderPiece(const char* p, const char* pEnd, bool& bQuoted, char* pOut)
-{
-    while (p < pEnd) {
-        const std::size_t nPlain = ByteScan::PlainRun(Bytes(p), static_cast<std::size_t>(pEnd - p), '\n', '\n');
-        if (nPlain <= 16)
-            std::memcpy(pOut, p, 16);  // the output has PAD bytes of room, the input PAD bytes more
-        else
-            std::memcpy(pOut, p, nPlain);
-        pOut += nPlain;
-        p += nPlain;
-        if (p == pEnd)
-            break;
-        const unsigned char b = static_cast<unsigned char>(*p++);
-        if (b == '"') {
-            bQuoted = !bQuoted;
-        } else if (b == '\n') {
-            *pOut++ = '\r';
-            *pOut++ = '\n';
-        } else if (IsRaw(b, bQuoted)) {
-            *pOut++ = static_cast<char>(b);
-        } else if (b == '&') {
-            std::memcpy(pOut, "&amp;", 5);
-            pOut += 5;
-        } else if (b != 0 && m_bKeepLetters) {
-            m_bHighSeen = true;
-        } else {
-            ++(b == 0 ? m_notices.loss.nNul : m_notices.loss.nBytes);  // left out
-        }
-    }
-    return pOut;
-}
-
-std::string COnePassExport::RenderPlain(const RANGE& range)
-{
-    std::string text, high;
-    bool bQuoted = false;
-    const auto flush = [&] {
-        m_format.AppendPlain(high, text, m_notices.loss);
-        high.clear();
-    };
-    ForEachPiece(range, [&](const char* p, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) {
-            const unsigned char b = static_cast<unsigned char>(p[i]);
-            const bool bRaw = IsRaw(b, bQuoted);
-            if (b > 127 && !bRaw) {
-                high += static_cast<char>(b);
-                continue;
-            }
-            if (!high.empty())
-                flush();
-            if (bRaw)
-                text += static_cast<char>(b);
-            else if (b == '"')
-                bQuoted = !bQuoted;
-            else if (b == '&')
-                text += "&amp;";
-            else if (b == 0)
-                ++m_notices.loss.nNul;
-            else
-                text += static_cast<char>(b);
-        }
-        return true;
-    });
-    if (!high.empty())
-        flush();
-    return text;
 }
 
 void COnePassExport::NoteLoss()

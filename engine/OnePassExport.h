@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "ExportPacer.h"
+#include "FieldRender.h"
 #include "ImportNotices.h"
 #include "PreviewTrail.h"
-#include "TextFormat.h"
 
 class CConvertWindow;
 class CDocumentWriter;
@@ -23,8 +23,10 @@ public:
     struct RESULT {
         int nResult;  // EXPORT_OK, EXPORT_FAILED (read error or write error) or EXPORT_CANCELLED
         int nReadErrno;   // set when reading the import file failed
+        int64_t nRecords; // bodies begun
         bool bShort;      // the file ended before the records the window counted
         int64_t nBytesAtEnd;  // bytes of the file when its end was read; -1 if it was not
+        int64_t nLastStart;   // where the last record begun starts
         IMPORT_NOTICES notices;  // what the texts written left out; a quote left open
     };
 
@@ -54,27 +56,27 @@ private:
     };
 
     bool Refill();
-    void FieldEnd(int64_t nEnd);
-    void NoteField(int64_t nField, int64_t nEnd);
+    // Field nField spans [nStart, nEnd): kept when it is the next needed one.
+    void NoteField(int64_t nField, int64_t nStart, int64_t nEnd);
     bool EmitRecord(const CPreviewTrail::SHAPE& shape);
     std::size_t WriteGroups();  // groups written before a cancel, or all
     bool IsEmptyText(const RANGE& range);
     // Writes a field's text, after one blank when bBlank; an empty text writes nothing.
     void WriteField(const RANGE& range, bool bBlank);
     template <class Fn> bool ForEachPiece(const RANGE& range, Fn fn);
-    char* RenderPiece(const char* p, const char* pEnd, bool& bQuoted, char* pOut);
-    // The field's text rendered with bytes above 127 in plain letters, LF as it is.
-    std::string RenderPlain(const RANGE& range);
     void NoteLoss();  // counts the record just written when its texts lost something
-    bool IsRaw(unsigned char b, bool bQuoted) const;
 
     FILE* m_pImport;
     std::string m_strFieldDelim, m_strRecordDelim;
+    CFieldRender m_render;
+    IMPORT_NOTICES m_notices;
+    int64_t m_nLossBefore = 0;  // the loss counted before the record being written
     const CExportPlan& m_plan;
     CDocumentWriter& m_writer;
     CConvertWindow& m_window;
     CPreviewTrail& m_trail;
     CExportPacer m_turnPacer, m_progressPacer;
+    const bool m_bShowsProgress;
 
     // The read buffer holds file bytes [m_nBase, m_nBase + m_nLen).
     std::vector<char> m_buffer;
@@ -89,16 +91,12 @@ private:
     int64_t m_nRecord = 0;  // records begun so far
     int64_t m_nRecordCount;  // the window's count when the run began
     int64_t m_nRecordStart = 0, m_nFieldStart = 0;
+    int64_t m_nLastStart = 0;  // start of the last record begun
     int64_t m_nFields = 0;       // fields ended so far
     std::size_t m_nNextSlot = 0; // next entry of m_needed to reach
+    int64_t m_nWant = 0;         // its field number, 0 when all are reached
     std::vector<int64_t> m_needed;  // mapped field numbers above 0, ascending, once each
     std::vector<RANGE> m_slots;     // their ranges in the record being read
     std::vector<std::vector<int>> m_groupSlots;  // per group, per field: index into m_needed or -1
     bool m_bFailed = false, m_bCancelled = false, m_bLookedUp = false;
-
-    CTextFormat& m_format;
-    const bool m_bKeepLetters;
-    bool m_bHighSeen = false;       // RenderPiece met a byte above 127 to be kept as a letter
-    IMPORT_NOTICES m_notices;
-    int64_t m_nLossBefore = 0;      // the loss counted before the record being written
 };

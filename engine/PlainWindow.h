@@ -26,6 +26,7 @@ public:
     void EnableRecordDelimOther(bool bEnable) override { m_bRecordOtherEnabled = bEnable; }
     void Refresh() override;
     void ReportProgress(int64_t nPos, const std::string& strText) override;
+    bool ShowsProgress() const override { return static_cast<bool>(m_onProgress); }
     bool UserInterfaceTurn() override;
     void ShowMessage(const std::string& strText) override { m_messages.push_back(strText); }
 

@@ -22,17 +22,26 @@ CPreviewTrail::CPreviewTrail(const CConvertWindow& window, const CExportPlan& pl
 
 void CPreviewTrail::Record(int64_t k, const SHAPE& shape, std::size_t nGroups)
 {
-    const bool bWhole = nGroups == m_plan.m_groups.size();
+    Record(k, shape, nGroups, {k, k, false, m_nRecordCount, m_nRecordCount});
+}
+
+void CPreviewTrail::Record(int64_t k, const SHAPE& shape, std::size_t nGroups, const SCAN& scan)
+{
+    // Only plain scans of the next record with an unchanged count repeat themselves.
+    const bool bWhole = nGroups == m_plan.m_groups.size() && !scan.bRescan &&
+                        scan.nScanCur == scan.nCur && scan.nCountBefore == scan.nCountAfter;
     if (k > 1 && bWhole && shape == m_runShape && m_nRunLength >= 3) {
-        m_last.nCur = k;
+        m_last.nCur = scan.nCur;
         m_nLastRecord = k;
+        m_lastScan = scan;
         return;
     }
     m_recordStart = m_state;
     m_nLastRecord = k;
     m_lastShape = shape;
+    m_lastScan = scan;
     m_nLastGroups = nGroups;
-    Steps(k, shape, nGroups);
+    Steps(k, shape, nGroups, scan);
     if (k > 1 && bWhole && shape == m_runShape) {
         ++m_nRunLength;
     } else {
@@ -41,10 +50,10 @@ void CPreviewTrail::Record(int64_t k, const SHAPE& shape, std::size_t nGroups)
     }
 }
 
-void CPreviewTrail::Steps(int64_t k, const SHAPE& shape, std::size_t nGroups)
+void CPreviewTrail::Steps(int64_t k, const SHAPE& shape, std::size_t nGroups, const SCAN& scan)
 {
     // Record 1 was scanned by the run's opening refresh, with the first field at 1.
-    int64_t nFirst = k > 1 ? Step(OP::SCAN, k, 1, shape) : 1;
+    int64_t nFirst = k > 1 ? Step(OP::SCAN, scan.nScanCur, 1, shape, scan.nCountBefore, scan.bRescan) : 1;
     std::size_t nFetches = 0;
     for (std::size_t g = 0; g < nGroups; ++g)
         nFetches += m_plan.m_groups[g].fields.size();
@@ -52,23 +61,35 @@ void CPreviewTrail::Steps(int64_t k, const SHAPE& shape, std::size_t nGroups)
     for (std::size_t f = 0; f < nFetches; ++f) {
         const int64_t n = m_plan.m_fetches[f];
         if (n < nFirst || n - (PREVIEW_ROWS - 1) > nFirst)
-            nFirst = Step(OP::REFRESH, k, n, shape);
+            nFirst = Step(OP::REFRESH, scan.nCur, n, shape, scan.nCountAfter);
     }
 }
 
-void CPreviewTrail::Close() { m_bClosed = true; }
+void CPreviewTrail::Close(int64_t nCount, int64_t nLastStart)
+{
+    m_bClosed = true;
+    m_nLastStart = nLastStart;
+    if (nCount > 0)
+        m_lastScan.nCountAfter = nCount;
+}
 
-int64_t CPreviewTrail::Step(OP op, int64_t nCur, int64_t nFirst, const SHAPE& shape)
+int64_t CPreviewTrail::Step(OP op, int64_t nCur, int64_t nFirst, const SHAPE& shape, int64_t nCount,
+                            bool bRescan)
 {
     if (m_bTrackBefore)
         m_before = m_state;
-    m_last = {op, nCur, nFirst};
+    m_last = {op, nCur, nFirst, nCount};
     if (op == OP::REFRESH)
         for (ROW& row : m_state.rows)
             row.bNameEnabled = true;
     int64_t nClamped = nFirst > m_state.nFieldCount ? m_state.nFieldCount : nFirst;
     if (nClamped == 0)
         nClamped = 1;
+    if (bRescan) {
+        // The first pass never reached its record: no field, every row cleared.
+        Scan(nClamped, SHAPE{});
+        nClamped = nClamped > 0 ? 1 : nClamped;  // the rescan clamps against no field
+    }
     Scan(nClamped, shape);
     if (op == OP::REFRESH)
         ShowMappings();
@@ -112,8 +133,8 @@ void CPreviewTrail::ShowMappings()
         row.name = NAME::EMPTY;
     const int64_t nStart = m_state.rows[0].nLabel;
     for (const auto& pMap : m_list) {
-        if (pMap->m_nField >= nStart && pMap->m_nField - nStart < PREVIEW_ROWS) {
-            const int64_t nRow = pMap->m_nField - nStart;
+        const uint64_t nRow = static_cast<uint64_t>(pMap->m_nField) - static_cast<uint64_t>(nStart);
+        if (pMap->m_nField >= nStart && nRow < PREVIEW_ROWS) {
             m_state.rows[nRow].name = NAME::MAPPED;
             m_state.rows[nRow].pName = &pMap->m_strName;
         }
@@ -123,19 +144,20 @@ void CPreviewTrail::ShowMappings()
 void CPreviewTrail::Apply(CConvertWindow& window, CDelimitedConverter& converter) const
 {
     STATE before = m_state;
-    STEP last = {OP::SCAN, m_nLastRecord + 1, 1};
+    STEP last = {OP::SCAN, m_lastScan.nCur + 1, 1, m_lastScan.nCountAfter};
     if (!m_bClosed) {
         CPreviewTrail replay(*this);
         replay.m_state = m_recordStart;
         replay.m_bTrackBefore = true;
         replay.m_last = {};
-        replay.Steps(m_nLastRecord, m_lastShape, m_nLastGroups);
+        replay.Steps(m_nLastRecord, m_lastShape, m_nLastGroups, m_lastScan);
         before = replay.m_before;
         last = replay.m_last;
-        last.nCur = m_nLastRecord;
     }
     ApplyState(window, before, last);
-    if (last.op == OP::SCAN)
+    if (last.op == OP::SCAN && m_bClosed && m_nLastStart >= 0)
+        converter.LoadPreviewFrom(m_nLastStart, m_lastScan.nCur);  // the records before are known
+    else if (last.op == OP::SCAN)
         converter.LoadPreview();
     else if (last.op == OP::REFRESH)
         window.Refresh();
@@ -160,7 +182,7 @@ void CPreviewTrail::ApplyState(CConvertWindow& window, const STATE& before, cons
     window.m_grid.m_nScrollMax = before.nScrollMax;
     window.m_grid.m_nScrollPos = before.nScrollPos;
     window.m_nFieldCount = before.nFieldCount;
-    window.m_nRecordCount = m_nRecordCount;
+    window.m_nRecordCount = last.nCount;
     window.m_nCurRecord = last.nCur;
     window.m_nFirstField = last.nFirst;
 }

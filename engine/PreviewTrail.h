@@ -30,10 +30,23 @@ public:
     // Starts from the window as the run's opening refresh left it.
     CPreviewTrail(const CConvertWindow& window, const CExportPlan& plan);
 
+    // How the scan before a record's body went, where record bounds depend on the record split.
+    struct SCAN {
+        int64_t nScanCur = 0;      // the current record set before the scan, unclamped
+        int64_t nCur = 0;          // the current record the scan (and any rescan) settled on
+        bool bRescan = false;      // nScanCur lay past the file's records: scanned again at nCur
+        int64_t nCountBefore = 0;  // the record count the scan clamped against
+        int64_t nCountAfter = 0;   // the record count it left
+    };
+
     // Record k (from 1) was written up to, not including, group nGroups of the plan.
     void Record(int64_t k, const SHAPE& shape, std::size_t nGroups);
-    // The run went past its last record: the closing scan of the record after it.
-    void Close();
+    // The same with the scan's own course; the plain form stands for {k, k, false, N, N}.
+    void Record(int64_t k, const SHAPE& shape, std::size_t nGroups, const SCAN& scan);
+    // The run went past its last record: the closing scan of the record after it. nCount
+    // (when above 0) is the number of records the run found, for a run that counted them
+    // itself; the last record written starts at nLastStart (-1: not known).
+    void Close(int64_t nCount, int64_t nLastStart);
 
     // Puts the state into the window and runs the last scan or refresh through them.
     void Apply(CConvertWindow& window, CDelimitedConverter& converter) const;
@@ -59,11 +72,13 @@ private:
         OP op = OP::NONE;
         int64_t nCur = 0;
         int64_t nFirst = 0;  // as set before the scan's clamp
+        int64_t nCount = 0;  // the record count before the step
     };
 
     // One scan or refresh of record nCur from field nFirst; returns the first field after it.
-    int64_t Step(OP op, int64_t nCur, int64_t nFirst, const SHAPE& shape);
-    void Steps(int64_t k, const SHAPE& shape, std::size_t nGroups);
+    int64_t Step(OP op, int64_t nCur, int64_t nFirst, const SHAPE& shape, int64_t nCount,
+                 bool bRescan = false);
+    void Steps(int64_t k, const SHAPE& shape, std::size_t nGroups, const SCAN& scan);
     void Scan(int64_t nFirst, const SHAPE& shape);
     void ShowMappings();
     void ApplyState(CConvertWindow& window, const STATE& before, const STEP& last) const;
@@ -79,8 +94,10 @@ private:
     STATE m_recordStart;
     int64_t m_nLastRecord = 0;
     SHAPE m_lastShape;
+    SCAN m_lastScan;
     std::size_t m_nLastGroups = 0;
     bool m_bClosed = false;
+    int64_t m_nLastStart = -1;
     int64_t m_nRecordCount;
     // Identical records repeat identical steps: from the third of a run on, they change nothing.
     SHAPE m_runShape;

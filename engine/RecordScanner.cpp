@@ -47,8 +47,9 @@ struct CRecordScanner::PASS {
     const int64_t nSplit2;  // a second record to split, or 0
     ClassTable outside, inside;
 
-    int64_t nRecord = 1;
+    int64_t nRecord;
     bool bInQuotes = false;
+    bool bStopped = false;  // stopped after the split record
     int64_t nField = 0;            // fields ended in the record being split
     int64_t nLastRecordFields = 0;  // fields of the last split record that a delimiter ended
     int64_t nFirstFields = 0;      // fields of record nSplit
@@ -65,7 +66,8 @@ struct CRecordScanner::PASS {
     PASS(const CRecordScanner& s, CScanSink& k, int64_t nRec)
         : scanner(s), sink(k), nSplit(nRec), nSplit2(s.m_nSecondRecord),
           outside(MakeClassTable(false, s.m_szFieldDelim, s.m_szRecordDelim, Keeps(s))),
-          inside(MakeClassTable(true, s.m_szFieldDelim, s.m_szRecordDelim, Keeps(s)))
+          inside(MakeClassTable(true, s.m_szFieldDelim, s.m_szRecordDelim, Keeps(s))),
+          nRecord(s.m_nFirstRecord)
     {
         text.reserve(std::min(s.m_nTextLimit, static_cast<size_t>(MAX_FIELD_TEXT)) + 1);
     }
@@ -128,8 +130,13 @@ struct CRecordScanner::PASS {
     // Advances from i through the window; returns where it stopped (at or after nLimit).
     size_t Run(size_t i)
     {
-        while (i < nLimit)
+        while (i < nLimit) {
+            if (scanner.m_bStopAfterSplit && nRecord > nSplit && nRecord > nSplit2) {
+                bStopped = true;  // a byte follows the split record: it is not the last one
+                return nLimit;
+            }
             i = Splitting() ? SplitRecord(i) : SkipRecords(i);
+        }
         return i;
     }
 
@@ -298,6 +305,14 @@ struct CRecordScanner::PASS {
     {
         if (!high.empty())
             FlushHigh();
+        if (bStopped) {
+            SCAN_RESULT result;
+            result.nRecordCount = UNCOUNTED;
+            result.nFieldCount = nFirstFields;
+            result.loss = loss;
+            result.loss2 = loss2;
+            return result;
+        }
         if (nLastRecordEnd == nBase + nAvail) {  // a record delimiter ended the file
             --nRecord;
             nField = nLastRecordFields;
@@ -355,7 +370,7 @@ SCAN_RESULT CRecordScanner::Scan(FILE* pFile, int64_t nRecord, CScanSink& sink)
         pass.nAvail = nCarry + nRead;
         pass.nLimit = bEnd ? pass.nAvail : pass.nAvail - std::min(pass.nAvail, nCarryMax);
         const size_t nUsed = pass.Run(0);
-        if (bEnd)
+        if (bEnd || pass.bStopped)
             break;
         nCarry = pass.nAvail - nUsed;
         std::memmove(buffer.get(), buffer.get() + nUsed, nCarry);

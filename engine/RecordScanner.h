@@ -4,10 +4,11 @@
 // field delimiters only in the record being split, tried before the record delimiter; '&' becomes
 // "&amp;"; NUL and bytes above 127 go, except a delimiter's first byte kept after a partial
 // match) are implemented in three places that must agree:
-//   - this scan (RecordScanner.cpp), for the preview and the step-by-step export (StepExport);
-//   - the one-pass export (OnePassExport.cpp): its delimiter search and RenderPiece;
+//   - this scan (RecordScanner.cpp), for the preview;
+//   - the exports: the delimiter searches of OnePassExport.cpp and GeneralExport.cpp, and the
+//     field texts of FieldRender.cpp;
 //   - the test model (tests/model/ReferenceScan.cpp, ReferenceExport.cpp), byte at a time.
-// The first two scan through ByteScan.h (SSE2, NEON or plain C++). What keeps them in step:
+// The scans go through ByteScan.h (SSE2, NEON or plain C++). What keeps them in step:
 // ScanModelTest and PreviewModelTest (scan against the model, random files, read sizes from one
 // byte), ExportTest (export against the literal model), ByteScanTest (each path against byte
 // loops), the FuzzSeeds test and fuzz/run.sh, CI's second run on the plain path, and
@@ -64,6 +65,13 @@ public:
     // delimiter's first byte (see BoundsIndependentOfSplit).
     void SetSecondRecord(int64_t nRecord) { m_nSecondRecord = nRecord; }
 
+    // The stream stands at the start of record nRecord, outside quotes: records are numbered
+    // from there on. 1 unless set.
+    void SetFirstRecord(int64_t nRecord) { m_nFirstRecord = nRecord; }
+    // Stops once the split record ended and a byte follows it; the count is then UNCOUNTED.
+    void SetStopAfterSplit(bool bStop) { m_bStopAfterSplit = bStop; }
+    static constexpr int64_t UNCOUNTED = INT64_MAX;
+
     // Whether records end at the same places whichever record is split.
     bool BoundsIndependentOfSplit() const;
 
@@ -81,6 +89,8 @@ private:
     size_t m_nRecordDelimLen = 0;
     size_t m_nChunk = SCAN_READ;
     int64_t m_nSecondRecord = 0;
+    int64_t m_nFirstRecord = 1;
+    bool m_bStopAfterSplit = false;
     size_t m_nTextLimit = MAX_FIELD_TEXT;
     CTextFormat* m_pFormat = nullptr;
 };

@@ -362,11 +362,9 @@ void CConvertDlg::PickFieldType(UINT nID)
 {
     CFieldTypeDlg dlg;
     const int nResult = dlg.DoModal();
-    for (const FIELDTYPE* p = g_fieldTypes; p->pszName; ++p) {
-        if (IDC_FIELD_TYPE_BASE + p->nId == nResult) {
-            m_grid.m_rows[nID - IDC_FIELD_NAME1].strName = p->pszName;
-            MirrorGrid();
-        }
+    if (const FIELDTYPE* pType = FIELDTYPE::ById(int64_t{nResult} - IDC_FIELD_TYPE_BASE)) {
+        m_grid.m_rows[nID - IDC_FIELD_NAME1].strName = pType->pszName;
+        MirrorGrid();
     }
 }
 

@@ -171,12 +171,11 @@ TEST(ConvertCli, FileSizeLimitIsAWriteErrorAndLeavesNoDocument)
 
 TEST(ConvertCli, InterruptCancelsAndKeepsTheRecordsWritten)
 {
-    // A field delimiter holding a quote takes the record-by-record path: slow enough to interrupt.
+    // One record of 200 MB, almost all of it a hole of NUL bytes (no disk space): its scans
+    // take long enough to interrupt before the record's first mapping.
     CTempDir dir;
-    std::string bytes;
-    for (int i = 0; i < 30000; ++i)
-        bytes += "n" + std::to_string(i) + ",\"x\r\n";
-    const std::string import = dir.Put("big.txt", bytes);
+    const std::string import = dir.Put("big.txt", "n0,\"x");
+    ASSERT_EQ(::truncate(import.c_str(), 200'000'000), 0);
     const std::string out = dir.m_path + "/big.qf";
     const std::string err = dir.m_path + "/err.txt";
     const pid_t pid = fork();

@@ -75,7 +75,7 @@ public:
 // The engine side: a window refreshed on the file as the Convert command does before it runs.
 class CExportBench {
 public:
-    explicit CExportBench(const SETUP& setup) : m_import(setup.file)
+    explicit CExportBench(const SETUP& setup, bool bShowProgress = true) : m_import(setup.file)
     {
         m_window.m_strImportPath = m_import.Path();
         m_window.m_strExportPath = m_output.Path();
@@ -92,9 +92,10 @@ public:
             pMap->m_strName = name;
             m_window.m_pConverter->AddMapping(std::move(pMap));
         }
-        m_window.m_onProgress = [this](int nPos, const std::string& text) {
-            m_progress.emplace_back(nPos, text);
-        };
+        if (bShowProgress)
+            m_window.m_onProgress = [this](int nPos, const std::string& text) {
+                m_progress.emplace_back(nPos, text);
+            };
         m_window.m_onTurn = [this] {
             if (m_duringTurn)
                 m_duringTurn(m_nTurns);
@@ -134,20 +135,24 @@ CReferenceScan ModelFor(const SETUP& setup)
     return scan;
 }
 
-// Runs both, cancelled at the same turn, and compares everything the run leaves behind.
-void ExpectSameAsModel(const SETUP& setup, int nCancelTurn = -1)
+// Runs both, cancelled at the same turn, and compares everything the run leaves behind. A
+// window that shows no progress gets no reports (and the run may count records as it goes).
+void ExpectSameAsModel(const SETUP& setup, int nCancelTurn = -1, bool bShowProgress = true)
 {
-    SCOPED_TRACE(Describe(setup) + ", cancel at turn " + std::to_string(nCancelTurn));
+    SCOPED_TRACE(Describe(setup) + ", cancel at turn " + std::to_string(nCancelTurn) +
+                 (bShowProgress ? "" : ", no progress shown"));
     CReferenceScan model = ModelFor(setup);
     const CReferenceExport::RESULT expected = CReferenceExport::Run(model, setup.file, nCancelTurn);
 
-    CExportBench bench(setup);
+    CExportBench bench(setup, bShowProgress);
     const int nResult = bench.Export(nCancelTurn);
     ASSERT_EQ(nResult, expected.result) << bench.m_window.m_pConverter->GetLastError();
     const std::string doc = bench.Document();
     ASSERT_EQ(doc.size(), expected.document.size());
     ASSERT_EQ(doc, expected.document);
-    EXPECT_EQ(bench.m_progress, expected.progress);
+    if (bShowProgress) {
+        EXPECT_EQ(bench.m_progress, expected.progress);
+    }
     EXPECT_EQ(bench.m_nTurns, expected.turns);
 
     ExpectWindowMatchesModel(bench.m_window, model);
@@ -179,7 +184,8 @@ std::string RandomBytes(std::mt19937& rng, std::size_t n)
 std::string RandomOther(std::mt19937& rng)
 {
     static const char* const others[] = {"", "|", "\"", "\",\"", "ab", "a", "\r\n", ",\r",
-                                          "\n", "&", "\xe9", "||", "x\"", "\r", ";;", "\t|"};
+                                          "\n", "&", "\xe9", "||", "x\"", "\r", ";;", "\t|",
+                                          "aa", "aba", ",\"", "\n\r", "a\"b"};
     return others[rng() % std::size(others)];
 }
 
@@ -188,7 +194,7 @@ SETUP RandomSetup(std::mt19937& rng, std::size_t nBytes)
     static const char* const fieldChoices[] = {"Comma", "Comma", "Semi-Colon", "CR/LF", "Tab",
                                                "Other", "Other", ""};
     static const char* const recordChoices[] = {"CR/LF", "CR/LF", "Page Break", "Semi-Colon",
-                                                "Tab", "Other", "Other", ""};
+                                                "Tab", "LF", "Other", "Other", ""};
     SETUP s;
     s.file = RandomBytes(rng, 1 + rng() % nBytes);
     s.fieldChoice = fieldChoices[rng() % std::size(fieldChoices)];
@@ -207,7 +213,62 @@ TEST(ExportAgainstModel, RandomFilesDelimitersAndMappings)
 {
     std::mt19937 rng(20261215);
     for (int n = 0; n < 400; ++n)
-        ExpectSameAsModel(RandomSetup(rng, 300));
+        ExpectSameAsModel(RandomSetup(rng, 300), -1, n % 3 != 0);
+}
+
+// Pairs whose record bounds depend on which record is current: a quote in the field
+// delimiter, a field delimiter holding the record delimiter's first byte, equal delimiters,
+// self-overlapping delimiters. Files are made of the delimiters' own bytes, so records and
+// fields are many and short, with a few long lines.
+TEST(ExportAgainstModel, PairsWhoseBoundsDependOnTheCurrentRecord)
+{
+    struct PAIR {
+        const char *pszField, *pszFieldOther, *pszRecord, *pszRecordOther;
+    };
+    const PAIR pairs[] = {
+        {"CR/LF", "", "LF", ""},          {"Other", "x\"", "CR/LF", ""},
+        {"Other", ",\"", "LF", ""},       {"Tab", "", "Tab", ""},
+        {"CR/LF", "", "CR/LF", ""},       {"Other", "aa", "Other", "aa"},
+        {"Other", "a", "Other", "aa"},    {"Other", "ba", "Other", "aa"},
+        {"Other", "\r", "CR/LF", ""},     {"Other", "b\n", "LF", ""},
+        {"Other", "\"a", "Other", "a\"b"}, {"Other", ";a", "Other", "aba"},
+        {"Other", "\n;", "Other", "x\"\n"},
+    };
+    std::mt19937 rng(12);
+    for (const PAIR& pair : pairs) {
+        const std::string alphabet = std::string(pair.pszFieldOther) + pair.pszRecordOther +
+                                     "\r\n\r\n\n\"abab,;x&\xe9 ";
+        for (int n = 0; n < 40; ++n) {
+            SETUP s;
+            s.fieldChoice = pair.pszField;
+            s.fieldOther = pair.pszFieldOther;
+            s.recordChoice = pair.pszRecord;
+            s.recordOther = pair.pszRecordOther;
+            if (n % 4 == 3) {
+                // Long lines of many fields: later records lie on an earlier record's path.
+                const auto delim = [](const char* pszChoice, const char* pszOther) {
+                    const std::string choice = pszChoice;
+                    return choice == "CR/LF" ? std::string("\r\n") : choice == "LF" ? std::string("\n")
+                           : choice == "Tab" ? std::string("\t") : std::string(pszOther);
+                };
+                const std::string fd = delim(pair.pszField, pair.pszFieldOther);
+                const std::string rd = delim(pair.pszRecord, pair.pszRecordOther);
+                for (int line = 0, nLines = 1 + rng() % 4; line < nLines; ++line) {
+                    for (int f = 0, nFields = rng() % 40; f < nFields; ++f)
+                        s.file += std::string(rng() % 3, "xyz&\"q"[rng() % 6]) + fd;
+                    s.file += line + 1 < nLines || rng() % 2 ? "w" + rd : "w";
+                }
+            } else {
+                const std::size_t nBytes = n % 8 == 6 ? 3000 : 1 + rng() % 400;
+                for (std::size_t i = 0; i < nBytes; ++i)
+                    s.file += alphabet[rng() % alphabet.size()];
+            }
+            const int nMaps = 1 + rng() % 5;
+            for (int m = 0; m < nMaps; ++m)
+                s.maps.emplace_back(static_cast<int>(rng() % 16) - 2, kNames[rng() % std::size(kNames)]);
+            ExpectSameAsModel(s, n % 5 == 4 ? static_cast<int>(rng() % 60) : -1);
+        }
+    }
 }
 
 TEST(ExportAgainstModel, RandomCancels)
@@ -215,7 +276,7 @@ TEST(ExportAgainstModel, RandomCancels)
     std::mt19937 rng(7);
     for (int n = 0; n < 200; ++n) {
         SETUP s = RandomSetup(rng, 200);
-        ExpectSameAsModel(s, rng() % 40);
+        ExpectSameAsModel(s, rng() % 40, n % 3 != 0);
     }
 }
 
@@ -369,7 +430,7 @@ TEST(ExportFailure, WriteErrorIsReported)
         EXPECT_EQ(bench.Export(i == 2 ? 0 : -1), EXPORT_FAILED);
         EXPECT_EQ(bench.m_window.m_pConverter->GetLastError(),
                   "write error on '/dev/full': No space left on device");
-        s.recordChoice = "Other";  // the second round takes the step-by-step path
+        s.recordChoice = "Other";  // the second round takes the general path
         s.recordOther = ",";
     }
 }
@@ -432,13 +493,13 @@ TEST(ExportOutput, DerivedNameSkipsTakenNames)
 // ---- the run's input ----
 
 // The two export paths: comma fields are read in one pass, the field delimiter Other ",\""
-// takes the record-by-record path.
+// takes the general path.
 struct PATH_CASE {
     const char* pszWhat;
     const char* pszFieldChoice;
     const char* pszFieldOther;
 };
-const PATH_CASE kPaths[] = {{"one pass", "Comma", ""}, {"record by record", "Other", ",\""}};
+const PATH_CASE kPaths[] = {{"one pass", "Comma", ""}, {"general", "Other", ",\""}};
 
 std::string Letters(int nRecords)
 {
@@ -487,51 +548,55 @@ TEST(ExportInput, ReadErrorInThePreviewIsReported)
     EXPECT_EQ(window.m_nRecordCount, 100);
 }
 
-// Field = record delimiter = CR/LF takes the record-by-record path, and a mapping of field 20
-// makes each record refresh, reopening the import file.
-TEST(ExportInput, ImportFileThatCannotBeReopenedFailsTheRun)
+// The run reads the file it opened, on every path: a file renamed or replaced under its name
+// during the run changes nothing in the document; one emptied fails the run. The file is larger
+// than the runs read at once, so reading goes on after the change.
+TEST(ExportInput, RunKeepsReadingTheFileItOpened)
 {
-    std::string file;
-    for (int i = 1; i <= 30; ++i)
-        file += "line " + std::to_string(i) + "\r\n";
+    const std::string file = Letters(60000);
     const struct {
         const char* pszWhat;
         void (*change)(const std::string& path);
-        const char* pszError;  // after the quoted path
+        bool bFails;
     } cases[] = {
-        {"renamed", [](const std::string& p) { std::rename(p.c_str(), (p + ".moved").c_str()); },
-         "cannot open import file '%': No such file or directory"},
+        {"renamed", [](const std::string& p) { std::rename(p.c_str(), (p + ".moved").c_str()); }, false},
         {"replaced", [](const std::string& p) {
              std::rename(p.c_str(), (p + ".moved").c_str());
-             std::ofstream(p, std::ios::binary) << ReadFile(p + ".moved");
-         }, "import file '%' changed during the conversion"},
-        {"emptied", [](const std::string& p) { ::truncate(p.c_str(), 0); },
-         "import file '%' changed during the conversion"},
+             std::ofstream(p, std::ios::binary) << Letters(10);
+         }, false},
+        {"emptied", [](const std::string& p) { ::truncate(p.c_str(), 0); }, true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.pszWhat);
-        SETUP s{file, "CR/LF", "", "CR/LF", "", {{1, "To:Name"}, {20, "Date"}}};
-        CExportBench bench(s);
-        const std::string path = bench.m_import.Path();
-        bench.m_duringTurn = [&](int nTurn) {
-            if (nTurn == 1)
-                c.change(path);
-        };
-        EXPECT_EQ(bench.Export(), EXPORT_FAILED);
-        std::string want = c.pszError;
-        want.replace(want.find('%'), 1, path);
-        EXPECT_EQ(bench.m_window.m_pConverter->GetLastError(), want);
-        EXPECT_FALSE(Exists(bench.m_output.Path()));
-        std::remove((path + ".moved").c_str());
+    for (const PATH_CASE& path : kPaths) {
+        SETUP s{file, path.pszFieldChoice, path.pszFieldOther, "CR/LF", "", {{1, "To:Name"}, {3, "Date"}}};
+        CExportBench untouched(s);
+        ASSERT_EQ(untouched.Export(), EXPORT_OK);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(path.pszWhat) + ", " + c.pszWhat);
+            CExportBench bench(s);
+            const std::string importPath = bench.m_import.Path();
+            bench.m_duringTurn = [&](int nTurn) {
+                if (nTurn == 1)
+                    c.change(importPath);
+            };
+            if (c.bFails) {
+                EXPECT_EQ(bench.Export(), EXPORT_FAILED);
+                EXPECT_EQ(bench.m_window.m_pConverter->GetLastError(),
+                          "import file '" + importPath + "' changed during the conversion");
+                EXPECT_FALSE(Exists(bench.m_output.Path()));
+            } else {
+                EXPECT_EQ(bench.Export(), EXPORT_OK) << bench.m_window.m_pConverter->GetLastError();
+                EXPECT_EQ(bench.Document(), untouched.Document());
+            }
+            std::remove((importPath + ".moved").c_str());
+        }
     }
 }
 
 TEST(ExportInput, ImportFileCutDuringTheRunFailsIt)
 {
     for (const PATH_CASE& path : kPaths) {
-        // The one pass reads 1 MiB at a time: its file is larger, so the cut lies ahead of it.
-        const bool bOnePass = std::string(path.pszFieldOther).empty();
-        const std::string file = Letters(bOnePass ? 120000 : 300);
+        // Both paths read up to 1 MiB at a time: the file is larger, so the cut lies ahead.
+        const std::string file = Letters(120000);
         for (const std::size_t nCutTo : {file.size() / 2, std::size_t{0}}) {
             SCOPED_TRACE(std::string(path.pszWhat) + ", cut to " + std::to_string(nCutTo));
             SETUP s{file, path.pszFieldChoice, path.pszFieldOther, "CR/LF", "", {{1, "To:Name"}, {3, "Date"}}};

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
 #include <random>
 #include <string>
 
@@ -45,13 +49,25 @@ private:
 };
 
 // One random session: several refreshes with changed choices, positions, names and file.
-void RunSession(unsigned nSeed, int nMinLen, int nMaxLen, int nLetterWeight, size_t nChunk)
+// With bRecallCounts, every count is kept for later scans of the unchanged file, and every
+// write of the file gives it a new modification time, as time passing does.
+void RunSession(unsigned nSeed, int nMinLen, int nMaxLen, int nLetterWeight, size_t nChunk,
+                bool bRecallCounts = false)
 {
     CRandomCase rnd(nSeed);
     std::string bytes = rnd.Bytes(nMinLen, nMaxLen, nLetterWeight);
     CTempFile file(bytes);
     CPlainWindow window;
     window.m_pConverter->SetScanChunk(nChunk);
+    long nWrites = 0;
+    const auto stamp = [&] {
+        const timespec times[2] = {{UTIME_OMIT, UTIME_OMIT}, {1000000 + ++nWrites, 0}};
+        ::utimensat(AT_FDCWD, file.Path().c_str(), times, 0);
+    };
+    if (bRecallCounts) {
+        window.m_pConverter->SetCountSettle(std::chrono::nanoseconds(0));
+        stamp();
+    }
     window.m_strImportPath = file.Path();
     CReferenceScan model;
     model.format = CTextFormat::Available() ? kFormats[nSeed % 3] : "ascii";
@@ -83,6 +99,8 @@ void RunSession(unsigned nSeed, int nMinLen, int nMaxLen, int nLetterWeight, siz
         case 4:
             bytes = rnd.Bytes(std::max(nMinLen, 1), nMaxLen, nLetterWeight);
             file.Write(bytes);
+            if (bRecallCounts)
+                stamp();
             break;
         default:
             model.cur = window.m_nCurRecord = rnd.Int(1, window.m_nRecordCount + 1);
@@ -111,6 +129,12 @@ TEST(ScanModel, SmallFilesWithTinyAndProductionChunks)
     const size_t chunks[] = {1, 2, 3, 4, 5, 7, 64, 67, 130, SCAN_CHUNK};
     for (unsigned seed = 1; seed <= 3000 && !HasFailure(); ++seed)
         RunSession(seed, 1, 300, 4, chunks[seed % std::size(chunks)]);
+}
+
+TEST(ScanModel, CountsRecalledForAnUnchangedFile)
+{
+    for (unsigned seed = 1; seed <= 1500 && !HasFailure(); ++seed)
+        RunSession(seed, 1, 300, 4, seed % 2 ? 3 : SCAN_CHUNK, true);
 }
 
 TEST(ScanModel, FilesAcrossTheChunkBoundary)

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "TextFormat.h"
+
+// Turns the raw bytes of a field of the record being split into document text, by the preview's
+// byte rules: the double quote flips the quote state and is dropped, '&' becomes "&amp;", LF
+// becomes CR LF, NUL bytes and bytes above 127 are left out, and outside quotes a delimiter's
+// first byte (one that did not match) is kept as it stands. The rule for one byte is in
+// RenderByte; the plain runs around it are copied in blocks.
+class CFieldRender {
+public:
+    // The effective delimiters (a delimiter starting with the double quote counts as empty).
+    CFieldRender(const std::string& strFieldDelim, const std::string& strRecordDelim);
+
+    // Longest output of n input bytes.
+    static constexpr std::size_t MaxOutput(std::size_t n) { return n * 5 + PAD; }
+    // Readable bytes needed beyond the input's end and writable beyond the output's end
+    // (at least ByteScan::OVERREAD, and 16 for the copy of a short run).
+    static constexpr std::size_t PAD = 64;
+
+    // Renders [p, pEnd) into pOut, carrying the quote state; returns the output's end.
+    char* Render(const char* p, const char* pEnd, bool& bQuoted, char* pOut) const;
+    // Whether [p, pEnd) renders to at least one byte, from quote state bQuoted (carried on).
+    // Not for a text format that keeps letters: those texts go through RenderPlain.
+    bool HasText(const char* p, const char* pEnd, bool& bQuoted) const;
+
+    // How bytes above 127 are read (not owned; null: left out), and where what the texts leave
+    // out is counted (null: nowhere).
+    void SetTextFormat(CTextFormat* pFormat, CTextFormat::LOSS* pLoss);
+    bool KeepsLetters() const { return m_pFormat && m_pFormat->KeepsLetters(); }
+    // Whether Render met a byte above 127 to be kept as a letter since the last call: its output
+    // then lacks that letter, and the text is to be rendered again with RenderPlain.
+    bool TakeLetterSeen() const { const bool b = m_bLetterSeen; m_bLetterSeen = false; return b; }
+    // Renders [p, pEnd) into out with runs of bytes above 127 in plain letters and LF as it is;
+    // high holds a run not yet ended, carried from block to block until EndPlain.
+    void RenderPlain(const char* p, const char* pEnd, bool& bQuoted, std::string& high, std::string& out) const;
+    void EndPlain(std::string& high, std::string& out) const;
+
+private:
+    bool IsRaw(unsigned char b, bool bQuoted) const;
+    char* RenderByte(unsigned char b, bool& bQuoted, char* pOut) const;
+
+    int m_nFieldFirst, m_nRecordFirst;  // first bytes of the delimiters, -1 when empty
+    CTextFormat* m_pFormat = nullptr;
+    CTextFormat::LOSS* m_pLoss = nullptr;
+    mutable bool m_bLetterSeen = false;
+};

@@ -1,0 +1,487 @@
+#include "GeneralExport.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <memory>
+
+#include "ByteScan.h"
+#include "Constants.h"
+#include "ConvertWindow.h"
+#include "DocumentWriter.h"
+#include "ExportPlan.h"
+
+namespace {
+
+constexpr std::size_t WALK_BUFFER = 1 << 18;   // bytes a walk's cursor reads at a time
+constexpr std::size_t SPLIT_BUFFER = 1 << 20;  // the same for the split and its field texts
+constexpr std::size_t RENDER_BLOCK = 1 << 16;  // input bytes rendered per reserve
+
+std::string Effective(const std::string& strDelim)
+{
+    // The double quote is taken as a quote before any delimiter is tried at it.
+    return !strDelim.empty() && strDelim[0] == '"' ? std::string() : strDelim;
+}
+
+// Offset of the first byte in [p, p + n) that is the double quote, a or b, or n; inside quotes
+// only the double quote counts. Reads whole 64-byte blocks: cursors keep bytes readable past
+// their data.
+std::size_t FindStop(const unsigned char* p, std::size_t n, bool bQuoted, unsigned char a, unsigned char b)
+{
+    static_assert(CImportCursor::PAD >= ByteScan::BLOCK);
+    if (bQuoted) {
+        const void* pQuote = std::memchr(p, '"', n);
+        return pQuote ? static_cast<std::size_t>(static_cast<const unsigned char*>(pQuote) - p) : n;
+    }
+    if (a == b)
+        return ByteScan::FindEither(p, n, '"', a);
+    for (std::size_t i = 0; i < n; i += ByteScan::BLOCK) {
+        uint64_t hits = ByteScan::Mask64(p + i, '"') | ByteScan::Mask64(p + i, a) | ByteScan::Mask64(p + i, b);
+        if (n - i < ByteScan::BLOCK)
+            hits &= (uint64_t{1} << (n - i)) - 1;
+        if (hits)
+            return i + static_cast<std::size_t>(std::countr_zero(hits));
+    }
+    return n;
+}
+
+}  // namespace
+
+CGeneralExport::CGeneralExport(FILE* pImport, const std::string& strFieldDelim,
+                               const std::string& strRecordDelim, const CExportPlan& plan,
+                               CDocumentWriter& writer, CConvertWindow& window,
+                               CPreviewTrail& trail, std::chrono::nanoseconds pacing)
+    : m_pImport(pImport), m_strFieldDelim(Effective(strFieldDelim)),
+      m_strRecordDelim(Effective(strRecordDelim)), m_render(m_strFieldDelim, m_strRecordDelim),
+      m_plan(plan), m_writer(writer), m_window(window), m_trail(trail), m_turnPacer(pacing),
+      m_progressPacer(pacing)
+{
+    // The double quote stands for "no delimiter": it is found anyway.
+    m_nFieldFirst = m_strFieldDelim.empty() ? '"' : static_cast<unsigned char>(m_strFieldDelim[0]);
+    m_nRecordFirst = m_strRecordDelim.empty() ? '"' : static_cast<unsigned char>(m_strRecordDelim[0]);
+
+    // A fetch reads its own field, or, once a field number below 0 moved the view before
+    // field 1, one of the first twelve fields.
+    bool bNegative = false;
+    for (int64_t n : plan.m_fetches) {
+        if (n > 0)
+            m_needed.push_back(n);
+        bNegative = bNegative || n < 0;
+    }
+    for (int n = 1; bNegative && n <= PREVIEW_ROWS; ++n)
+        m_needed.push_back(n);
+    std::sort(m_needed.begin(), m_needed.end());
+    m_needed.erase(std::unique(m_needed.begin(), m_needed.end()), m_needed.end());
+}
+
+CGeneralExport::RESULT CGeneralExport::Run()
+{
+    int64_t nCount = m_window.m_nRecordCount;
+    if (nCount < 1)
+        return {EXPORT_OK, 0, 0, -1};
+    m_pStarts = std::make_unique<CImportCursor>(m_pImport, WALK_BUFFER);
+    m_pSplit = std::make_unique<CImportCursor>(m_pImport, SPLIT_BUFFER);
+
+    int64_t nWrittenStart = 0;
+    const auto fail = [&] { return RESULT{EXPORT_FAILED, m_nReadErrno, nWrittenStart, BytesAtEnd()}; };
+    RECORD record;
+    int64_t nCur = 1;
+    int64_t nStart = 0;
+    if (!WalkPlain(*m_pStarts, m_starts, INT64_MAX, true) ||
+        !Split(nStart, m_starts.bEnd ? -1 : m_starts.nPos, record))
+        return fail();
+    CPreviewTrail::SCAN scan{1, 1, false, nCount, nCount};
+    for (int64_t nCounter = 1; nCounter <= nCount; ++nCounter) {
+        std::size_t nGroups = 0;
+        nWrittenStart = record.nStart;
+        const bool bWritten = WriteRecord(record, nGroups);
+        const CPreviewTrail::SHAPE shape{record.totals.nFields, record.totals.bLast,
+                                         record.totals.bRecordEnded};
+        m_trail.Record(nCounter, shape, nGroups, scan);
+        if (m_bCancelled)
+            return {EXPORT_CANCELLED, 0, nWrittenStart, BytesAtEnd()};
+        if (!bWritten)
+            return fail();
+        m_writer.BodyEnd();
+        m_window.m_nCurRecord = nCur;
+        if (nCounter >= nCount || nCur >= nCount || m_progressPacer.Due())
+            m_window.ReportProgress(nCur, std::to_string(nCur) + " of " + std::to_string(nCount));
+        if (m_writer.Failed())
+            return {EXPORT_FAILED, 0, nWrittenStart, BytesAtEnd()};
+
+        // The scan of the next record: clamped against the count, and scanned once more at
+        // the last record when the file holds no record after it.
+        scan = {nCur + 1, nCur, false, nCount, nCount};
+        if (std::min(nCur + 1, nCount) > nCur) {
+            if (m_starts.bEnd) {
+                scan.bRescan = true;
+            } else {
+                nStart = m_starts.nPos;
+                ++nCur;
+                if (!WalkPlain(*m_pStarts, m_starts, INT64_MAX, true) ||
+                    !Split(nStart, m_starts.bEnd ? -1 : m_starts.nPos, record))
+                    return fail();
+            }
+        }
+        nCount = nCur + record.totals.nAfter;
+        scan.nCur = nCur;
+        scan.nCountAfter = nCount;
+        m_window.m_nRecordCount = nCount;
+    }
+    return {EXPORT_OK, 0, nWrittenStart, BytesAtEnd()};
+}
+
+int64_t CGeneralExport::BytesAtEnd() const
+{
+    int64_t nEnd = -1;
+    const auto take = [&](const std::unique_ptr<CImportCursor>& pCursor) {
+        if (pCursor && pCursor->GetEnd() >= 0 && (nEnd < 0 || pCursor->GetEnd() < nEnd))
+            nEnd = pCursor->GetEnd();
+    };
+    take(m_pStarts);
+    take(m_pSplit);
+    for (const TAIL& tail : m_tails)
+        take(tail.pCursor);
+    return nEnd;
+}
+
+bool CGeneralExport::Matches(CImportCursor& cursor, int64_t nPos, const std::string& delim,
+                             bool& bMatch)
+{
+    std::size_t nAvail = 0;
+    const unsigned char* p = cursor.At(nPos, delim.size(), nAvail);
+    if (!p) {
+        m_nReadErrno = cursor.GetErrno();
+        return false;
+    }
+    bMatch = nAvail >= delim.size() && std::memcmp(p, delim.data(), delim.size()) == 0;
+    return true;
+}
+
+bool CGeneralExport::WalkPlain(CImportCursor& cursor, PLAIN& walk, int64_t nTarget,
+                               bool bStopAtStart)
+{
+    const std::string& rd = m_strRecordDelim;
+    while (walk.nPos < nTarget && !walk.bEnd) {
+        std::size_t nAvail = 0;
+        const unsigned char* p = cursor.At(walk.nPos, MAX_DELIMITER, nAvail);
+        if (!p) {
+            m_nReadErrno = cursor.GetErrno();
+            return false;
+        }
+        if (nAvail == 0) {
+            walk.bEnd = true;
+            break;
+        }
+        const std::size_t nLimit = static_cast<std::size_t>(std::min<int64_t>(nAvail, nTarget - walk.nPos));
+        const std::size_t i = FindStop(p, nLimit, walk.bQuoted, m_nRecordFirst, m_nRecordFirst);
+        walk.nPos += static_cast<int64_t>(i);
+        if (i == nLimit)
+            continue;
+        if (p[i] == '"') {
+            walk.bQuoted = !walk.bQuoted;
+            ++walk.nPos;
+            continue;
+        }
+        bool bMatch = false;
+        if (!Matches(cursor, walk.nPos, rd, bMatch))
+            return false;
+        if (!bMatch) {
+            ++walk.nPos;
+            continue;
+        }
+        walk.nPos += static_cast<int64_t>(rd.size());
+        if (!cursor.At(walk.nPos, 1, nAvail)) {
+            m_nReadErrno = cursor.GetErrno();
+            return false;
+        }
+        if (nAvail == 0) {
+            walk.bEnd = true;  // a delimiter that ends the file starts no record
+            break;
+        }
+        ++walk.nStarts;
+        if (bStopAtStart)
+            return true;
+    }
+    return true;
+}
+
+bool CGeneralExport::CountAfter(int64_t nEnd, int64_t& nAfter)
+{
+    ++m_nTailUses;
+    for (TAIL& tail : m_tails) {
+        if (tail.nTotal < 0 || tail.walk.nPos > nEnd)
+            continue;
+        if (!WalkPlain(*tail.pCursor, tail.walk, nEnd, false))
+            return false;
+        if (!tail.walk.bEnd && tail.walk.nPos == nEnd && !tail.walk.bQuoted) {
+            tail.nUsed = m_nTailUses;
+            nAfter = 1 + tail.nTotal - tail.walk.nStarts;
+            return true;
+        }
+    }
+    // No earlier walk passes here outside quotes: walk to the end once, then replay from here.
+    TAIL& tail = *std::min_element(m_tails.begin(), m_tails.end(),
+                                   [](const TAIL& a, const TAIL& b) { return a.nUsed < b.nUsed; });
+    if (!tail.pCursor)
+        tail.pCursor = std::make_unique<CImportCursor>(m_pImport, WALK_BUFFER);
+    PLAIN walk;
+    walk.nPos = nEnd;
+    if (!WalkPlain(*tail.pCursor, walk, INT64_MAX, false))
+        return false;
+    tail.nTotal = walk.nStarts;
+    tail.walk = PLAIN{};
+    tail.walk.nPos = nEnd;
+    tail.nUsed = m_nTailUses;
+    nAfter = 1 + tail.nTotal;
+    return true;
+}
+
+bool CGeneralExport::Split(int64_t nStart, int64_t nNext, RECORD& record)
+{
+    const std::string& fd = m_strFieldDelim;
+    const std::string& rd = m_strRecordDelim;
+    const bool bShared = m_bNextShares && nStart == m_nSharedNext;
+    const int64_t nOffset = bShared ? m_nSharedOffset : 0;
+    // On a shared walk, the fields read are those needed that the record has.
+    const int64_t nNeedMax = m_needed.empty() ? 0 : m_needed.back();
+    const int64_t nStopFields = bShared ? std::min(nNeedMax, m_shared.nFields - nOffset) : nNeedMax;
+    CImportCursor& cursor = *m_pSplit;
+    cursor.Hold(nStart);
+    record.nStart = nStart;
+    record.slots.assign(m_needed.size(), RANGE{});
+    record.nSlots = 0;
+
+    int64_t nPos = nStart, nFieldStart = nStart;
+    bool bQuoted = false, bChecked = nNext < 0, bVisits = false, bDone = false;
+    int64_t nFields = 0, nBefore = 0;
+    TOTALS totals;
+    const auto endField = [&](int64_t nEnd) {
+        ++nFields;
+        if (record.nSlots < m_needed.size() && m_needed[record.nSlots] == nFields)
+            record.slots[record.nSlots++] = {nFieldStart, nEnd};
+    };
+    for (;;) {
+        if (!bChecked && nPos >= nNext) {
+            bChecked = true;
+            bVisits = nPos == nNext && !bQuoted;
+            nBefore = nFields;
+        }
+        if (bShared && bChecked && nFields >= nStopFields)
+            break;  // the rest of the way is the shared walk's
+        std::size_t nAvail = 0;
+        const unsigned char* p = cursor.At(nPos, MAX_DELIMITER, nAvail);
+        if (!p) {
+            m_nReadErrno = cursor.GetErrno();
+            return false;
+        }
+        if (nAvail == 0) {
+            totals.nEnd = nPos;
+            totals.nLastStart = nFieldStart;
+            totals.bLast = true;
+            bDone = true;
+            break;
+        }
+        std::size_t nLimit = nAvail;
+        if (!bChecked)
+            nLimit = static_cast<std::size_t>(std::min<int64_t>(nLimit, nNext - nPos));
+        const std::size_t i = FindStop(p, nLimit, bQuoted, m_nFieldFirst, m_nRecordFirst);
+        nPos += static_cast<int64_t>(i);
+        if (i == nLimit)
+            continue;
+        const unsigned char b = p[i];
+        if (b == '"') {
+            bQuoted = !bQuoted;
+            ++nPos;
+            continue;
+        }
+        const bool bField = !fd.empty() && b == static_cast<unsigned char>(fd[0]);
+        bool bMatch = false;
+        if (!Matches(cursor, nPos, bField ? fd : rd, bMatch))
+            return false;
+        if (!bMatch) {
+            ++nPos;  // kept as text; after a field delimiter's first byte, no record delimiter
+            continue;
+        }
+        endField(nPos);
+        nPos += static_cast<int64_t>(bField ? fd.size() : rd.size());
+        nFieldStart = nPos;
+        if (bField)
+            continue;
+        totals.bRecordEnded = true;
+        totals.nEnd = nPos;
+        totals.nLastStart = nPos;
+        bDone = true;
+        break;
+    }
+
+    if (bDone) {
+        totals.nFields = nFields;
+        if (totals.bRecordEnded) {
+            std::size_t nAvail = 0;
+            if (!cursor.At(totals.nEnd, 1, nAvail)) {
+                m_nReadErrno = cursor.GetErrno();
+                return false;
+            }
+            totals.bLast = nAvail == 0;
+            if (!totals.bLast && !CountAfter(totals.nEnd, totals.nAfter))
+                return false;
+        }
+        m_shared = totals;
+        record.totals = totals;
+    } else {
+        record.totals = m_shared;
+        record.totals.nFields = m_shared.nFields - nOffset;
+        record.totals.nLastStart = std::max(m_shared.nLastStart, nStart);
+    }
+    const int64_t nWalkOffset = bDone ? 0 : nOffset;
+    m_bNextShares = bVisits;
+    m_nSharedNext = nNext;
+    m_nSharedOffset = nWalkOffset + nBefore;
+    return true;
+}
+
+bool CGeneralExport::WriteRecord(const RECORD& record, std::size_t& nGroups)
+{
+    m_writer.BodyStart();
+    const std::vector<FETCH>& fetches =
+        Fetches({record.totals.nFields, record.totals.bLast, record.totals.bRecordEnded});
+    std::size_t nTurn = 0, nFetch = 0;
+    const auto cancelled = [&](std::size_t nUpTo) {
+        for (; nTurn < nUpTo; ++nTurn)
+            if (m_turnPacer.Due() && m_window.UserInterfaceTurn())
+                return m_bCancelled = true;
+        return false;
+    };
+    for (nGroups = 0; nGroups < m_plan.m_groups.size(); ++nGroups) {
+        const CExportPlan::GROUP& group = m_plan.m_groups[nGroups];
+        if (cancelled(group.nMapping + 1))
+            return true;
+        m_bLookedUp = true;
+        m_writer.Raw(group.strHead);
+        for (std::size_t f = 0; f < group.fields.size(); ++f)
+            if (!WriteRange(SourceRange(fetches[nFetch++], record), f > 0))
+                return false;
+        m_writer.GroupEnd();
+    }
+    cancelled(m_plan.m_nMappings);
+    return true;
+}
+
+const std::vector<CGeneralExport::FETCH>& CGeneralExport::Fetches(const CPreviewTrail::SHAPE& shape)
+{
+    if (m_bFetchesValid && shape == m_fetchShape)
+        return m_fetches;
+    // Every record's fetches start from its first field in view; one out of view moves the
+    // view to it, clamped to the record's ended fields, and reads the row it then has.
+    m_fetches.clear();
+    // a - b for a >= b, without overflow.
+    const auto past = [](int64_t a, int64_t b) { return static_cast<uint64_t>(a) - static_cast<uint64_t>(b); };
+    int64_t nFirst = 1;
+    for (int64_t n : m_plan.m_fetches) {
+        if (n < nFirst || past(n, nFirst) > PREVIEW_ROWS - 1) {
+            nFirst = std::min(n, shape.nFields);
+            if (nFirst == 0)
+                nFirst = 1;
+        }
+        const int64_t r = n < nFirst || past(n, nFirst) > PREVIEW_ROWS ? -1 : n - nFirst;
+        const int64_t nLow = std::max<int64_t>(nFirst, 1);
+        const int64_t nHigh = std::min<int64_t>(nFirst + PREVIEW_ROWS - 1, shape.nFields);
+        const int64_t nFilled = std::max<int64_t>(0, nHigh - nLow + 1);
+        FETCH fetch;
+        if (r >= 0 && r < nFilled)
+            fetch = {SOURCE::FIELD, nLow + r};
+        else if (r >= 0 && r == nFilled && nFilled < PREVIEW_ROWS && shape.bLast)
+            fetch = {SOURCE::UNENDED, 0};
+        m_fetches.push_back(fetch);
+    }
+    m_fetchShape = shape;
+    m_bFetchesValid = true;
+    return m_fetches;
+}
+
+CGeneralExport::RANGE CGeneralExport::SourceRange(const FETCH& fetch, const RECORD& record) const
+{
+    if (fetch.source == SOURCE::UNENDED)
+        return {record.totals.nLastStart, record.totals.bRecordEnded ? record.totals.nLastStart : record.totals.nEnd};
+    if (fetch.source == SOURCE::FIELD) {
+        const auto it = std::lower_bound(m_needed.begin(), m_needed.end(), fetch.nField);
+        const std::size_t nSlot = static_cast<std::size_t>(it - m_needed.begin());
+        if (nSlot < record.nSlots && *it == fetch.nField)
+            return record.slots[nSlot];
+    }
+    return {};
+}
+
+bool CGeneralExport::WriteRange(const RANGE& range, bool bBlank)
+{
+    if (range.nBegin >= range.nEnd)
+        return true;
+    CImportCursor& cursor = *m_pSplit;
+    const int64_t nLen = range.nEnd - range.nBegin;
+    std::size_t nAvail = 0;
+    const unsigned char* p = cursor.At(range.nBegin, static_cast<std::size_t>(std::min<int64_t>(nLen, RENDER_BLOCK)), nAvail);
+    if (!p) {
+        m_nReadErrno = cursor.GetErrno();
+        return false;
+    }
+    if (nLen <= static_cast<int64_t>(RENDER_BLOCK) && nAvail >= static_cast<std::size_t>(nLen)) {
+        // Rendered straight after its blank, which goes again if nothing follows it.
+        const char* pIn = reinterpret_cast<const char*>(p);
+        char* pStart = m_writer.Reserve(CFieldRender::MaxOutput(static_cast<std::size_t>(nLen)) + 1);
+        char* pText = pStart + (bBlank ? 1 : 0);
+        *pStart = ' ';
+        bool bQuoted = false;
+        char* pEnd = m_render.Render(pIn, pIn + nLen, bQuoted, pText);
+        if (!m_render.TakeLetterSeen()) {
+            m_writer.Commit(pEnd == pText ? pStart : pEnd);
+            return true;
+        }
+        m_writer.Commit(pStart);  // letters above 127 to keep: rendered once more, plainly
+    }
+    // A long text: first whether it shows anything at all, then block by block.
+    const auto forEachBlock = [&](auto fn) {
+        for (int64_t nAt = range.nBegin; nAt < range.nEnd;) {
+            const std::size_t nWant = static_cast<std::size_t>(std::min<int64_t>(range.nEnd - nAt, RENDER_BLOCK));
+            const char* pIn = reinterpret_cast<const char*>(cursor.At(nAt, nWant, nAvail));
+            if (!pIn) {
+                m_nReadErrno = cursor.GetErrno();
+                return false;
+            }
+            const std::size_t nTake = std::min(nWant, nAvail);
+            if (nTake == 0 || !fn(pIn, nTake))
+                return true;  // a file cut short ends the text here
+            nAt += static_cast<int64_t>(nTake);
+        }
+        return true;
+    };
+    if (m_render.KeepsLetters()) {
+        std::string text, high;
+        bool bPlainQuoted = false;
+        if (!forEachBlock([&](const char* pIn, std::size_t n) {
+                m_render.RenderPlain(pIn, pIn + n, bPlainQuoted, high, text);
+                return true;
+            }))
+            return false;
+        m_render.EndPlain(high, text);
+        if (!text.empty()) {
+            if (bBlank)
+                m_writer.Blank();
+            m_writer.Text(text);
+        }
+        return true;
+    }
+    bool bQuoted = false, bText = false;
+    if (!forEachBlock([&](const char* pIn, std::size_t n) { return !(bText = m_render.HasText(pIn, pIn + n, bQuoted)); }))
+        return false;
+    if (!bText)
+        return true;
+    if (bBlank)
+        m_writer.Blank();
+    bQuoted = false;
+    return forEachBlock([&](const char* pIn, std::size_t n) {
+        char* pOut = m_writer.Reserve(CFieldRender::MaxOutput(n));
+        m_writer.Commit(m_render.Render(pIn, pIn + n, bQuoted, pOut));
+        return true;
+    });
+}

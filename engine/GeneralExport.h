@@ -1,0 +1,136 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ExportPacer.h"
+#include "FieldRender.h"
+#include "ImportCursor.h"
+#include "PreviewTrail.h"
+
+class CConvertWindow;
+class CDocumentWriter;
+class CExportPlan;
+
+// The export for every delimiter pair and mapping list, in time that grows linearly with the
+// file. Records before the current one are always read by the other-record rules, so record
+// starts come from one walk by those rules; each record is then split from its start by the
+// current-record rules to its own end, and the records counted after it come from a walk by the
+// other-record rules from that end. Walks that reach a position in a state an earlier walk had
+// there share the earlier walk's totals instead of reading on, so no stretch of the file is
+// read over and over. The document, progress reports, user-interface turns and the window's
+// final state are those of the step-by-step run, which pages the preview record by record.
+class CGeneralExport {
+public:
+    struct RESULT {
+        int nResult;     // EXPORT_OK, EXPORT_FAILED (read or write error) or EXPORT_CANCELLED
+        int nReadErrno;  // set when reading the import file failed
+        int64_t nLastStart;  // where the last record written starts
+        int64_t nBytesAtEnd;  // where a read met the file's end (the least such), -1 if none did
+    };
+
+    CGeneralExport(FILE* pImport, const std::string& strFieldDelim,
+                   const std::string& strRecordDelim, const CExportPlan& plan,
+                   CDocumentWriter& writer, CConvertWindow& window, CPreviewTrail& trail,
+                   std::chrono::nanoseconds pacing);
+
+    // How bytes above 127 are read (not owned); left out unless set.
+    void SetTextFormat(CTextFormat& format) { m_render.SetTextFormat(&format, nullptr); }
+
+    // Runs from the window's state after the run's opening refresh, reading the import stream
+    // it was given (seekable) and no other. The trail gets every record's course.
+    RESULT Run();
+
+    // The first user-interface turn passed: the step-by-step run would have looked every
+    // mapping up by now.
+    bool LookedUp() const { return m_bLookedUp; }
+
+private:
+    struct RANGE {
+        int64_t nBegin = 0, nEnd = 0;  // file offsets
+    };
+    // A walk by the other-record rules.
+    struct PLAIN {
+        int64_t nPos = 0;
+        bool bQuoted = false;
+        bool bEnd = false;    // the file ended
+        int64_t nStarts = 0;  // record delimiters passed that a byte follows
+    };
+    // What a split record comes to beyond its needed fields.
+    struct TOTALS {
+        int64_t nFields = 0;        // fields ended by a delimiter
+        bool bRecordEnded = false;  // its record delimiter was found
+        int64_t nEnd = 0;           // just past that delimiter, or the file's end
+        int64_t nLastStart = 0;     // start of the text after its last delimiter
+        bool bLast = false;         // nothing follows it
+        int64_t nAfter = 0;         // records counted after it
+    };
+    // A split record as the export needs it.
+    struct RECORD {
+        TOTALS totals;
+        int64_t nStart = 0;
+        std::vector<RANGE> slots;  // ranges of the needed fields that ended
+        std::size_t nSlots = 0;    // slots filled, in the order of m_needed
+    };
+    // A walk by the other-record rules from some offset to the file's end, replayed to answer
+    // for later offsets on its path.
+    struct TAIL {
+        std::unique_ptr<CImportCursor> pCursor;
+        PLAIN walk;
+        int64_t nTotal = -1;  // starts from its origin to the end; -1: unused
+        uint64_t nUsed = 0;
+    };
+    enum class SOURCE { EMPTY, FIELD, UNENDED };
+    struct FETCH {
+        SOURCE source = SOURCE::EMPTY;
+        int64_t nField = 0;
+    };
+
+    // Splits the record at nStart; nNext is the next record's start (-1: none).
+    bool Split(int64_t nStart, int64_t nNext, RECORD& record);
+    bool WalkPlain(CImportCursor& cursor, PLAIN& walk, int64_t nTarget, bool bStopAtStart);
+    bool CountAfter(int64_t nEnd, int64_t& nAfter);
+    bool Matches(CImportCursor& cursor, int64_t nPos, const std::string& delim, bool& bMatch);
+    int64_t BytesAtEnd() const;
+
+    // Body start and the groups written before a cancel, or all; false on a read error.
+    bool WriteRecord(const RECORD& record, std::size_t& nGroups);
+    const std::vector<FETCH>& Fetches(const CPreviewTrail::SHAPE& shape);
+    RANGE SourceRange(const FETCH& fetch, const RECORD& record) const;
+    bool WriteRange(const RANGE& range, bool bBlank);
+
+    FILE* m_pImport;
+    std::string m_strFieldDelim, m_strRecordDelim;
+    CFieldRender m_render;
+    const CExportPlan& m_plan;
+    CDocumentWriter& m_writer;
+    CConvertWindow& m_window;
+    CPreviewTrail& m_trail;
+    CExportPacer m_turnPacer, m_progressPacer;
+    unsigned char m_nFieldFirst, m_nRecordFirst;  // first bytes of the delimiters
+
+    std::unique_ptr<CImportCursor> m_pStarts, m_pSplit;
+    PLAIN m_starts;  // the walk that finds record starts
+    std::array<TAIL, 2> m_tails;
+    uint64_t m_nTailUses = 0;
+
+    // The last record split to its end, whose totals later records on its path share: the
+    // next record lies on it when its split reached the next start outside quotes.
+    TOTALS m_shared;
+    bool m_bNextShares = false;
+    int64_t m_nSharedNext = -1;  // that next start
+    int64_t m_nSharedOffset = 0;  // fields the shared walk ended before it
+
+    std::vector<int64_t> m_needed;  // field numbers a fetch may read, ascending, once each
+    CPreviewTrail::SHAPE m_fetchShape;
+    std::vector<FETCH> m_fetches;
+    bool m_bFetchesValid = false;
+
+    int m_nReadErrno = 0;
+    bool m_bCancelled = false, m_bLookedUp = false;
+};
