@@ -38,12 +38,18 @@ char* CFieldRender::RenderByte(unsigned char b, bool& bQuoted, char* pOut) const
         pOut += 5;
     } else if (b != 0 && b <= 127) {
         *pOut++ = static_cast<char>(b);
-    } else if (b != 0 && KeepsLetters()) {
-        m_bLetterSeen = true;
-    } else if (m_pLoss) {
-        ++(b == 0 ? m_pLoss->nNul : m_pLoss->nBytes);  // left out
+    } else {
+        LeftOut(b);
     }
     return pOut;
+}
+
+void CFieldRender::LeftOut(unsigned char b) const
+{
+    if (b != 0 && KeepsLetters())
+        m_bLetterSeen = true;
+    else if (m_pLoss)
+        ++(b == 0 ? m_pLoss->nNul : m_pLoss->nBytes);
 }
 
 void CFieldRender::SetTextFormat(CTextFormat* pFormat, CTextFormat::LOSS* pLoss)

@@ -42,6 +42,9 @@ public:
 private:
     bool IsRaw(unsigned char b, bool bQuoted) const;
     char* RenderByte(unsigned char b, bool& bQuoted, char* pOut) const;
+    // A NUL byte or a byte above 127: counted as left out, or marked as a letter to keep. Kept
+    // out of line, so that the common bytes' rule stays small.
+    [[gnu::cold, gnu::noinline]] void LeftOut(unsigned char b) const;
 
     int m_nFieldFirst, m_nRecordFirst;  // first bytes of the delimiters, -1 when empty
     CTextFormat* m_pFormat = nullptr;
