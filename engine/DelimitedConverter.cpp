@@ -188,17 +188,7 @@ int64_t CDelimitedConverter::ClampFirstField()
     return nFirst;
 }
 
-int CDelimitedConverter::LookupFieldType(CFieldMap* pMap) const
-{
-    for (const FIELDTYPE* pType = g_fieldTypes; pType->pszName; ++pType) {
-        if (pMap->m_strName == pType->pszName) {
-            pMap->m_nMapId = pType->nId;
-            pMap->m_strType = pType->pszType;
-            return 1;
-        }
-    }
-    return 0;
-}
+int CDelimitedConverter::LookupFieldType(CFieldMap* pMap) const { return pMap->Lookup() ? 1 : 0; }
 
 void CDelimitedConverter::AddMapping(std::unique_ptr<CFieldMap> pMap)
 {
@@ -240,8 +230,9 @@ int CDelimitedConverter::ShowMappings()
         if (!pMap)
             break;
         const int64_t nStart = LabelNumber(grid.m_rows[0].strNumber);
-        if (pMap->m_nField >= nStart && pMap->m_nField - nStart < PREVIEW_ROWS) {
-            const int64_t nOffset = pMap->m_nField - nStart;
+        // Unsigned: the distance between any two 64-bit numbers, without overflow.
+        const uint64_t nOffset = static_cast<uint64_t>(pMap->m_nField) - static_cast<uint64_t>(nStart);
+        if (pMap->m_nField >= nStart && nOffset < PREVIEW_ROWS) {
             grid.m_rows[nOffset].strName = pMap->m_strName;
         }
     }
@@ -317,7 +308,7 @@ int CDelimitedConverter::Export()
 
 int CDelimitedConverter::RunExport(FILE* pOut)
 {
-    const CExportPlan plan(m_window.m_mapList, *this);
+    const CExportPlan plan(m_window.m_mapList);
     CDocumentWriter writer(pOut, OUTPUT_BUFFER);
     CPreviewTrail trail(m_window, plan);
     const int nResult = IsOnePass() ? RunOnePass(plan, writer, trail) : RunGeneral(plan, writer, trail);

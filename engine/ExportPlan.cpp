@@ -1,15 +1,14 @@
 #include "ExportPlan.h"
 
-#include "DelimitedConverter.h"
 #include "DocumentWriter.h"
 
-CExportPlan::CExportPlan(const CMapList& list, const CDelimitedConverter& converter)
+CExportPlan::CExportPlan(const CMapList& list)
 {
     // The lookup fills a record's id and type; copies keep the list as it is.
     std::vector<CFieldMap> maps;
     for (const auto& pMap : list) {
         maps.push_back(*pMap);
-        converter.LookupFieldType(&maps.back());
+        maps.back().Lookup();
         m_bNegativeField = m_bNegativeField || pMap->m_nField < 0;
     }
     m_nMappings = maps.size();

@@ -6,8 +6,6 @@
 
 #include "FieldMap.h"
 
-class CDelimitedConverter;
-
 // What every record of an export writes, worked out once from the mapping list: one group per
 // catalogue id, placed where the first mapping with that id stands, holding the fields of all
 // mappings with that id in list order. The list itself is not changed.
@@ -19,7 +17,7 @@ public:
         std::size_t nMapping;         // list position of the mapping that opens the group
     };
 
-    CExportPlan(const CMapList& list, const CDelimitedConverter& converter);
+    explicit CExportPlan(const CMapList& list);
 
     std::vector<GROUP> m_groups;
     std::vector<int64_t> m_fetches;  // field numbers in the order a record fetches them

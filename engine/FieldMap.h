@@ -5,11 +5,25 @@
 #include <memory>
 #include <string>
 
+#include "FieldType.h"
+
 // One mapping record: import field m_nField is written under catalogue name m_strName.
-// m_nMapId and m_strType are filled by CDelimitedConverter::LookupFieldType.
+// m_nMapId and m_strType are filled by Lookup.
 class CFieldMap {
 public:
     virtual ~CFieldMap() = default;
+
+    // Fills m_nMapId and m_strType from the catalogue entry named m_strName; false, with both
+    // left as they were, when the name is not in the catalogue.
+    bool Lookup()
+    {
+        const FIELDTYPE* pType = FIELDTYPE::ByName(m_strName);
+        if (!pType)
+            return false;
+        m_nMapId = pType->nId;
+        m_strType = pType->pszType;
+        return true;
+    }
 
     int64_t m_nField = 0;
     int32_t m_nMapId = 0;

@@ -90,3 +90,27 @@ const FIELDTYPE g_fieldTypes[] = {
     {88, "Priority", "single"},
     {0, nullptr, nullptr},
 };
+
+const FIELDTYPE* FIELDTYPE::ByName(std::string_view strName)
+{
+    for (const FIELDTYPE* p = g_fieldTypes; p->pszName; ++p)
+        if (strName == p->pszName)
+            return p;
+    return nullptr;
+}
+
+const FIELDTYPE* FIELDTYPE::ById(int64_t nId)
+{
+    for (const FIELDTYPE* p = g_fieldTypes; p->pszName; ++p)
+        if (p->nId == nId)
+            return p;
+    return nullptr;
+}
+
+std::size_t FIELDTYPE::Count()
+{
+    std::size_t n = 0;
+    while (g_fieldTypes[n].pszName)
+        ++n;
+    return n;
+}

@@ -126,8 +126,8 @@ bool CPreviewFill::ScanPair(CDelimitedConverter& converter, CConvertWindow& wind
     CPairFill pair(window.m_grid, nRecord, nFirst);
     std::fseek(converter.m_pFile, 0, SEEK_SET);
     const SCAN_RESULT result = scanner.Scan(converter.m_pFile, nRecord, pair);
-    if (result.nRecordCount < nRecord)
-        return false;
+    if (result.nRecordCount < nRecord || result.nReadErrno != 0)
+        return false;  // the two scans one at a time, which report a read error
 
     // What the first scan (record 1 from field 1) leaves for the second: the counts it compares
     // with and the scroll range, kept when the second record has twelve fields or fewer.

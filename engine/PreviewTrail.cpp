@@ -133,8 +133,8 @@ void CPreviewTrail::ShowMappings()
         row.name = NAME::EMPTY;
     const int64_t nStart = m_state.rows[0].nLabel;
     for (const auto& pMap : m_list) {
-        if (pMap->m_nField >= nStart && pMap->m_nField - nStart < PREVIEW_ROWS) {
-            const int64_t nRow = pMap->m_nField - nStart;
+        const uint64_t nRow = static_cast<uint64_t>(pMap->m_nField) - static_cast<uint64_t>(nStart);
+        if (pMap->m_nField >= nStart && nRow < PREVIEW_ROWS) {
             m_state.rows[nRow].name = NAME::MAPPED;
             m_state.rows[nRow].pName = &pMap->m_strName;
         }

@@ -6,7 +6,7 @@
 // the preview (1 to 12) lies at y = 75 + 15 r: number label, read-only field data, name button.
 // Some controls are wider than the first layout drew them, so that every text they can show
 // fits in the dialog font: the lists, Browse and Save As, three labels, the number labels, the
-// delimiter group, and the record label (two lines, for counts of up to 11 digits).
+// delimiter group, and the record label (two lines, for counts of up to 12 digits).
 const DIALOG_TEMPLATE g_dlgConvert = {
     IDD_CONVERT_DIALOG, "Quillfern Convert", 272, 283, 8,
     WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE | WS_EX_APPWINDOW | WS_EX_CLIENTEDGE |

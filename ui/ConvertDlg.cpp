@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "AboutDlg.h"
-#include "DelimiterDetector.h"
 #include "ConvertApp.h"
+#include "DelimiterDetector.h"
 #include "FieldType.h"
 #include "FieldTypeDlg.h"
 #include "ImportFile.h"
@@ -222,7 +222,9 @@ void CConvertDlg::Refresh()
     m_pConverter->EnableRecordDelimOther(GetRecordDelimText());
     m_pConverter->LoadPreview();
     m_pConverter->ShowMappings();
-    m_grid.m_nScrollPos = std::clamp<int64_t>(m_nFirstField - 1, 0, std::max<int64_t>(0, m_grid.m_nScrollMax));
+    // The scroll bar follows the first field shown, also where the scan or Convert moved it.
+    m_grid.m_nScrollPos =
+        std::clamp<int64_t>(m_nFirstField - 1, 0, std::max<int64_t>(0, m_grid.m_nScrollMax));
     MirrorGrid();
     // A run reports its own read errors; otherwise the preview is not shown as if it were whole.
     if (m_pConverter->ScanFailed() && !m_pConverter->IsExporting())
@@ -360,11 +362,9 @@ void CConvertDlg::PickFieldType(UINT nID)
 {
     CFieldTypeDlg dlg;
     const int nResult = dlg.DoModal();
-    for (const FIELDTYPE* p = g_fieldTypes; p->pszName; ++p) {
-        if (IDC_FIELD_TYPE_BASE + p->nId == nResult) {
-            m_grid.m_rows[nID - IDC_FIELD_NAME1].strName = p->pszName;
-            MirrorGrid();
-        }
+    if (const FIELDTYPE* pType = FIELDTYPE::ById(int64_t{nResult} - IDC_FIELD_TYPE_BASE)) {
+        m_grid.m_rows[nID - IDC_FIELD_NAME1].strName = pType->pszName;
+        MirrorGrid();
     }
 }
 

@@ -15,14 +15,6 @@
 
 namespace {
 
-int CountNames()
-{
-    int n = 0;
-    while (g_fieldTypes[n].pszName)
-        ++n;
-    return n;
-}
-
 // The largest extent of the catalogue names in the default font of a plain button.
 QSize MeasureNames(QWidget* pParent)
 {
@@ -74,7 +66,7 @@ int CFieldTypeDlg::OnCreate()
 {
     if (Default() == -1)
         return -1;
-    const int nNames = CountNames();
+    const int nNames = static_cast<int>(FIELDTYPE::Count());
     m_cell = MeasureNames(GetWindow());
     if (nNames == 0 || m_cell.width() <= 0 || m_cell.height() <= 0)
         return -1;

@@ -25,8 +25,13 @@ TEST(FieldTypeTable, HoldsTheCatalogueInOrder)
         ASSERT_TRUE(CReferenceScan::Lookup(entry.pszName, nId, type));
         EXPECT_EQ(nId, entry.nId);
         EXPECT_EQ(type, entry.pszType);
+        EXPECT_EQ(FIELDTYPE::ByName(entry.pszName), &entry);
+        EXPECT_EQ(FIELDTYPE::ById(entry.nId), &entry);
     }
     EXPECT_EQ(n, 85);
+    EXPECT_EQ(FIELDTYPE::Count(), 85u);
+    for (int64_t nId : {-1, 86, 89, 3000})  // ids the catalogue skips or never reaches
+        EXPECT_EQ(FIELDTYPE::ById(nId), nullptr) << nId;
     EXPECT_EQ(nLastId, 88);
     EXPECT_EQ(g_fieldTypes[n].nId, 0);
     EXPECT_EQ(g_fieldTypes[n].pszType, nullptr);

@@ -83,7 +83,7 @@ class OpenWith : public ConvertDlgFixture {
 protected:
     void SetUp() override
     {
-        m_strFile = WriteFile("semi colon.csv", "Ada;Lovelace\r\nTom;Cat\r\n");
+        m_strFile = WriteFile("semi colon J\u00f6rgen.csv", "Ada;Lovelace\r\nTom;Cat\r\n");
         theApp.m_strStartFile = m_strFile;
         ConvertDlgFixture::SetUp();
     }

@@ -82,8 +82,8 @@ std::vector<std::string> Clipped(const CDialog& dlg)
 }
 
 // The longest texts the engine writes into a label: counts beyond 32 bits in the record label
-// (up to 11 digits) and the progress text (up to 19 digits), field numbers up to 4 digits.
-const std::vector<QString> RECORD_TEXTS = {"2147483648 of 2147483648", "99999999999 of 99999999999"};
+// (up to 12 digits) and the progress text (up to 19 digits), field numbers up to 4 digits.
+const std::vector<QString> RECORD_TEXTS = {"2147483648 of 2147483648", "999999999999 of 999999999999"};
 const std::vector<QString> PROGRESS_TEXTS = {"9223372036854775807 of 9223372036854775807"};
 const std::vector<QString> NUMBER_TEXTS = {"9999"};
 
