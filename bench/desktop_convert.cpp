@@ -4,7 +4,8 @@
 // Prints the seconds the command took. "desktop": the dialog has shown the file (one refresh,
 // not timed), then Convert refreshes, exports with a progress report after every record and a
 // user-interface turn before every mapping, and refreshes at record 1 again. "cli": the export
-// alone with no progress shown, as `qfconvert-cli convert --quiet` runs it.
+// alone with no progress shown and turns at most every 30 ms, as `qfconvert-cli convert --quiet`
+// runs it.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,8 @@ int main(int argc, char** argv)
         window.m_pConverter->AddMapping(std::move(pMap));
     }
     long nReports = 0;
+    if (!bDesktop)
+        window.m_pConverter->SetPacing(std::chrono::milliseconds(30));  // as qfconvert-cli does
     if (bDesktop) {
         window.Refresh();  // what the dialog shows before Convert is pressed
         window.m_onProgress = [&](int64_t, const std::string&) { ++nReports; };

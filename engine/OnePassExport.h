@@ -60,6 +60,7 @@ private:
     void NoteField(int64_t nField, int64_t nStart, int64_t nEnd);
     bool EmitRecord(const CPreviewTrail::SHAPE& shape);
     std::size_t WriteGroups();  // groups written before a cancel, or all
+    const std::string& ProgressText(int64_t k);
     bool IsEmptyText(const RANGE& range);
     // Writes a field's text, after one blank when bBlank; an empty text writes nothing.
     void WriteField(const RANGE& range, bool bBlank);
@@ -77,6 +78,7 @@ private:
     CPreviewTrail& m_trail;
     CExportPacer m_turnPacer, m_progressPacer;
     const bool m_bShowsProgress;
+    std::string m_strProgress, m_strCountSuffix;
 
     // The read buffer holds file bytes [m_nBase, m_nBase + m_nLen).
     std::vector<char> m_buffer;
