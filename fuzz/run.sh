@@ -29,5 +29,5 @@ cmake -S . -B "$out" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebI
 cmake --build "$out" -j2 --target convert_fuzz fuzz_replay
 mkdir -p "$out/corpus"
 "$out/bin/fuzz_replay" --write "$out/corpus"
-"$out/bin/convert_fuzz" -jobs=1 -max_total_time="$seconds" -max_len=2097152 -len_control=0 \
+"$out/bin/convert_fuzz" -max_total_time="$seconds" -max_len=2097152 -len_control=0 \
     -timeout=60 -rss_limit_mb=4096 "$@" "$out/corpus"
