@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "FieldMap.h"
@@ -28,7 +29,15 @@ public:
     virtual void EnableRecordDelimOther(bool bEnable) = 0;
 
     // The main dialog's refresh: reopen the import file, hand it over, scan, show the names.
+    // Every window runs the steps of CWindowRefresh, which calls the three hooks below.
     virtual void Refresh() = 0;
+
+    // The refresh's diagnostic texts, in order ("" starts a refresh); nothing the user sees.
+    virtual void Trace(const std::string& strText) = 0;
+    // Enables or disables the controls that need a file (the twelve name cells among them).
+    virtual void EnableImportControls(bool bEnable) = 0;
+    // A refresh opened m_pImportFile with content, before the converter takes it.
+    virtual void ImportFileOpened() {}
 
     // Progress after a record of the export: the bar's position and the status text.
     virtual void ReportProgress(int64_t nPos, const std::string& strText) = 0;
@@ -50,4 +59,7 @@ public:
 
     CPreviewGrid m_grid;
     CMapList m_mapList;
+
+    FILE* m_pImportFile = nullptr;  // copy of the last stream a refresh opened; the converter owns it
+    int m_nOpenError = 0;           // errno of the last refresh's failed open (ENOENT: no path), else 0
 };

@@ -18,6 +18,7 @@
 #include "ExportPlan.h"
 #include "FieldType.h"
 #include "GeneralExport.h"
+#include "ImportFile.h"
 #include "OnePassExport.h"
 #include "OutputName.h"
 #include "PreviewFill.h"
@@ -540,33 +541,33 @@ std::string CDelimitedConverter::ReopenErrorText() const
 {
     // The refresh found no file with content: say why the file cannot be opened, if it cannot.
     const std::string strPath = m_window.GetImportPathText();
-    FILE* pFile = std::fopen(strPath.c_str(), "rb");
-    if (!pFile)
-        return "cannot open import file " + Quoted(strPath) + ": " + std::strerror(errno);
-    std::fclose(pFile);
+    FILE* pFile = nullptr;
+    int nError = 0;
+    const long nSize = CImportFile::Open(strPath, pFile, nError, [](const char*) {});
+    if (pFile)
+        std::fclose(pFile);
+    if (nSize < 0)
+        return "cannot open import file " + Quoted(strPath) + ": " + std::strerror(nError);
     return ImportText(m_run.bActive ? "changed during the conversion" : "is empty");
 }
 
 bool CDelimitedConverter::CheckImportFile()
 {
     const std::string strPath = m_window.GetImportPathText();
-    struct stat info {};
-    if (strPath.empty() || ::stat(strPath.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
-        const char* pszReason = strPath.empty() ? "no path given"
-                                : S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : std::strerror(errno);
-        m_strLastError = "cannot open import file " + Quoted(strPath) + ": " + pszReason;
+    if (strPath.empty()) {
+        m_strLastError = "cannot open import file " + Quoted(strPath) + ": no path given";
         return false;
     }
-    FILE* pFile = std::fopen(strPath.c_str(), "rb");
-    if (!pFile) {
-        m_strLastError = "cannot open import file " + Quoted(strPath) + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool bContent = std::fgetc(pFile) != EOF;
-    std::fclose(pFile);
-    if (!bContent)
+    FILE* pFile = nullptr;
+    int nError = 0;
+    const long nSize = CImportFile::Open(strPath, pFile, nError, [](const char*) {});
+    if (pFile)
+        std::fclose(pFile);
+    if (nSize < 0)
+        m_strLastError = "cannot open import file " + Quoted(strPath) + ": " + std::strerror(nError);
+    else if (nSize == 0)
         m_strLastError = "import file " + Quoted(strPath) + " is empty";
-    return bContent;
+    return nSize > 0;
 }
 
 int CDelimitedConverter::FinishOutput(FILE* pOut, int nResult, int nWriteErrno)

@@ -1,9 +1,7 @@
 #include "PlainWindow.h"
 
-#include <cerrno>
-
-#include "ImportFile.h"
 #include "PreviewFill.h"
+#include "WindowRefresh.h"
 
 CPlainWindow::CPlainWindow()
 {
@@ -12,17 +10,11 @@ CPlainWindow::CPlainWindow()
 
 CPlainWindow::~CPlainWindow() = default;
 
-void CPlainWindow::Refresh()
-{
-    if (!OpenForRefresh())
-        return;
-    m_pConverter->LoadPreview();
-    m_pConverter->ShowMappings();
-}
+void CPlainWindow::Refresh() { CWindowRefresh::Run(*this, m_pConverter.get()); }
 
 void CPlainWindow::RefreshAndMove(int64_t nRecord, int64_t nFirst)
 {
-    if (!OpenForRefresh())
+    if (!CWindowRefresh::Open(*this, m_pConverter.get()))
         return;
     m_pConverter->UpdateDelimiters();  // LoadPreview takes them again: the texts are the same
     if (!CPreviewFill::ScanPair(*m_pConverter, *this, nRecord, nFirst)) {
@@ -36,21 +28,6 @@ void CPlainWindow::RefreshAndMove(int64_t nRecord, int64_t nFirst)
     m_pConverter->ShowMappings();
 }
 
-bool CPlainWindow::OpenForRefresh()
-{
-    m_traces.assign(1, "");
-    if (OpenImportFile() < 1) {
-        m_traces.emplace_back("File not opened or less than 1 byte large.");
-        EnableImportControls(false);
-        return false;
-    }
-    EnableImportControls(true);
-    m_pConverter->SetImportFile(m_pImportFile);
-    m_pConverter->EnableFieldDelimOther(m_strFieldDelim);
-    m_pConverter->EnableRecordDelimOther(m_strRecordDelim);
-    return true;
-}
-
 void CPlainWindow::ReportProgress(int64_t nPos, const std::string& strText)
 {
     if (m_onProgress)
@@ -59,15 +36,11 @@ void CPlainWindow::ReportProgress(int64_t nPos, const std::string& strText)
 
 bool CPlainWindow::UserInterfaceTurn() { return m_onTurn ? m_onTurn() : false; }
 
-long CPlainWindow::OpenImportFile()
+void CPlainWindow::Trace(const std::string& strText)
 {
-    if (m_strImportPath.empty()) {
-        m_traces.emplace_back("No File Name");
-        m_nOpenError = ENOENT;
-        return -1;
-    }
-    return CImportFile::Open(m_strImportPath, m_pImportFile, m_nOpenError,
-                             [this](const char* pszText) { m_traces.emplace_back(pszText); });
+    if (strText.empty())
+        m_traces.clear();
+    m_traces.push_back(strText);
 }
 
 void CPlainWindow::EnableImportControls(bool bEnable)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +24,9 @@ public:
     void EnableFieldDelimOther(bool bEnable) override { m_bFieldOtherEnabled = bEnable; }
     void EnableRecordDelimOther(bool bEnable) override { m_bRecordOtherEnabled = bEnable; }
     void Refresh() override;
+    // Keeps the texts of the last refresh only.
+    void Trace(const std::string& strText) override;
+    void EnableImportControls(bool bEnable) override;
     void ReportProgress(int64_t nPos, const std::string& strText) override;
     bool ShowsProgress() const override { return static_cast<bool>(m_onProgress); }
     bool UserInterfaceTurn() override;
@@ -36,28 +38,16 @@ public:
     // pass over the file; the result is the same either way.
     void RefreshAndMove(int64_t nRecord, int64_t nFirst);
 
-    // Opens the import path ("rb"): the size in bytes (below 1: no content, stream closed),
-    // or -1 when the path is empty or cannot be opened (a directory counts as not opened).
-    long OpenImportFile();
-    // Enables or disables the controls that need a file (the twelve name cells among them).
-    void EnableImportControls(bool bEnable);
-
     std::string m_strImportPath, m_strExportPath;
     std::string m_strFieldDelim, m_strFieldOther, m_strRecordDelim, m_strRecordOther;
     bool m_bFieldOtherEnabled = false;
     bool m_bRecordOtherEnabled = false;
     bool m_bImportControlsEnabled = false;
-    FILE* m_pImportFile = nullptr;  // copy of the last opened handle; the converter owns it
 
     std::function<void(int64_t, const std::string&)> m_onProgress;  // optional
     std::function<bool()> m_onTurn;                              // optional; true = cancel
     std::vector<std::string> m_messages;                         // message boxes shown
     std::vector<std::string> m_traces;  // diagnostic texts of the last refresh, in order
-    int m_nOpenError = 0;               // errno of the last failed open (ENOENT: no path), else 0
 
     std::unique_ptr<CDelimitedConverter> m_pConverter;
-
-private:
-    // Refresh steps up to the scan; false when the file has no content (controls disabled).
-    bool OpenForRefresh();
 };

@@ -14,7 +14,6 @@
 #include "DelimiterDetector.h"
 #include "FieldType.h"
 #include "FieldTypeDlg.h"
-#include "ImportFile.h"
 #include "MessageBox.h"
 #include "OutputName.h"
 #include "PathChooser.h"
@@ -22,6 +21,7 @@
 #include "ResourceData.h"
 #include "Resources.h"
 #include "UserInterfaceTurn.h"
+#include "WindowRefresh.h"
 
 // The controls that need an import file, ended by 0.
 static const int g_importControls[] = {
@@ -206,22 +206,12 @@ void CConvertDlg::Trace(const std::string& strText)
 
 void CConvertDlg::MirrorGrid() { m_mirror.Show(m_grid); }
 
+void CConvertDlg::ImportFileOpened() { DetectDelimiters(); }
+
 void CConvertDlg::Refresh()
 {
-    Trace("");
-    const long nSize = OpenImportFile();
-    if (nSize < 1) {
-        Trace("File not opened or less than 1 byte large.");
-        EnableImportControls(FALSE);
+    if (!CWindowRefresh::Run(*this, m_pConverter.get()))
         return;
-    }
-    EnableImportControls(TRUE);
-    DetectDelimiters();
-    m_pConverter->SetImportFile(m_pImportFile);
-    m_pConverter->EnableFieldDelimOther(GetFieldDelimText());
-    m_pConverter->EnableRecordDelimOther(GetRecordDelimText());
-    m_pConverter->LoadPreview();
-    m_pConverter->ShowMappings();
     // The scroll bar follows the first field shown, also where the scan or Convert moved it.
     m_grid.m_nScrollPos =
         std::clamp<int64_t>(m_nFirstField - 1, 0, std::max<int64_t>(0, m_grid.m_nScrollMax));
@@ -262,25 +252,13 @@ void CConvertDlg::DetectDelimiters()
         m_strRecordDetected = SelectChoice(*this, IDC_RECORD_DELIM, detected.strRecordChoice);
 }
 
-long CConvertDlg::OpenImportFile()
-{
-    const std::string strPath = GetImportPathText();
-    if (strPath.empty()) {
-        Trace("No File Name");
-        return -1;
-    }
-    int nError = 0;
-    return CImportFile::Open(strPath, m_pImportFile, nError,
-                             [this](const char* pszText) { Trace(pszText); });
-}
-
-void CConvertDlg::EnableImportControls(BOOL bEnable)
+void CConvertDlg::EnableImportControls(bool bEnable)
 {
     for (const int* pId = g_importControls; *pId != 0; ++pId) {
         if (*pId >= IDC_FIELD_NAME1 && *pId < IDC_FIELD_NAME1 + PREVIEW_ROWS)
-            m_grid.m_rows[*pId - IDC_FIELD_NAME1].bNameEnabled = bEnable != FALSE;
+            m_grid.m_rows[*pId - IDC_FIELD_NAME1].bNameEnabled = bEnable;
         else
-            EnableDlgItem(*pId, bEnable != FALSE);
+            EnableDlgItem(*pId, bEnable);
     }
     MirrorGrid();
 }

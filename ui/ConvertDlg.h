@@ -19,7 +19,7 @@ class QScrollBar;
 // The main dialog. It holds the state of a run (the converter, the counters, the preview model
 // and the mapping list of CConvertWindow) and shows the preview model in its controls after
 // every engine call. The converter lives from OnInitDialog to OnDestroy; it owns every import
-// stream the refresh hands to it, and m_pImportFile is only a copy of the last one.
+// stream the refresh hands to it.
 class CConvertDlg : public CDialog, public CConvertWindow {
 public:
     explicit CConvertDlg(CDialog* pParent = nullptr);
@@ -35,6 +35,9 @@ public:
     void EnableFieldDelimOther(bool bEnable) override;
     void EnableRecordDelimOther(bool bEnable) override;
     void Refresh() override;
+    void Trace(const std::string& strText) override;
+    void EnableImportControls(bool bEnable) override;
+    void ImportFileOpened() override;  // detects the delimiters of a new file
     void ReportProgress(int64_t nPos, const std::string& strText) override;
     bool UserInterfaceTurn() override;
     void ShowMessage(const std::string& strText) override;
@@ -45,11 +48,6 @@ public:
     void OnOK() override;          // the Convert command
     const EVENT_TABLE& GetEventTable() const override;
 
-    // The refresh's steps. OpenImportFile returns the file's size (below 1: no content), or
-    // -1 when the path is empty or the file cannot be opened; a directory cannot be opened.
-    long OpenImportFile();
-    void EnableImportControls(BOOL bEnable);
-    void Trace(const std::string& strText);
     // Runs the picker for the name button nID and writes the chosen name into its row.
     void PickFieldType(UINT nID);
 
@@ -74,7 +72,6 @@ public:
     // (client - icon + 1) / 2 in signed arithmetic.
     static QPoint IconOrigin(QSize client, QSize icon);
 
-    FILE* m_pImportFile = nullptr;
     CProgressDlg m_dlgProgress;
     QWidget* m_pProgressBar = nullptr;
     QWidget* m_pProgressText = nullptr;

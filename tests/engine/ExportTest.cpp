@@ -408,6 +408,15 @@ TEST(ExportFailure, ImportFileGoneOrEmpty)
     EXPECT_EQ(bench.Export(), EXPORT_FAILED);
     EXPECT_EQ(bench.m_window.m_pConverter->GetLastError(),
               "cannot open import file '" + path + "': No such file or directory");
+    const struct {
+        std::string path, error;
+    } others[] = {{"/tmp", "cannot open import file '/tmp': Is a directory"},
+                  {"", "cannot open import file '': no path given"}};
+    for (const auto& c : others) {
+        bench.m_window.m_strImportPath = c.path;
+        EXPECT_EQ(bench.Export(), EXPORT_FAILED) << c.path;
+        EXPECT_EQ(bench.m_window.m_pConverter->GetLastError(), c.error);
+    }
 }
 
 TEST(ExportFailure, OutputThatCannotBeOpened)

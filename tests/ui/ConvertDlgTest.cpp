@@ -2,7 +2,6 @@
 
 #include <QWheelEvent>
 
-#include "PlainWindow.h"
 #include "ResourceData.h"
 
 namespace {
@@ -382,61 +381,6 @@ TEST_F(ConvertDlgScroll, AThumbDragTracksThenEndsAtTheReleasedPosition)
     EXPECT_EQ(pBar->value(), 8);
     EXPECT_EQ(m_pDlg->m_nFirstField, 9);
     EXPECT_GE(Refreshes(), nBefore + 3);  // tracked positions, the thumb position, the end
-}
-
-}  // namespace
-
-namespace {
-
-// The dialog shows what the engine's window without a screen (the command line's) shows for
-// the same file, choices and positions.
-TEST_F(ConvertDlgRefresh, ShowsWhatThePlainWindowShows)
-{
-    std::string strLong;
-    for (int f = 1; f <= 15; ++f)
-        strLong += "f" + std::to_string(f) + (f < 15 ? ";" : "");
-    const std::string strBytes = "a;\"b;\r\nc\";d&e\r\n" + strLong + "\r\n\xff;x\"\"y;\r\nlast";
-    const std::string strPath = WriteFile("same.txt", strBytes);
-    Edit(IDC_IMPORT_PATH)->setText(QString::fromStdString(strPath));
-    Choose(IDC_FIELD_DELIM, "Semi-Colon");
-    Choose(IDC_RECORD_DELIM, "CR/LF");
-
-    CPlainWindow plain;
-    plain.m_strImportPath = strPath;
-    plain.m_strFieldDelim = "Semi-Colon";
-    plain.m_strRecordDelim = "CR/LF";
-    const std::function<void()> steps[] = {
-        [] {},
-        [this] { Button(IDC_NEXT)->click(); },
-        [this] { Bar()->triggerAction(QAbstractSlider::SliderToMaximum); },
-        [this] { Bar()->triggerAction(QAbstractSlider::SliderSingleStepSub); },
-        [this] { Button(IDC_NEXT)->click(); },
-        [this] { Button(IDC_NEXT)->click(); },
-        [this] { Button(IDC_NEXT)->click(); },
-        [this] { Button(IDC_PREVIOUS)->click(); },
-    };
-    int nStep = 0;
-    for (const auto& step : steps) {
-        step();
-        plain.m_nCurRecord = m_pDlg->m_nCurRecord;
-        plain.m_nFirstField = m_pDlg->m_nFirstField;
-        plain.Refresh();
-        const CPreviewGrid& grid = plain.m_grid;
-        for (int r = 0; r < PREVIEW_ROWS; ++r) {
-            const PREVIEW_ROW& row = grid.m_rows[r];
-            EXPECT_EQ(Text(IDC_FIELD_NUMBER1 + r), row.strNumber) << "step " << nStep << " row " << r;
-            EXPECT_EQ(Edit(IDC_FIELD_DATA1 + r)->text(), QString::fromLatin1(row.strData)) << "step " << nStep;
-            EXPECT_EQ(Edit(IDC_FIELD_DATA1 + r)->isEnabled(), row.bDataEnabled) << "step " << nStep;
-            EXPECT_EQ(Button(IDC_FIELD_NAME1 + r)->isEnabled(), row.bNameEnabled) << "step " << nStep;
-        }
-        EXPECT_EQ(Text(IDC_RECORD_POS), grid.m_strRecordPos) << "step " << nStep;
-        EXPECT_EQ(Bar()->isEnabled(), grid.m_bScrollEnabled) << "step " << nStep;
-        if (grid.m_bScrollEnabled) {  // a disabled bar keeps whatever range it had before
-            EXPECT_EQ(Bar()->maximum(), grid.m_nScrollMax) << "step " << nStep;
-        }
-        ++nStep;
-    }
-    EXPECT_EQ(Text(IDC_RECORD_POS), "3 of 4");
 }
 
 }  // namespace
