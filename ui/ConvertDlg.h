@@ -95,6 +95,8 @@ private:
     // Why an existing file that the run would write over cannot be written, as Save As says
     // it; "" when it can or when nothing is there yet.
     std::string OutputRefusal() const;
+    // The text format chosen in the Format list ("UTF-8 Delimited" reads as --format utf-8).
+    TEXT_FORMAT ChosenFormat() const;
 
     CGridMirror m_mirror;
     std::string m_strDetectedFor;     // the import path the lists were last detected for
