@@ -12,22 +12,12 @@ shift || true
 out=build-fuzz
 
 packages=(clang libclang-rt-dev cmake make)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-fi
+bash scripts/install-packages.sh "${packages[@]}"
 
 cmake -S . -B "$out" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQF_FUZZ=ON -DQF_DESKTOP=OFF -DQF_TESTS=OFF
 cmake --build "$out" -j2 --target convert_fuzz fuzz_replay
 mkdir -p "$out/corpus"
 "$out/bin/fuzz_replay" --write "$out/corpus"
-"$out/bin/convert_fuzz" -jobs=1 -max_total_time="$seconds" -max_len=2097152 -len_control=0 \
+"$out/bin/convert_fuzz" -max_total_time="$seconds" -max_len=2097152 -len_control=0 \
     -timeout=60 -rss_limit_mb=4096 "$@" "$out/corpus"

@@ -6,20 +6,11 @@ cd "$(dirname "$0")/.."
 
 # Compiler and build; Qt (whose CMake package looks some of its parts up with pkg-config) with its
 # SVG support for the icon; the fonts the dialogs use and the desktop tests measure with;
-# GoogleTest; the validators the install test runs on the desktop entry and metainfo.
+# ICU for the text formats; CLI11 for the command line's options; GoogleTest; the validators the
+# install test runs on the desktop entry and metainfo.
 packages=(g++ cmake make pkg-config qt6-base-dev qt6-svg-dev fonts-dejavu-core fonts-liberation2
-          libgtest-dev desktop-file-utils appstream libcli11-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-fi
+          libgtest-dev desktop-file-utils appstream libicu-dev libcli11-dev)
+bash scripts/install-packages.sh "${packages[@]}"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "$@"
 cmake --build build -j2

@@ -23,10 +23,10 @@ struct MADE_STREAM {
     uint64_t nRead = 0;  // bytes handed out so far, over all passes
     std::string page{};  // the pattern repeated, to copy from
 
-    // Opens the stream; it frees the spec when closed.
-    static FILE* Open(const MADE_STREAM& spec)
+    // Opens the stream; it frees its copy of the recipe when closed.
+    static FILE* Open(const MADE_STREAM& recipe)
     {
-        auto* pState = new MADE_STREAM(spec);
+        auto* pState = new MADE_STREAM(recipe);
         while (pState->page.size() < (1 << 16))
             pState->page += pState->pattern;
         cookie_io_functions_t io{&ReadFn, nullptr, &SeekFn, &CloseFn};
