@@ -15,6 +15,7 @@
 #include "FieldType.h"
 #include "FieldTypeDlg.h"
 #include "MessageBox.h"
+#include "NoticeText.h"
 #include "OutputName.h"
 #include "PathChooser.h"
 #include "Resource.h"
@@ -155,6 +156,10 @@ BOOL CConvertDlg::OnInitDialog()
     Refresh();
     SetFocusTo(IDC_IMPORT_PATH);
     SetCurSel(IDC_DOC_TYPE, 0);
+    // Without a decoder only the plain format is offered.
+    if (auto* pFormats = qobject_cast<QComboBox*>(GetDlgItem(IDC_FORMAT)); pFormats && !CTextFormat::Available())
+        while (pFormats->count() > 1)
+            pFormats->removeItem(pFormats->count() - 1);
     SetCurSel(IDC_FORMAT, 0);
     m_pConverter = std::make_unique<CDelimitedConverter>(*this);
     if (!theApp.m_strStartFile.empty())
@@ -206,7 +211,11 @@ void CConvertDlg::Trace(const std::string& strText)
 
 void CConvertDlg::MirrorGrid() { m_mirror.Show(m_grid); }
 
-void CConvertDlg::ImportFileOpened() { DetectDelimiters(); }
+void CConvertDlg::ImportFileOpened()
+{
+    DetectDelimiters();
+    m_pConverter->SetTextFormat(ChosenFormat());
+}
 
 void CConvertDlg::Refresh()
 {
@@ -358,12 +367,16 @@ std::string ExportErrorText(const std::string& strReason)
     return strReason.empty() ? EXPORT_ERROR_TEXT : EXPORT_ERROR_TEXT + std::string("\n") + strReason;
 }
 
-// The success box's text: "Complete", and the document's full path on the line below.
-std::string CompleteText(const std::string& strOutput)
+// The success box's text: "Complete", the document's full path on the line below, then what
+// the texts lost, one notice a line.
+std::string CompleteText(const std::string& strOutput, const std::vector<std::string>& notices)
 {
     std::error_code error;
     const std::filesystem::path full = std::filesystem::absolute(strOutput, error);
-    return "Complete\n" + (error ? strOutput : full.string());
+    std::string strText = "Complete\n" + (error ? strOutput : full.string());
+    for (const std::string& strNotice : notices)
+        strText += "\n" + strNotice;
+    return strText;
 }
 
 }  // namespace
@@ -399,6 +412,8 @@ void CConvertDlg::OnOK()
     m_dlgProgress.ShowWindow(SW_SHOWNORMAL);
 
     const int nResult = m_pConverter->Export();
+    // Taken now: the closing refresh below scans again.
+    const std::vector<std::string> notices = CNoticeText::Lines(m_pConverter->GetNotices(), ChosenFormat());
 
     m_dlgProgress.End();
     m_pProgressBar = nullptr;
@@ -416,7 +431,7 @@ void CConvertDlg::OnOK()
     Refresh();
     ShowWindow(SW_SHOWNORMAL);
     if (nResult == EXPORT_OK)
-        MessageBox(CompleteText(m_pConverter->GetOutputPath()), "Conversion Complete", MB_OK);
+        MessageBox(CompleteText(m_pConverter->GetOutputPath(), notices), "Conversion Complete", MB_OK);
 }
 
 std::string CConvertDlg::OutputRefusal() const
@@ -425,6 +440,14 @@ std::string CConvertDlg::OutputRefusal() const
     if (!COutputName::IsTyped(strOutput) || !COutputName::IsTaken(strOutput))
         return {};  // a derived name is always created new
     return CPathChooser::SaveRefusal(strOutput);
+}
+
+TEXT_FORMAT CConvertDlg::ChosenFormat() const
+{
+    std::string strName = GetDlgItemText(IDC_FORMAT);
+    strName = strName.substr(0, strName.find(' '));
+    TEXT_FORMAT format = TEXT_FORMAT::ASCII;
+    return CTextFormat::FromName(strName, format) ? format : TEXT_FORMAT::ASCII;
 }
 
 void CConvertDlg::ReportProgress(int64_t nPos, const std::string& strText)

@@ -37,7 +37,7 @@ public:
     void Refresh() override;
     void Trace(const std::string& strText) override;
     void EnableImportControls(bool bEnable) override;
-    void ImportFileOpened() override;  // detects the delimiters of a new file
+    void ImportFileOpened() override;  // detects a new file's delimiters, sets the Format
     void ReportProgress(int64_t nPos, const std::string& strText) override;
     bool UserInterfaceTurn() override;
     void ShowMessage(const std::string& strText) override;
@@ -92,6 +92,8 @@ private:
     // Why an existing file that the run would write over cannot be written, as Save As says
     // it; "" when it can or when nothing is there yet.
     std::string OutputRefusal() const;
+    // The text format chosen in the Format list ("UTF-8 Delimited" reads as --format utf-8).
+    TEXT_FORMAT ChosenFormat() const;
 
     CGridMirror m_mirror;
     std::string m_strDetectedFor;     // the import path the lists were last detected for

@@ -6,6 +6,9 @@
 #include <QDropEvent>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -564,6 +567,67 @@ TEST(ProgressDlg, ScalesACountBeyondTheBarsIntRange)
     EXPECT_EQ(dlg.GetBar()->value(), nMax);
     EXPECT_EQ(dlg.GetText()->text(), "12884901888 of 12884901888");
     dlg.End();
+}
+
+// Each entry of the Format list reads the file as --format does: the preview shows what
+// `qfconvert-cli preview --format` shows, the document is the command line's byte for byte, and
+// the "Complete" box lists, below the path, the notices the command line writes, one a line.
+TEST_F(ConvertCommand, EachFormatPreviewsAndConvertsAsTheCommandLineAndListsItsNotices)
+{
+    if (!CTextFormat::Available())
+        GTEST_SKIP() << "built without a decoder";
+    const std::string strBytes = std::string("J\xc3\xb6rgen,Stra\xc3\x9f" "e,caf\xe9\n") +
+                                 "\xe6\x97\xa5,x" + std::string(1, '\0') + "y,\"open\n";
+    const struct {
+        const char* pszEntry;
+        const char* pszFormat;
+        const char* pszField1;
+    } cases[] = {
+        {"ASCII Delimited", "ascii", "Jrgen"},
+        {"UTF-8 Delimited", "utf-8", "Jorgen"},
+        {"Windows-1252 Delimited", "windows-1252", "JArgen"},
+    };
+    OpenAndMap(strBytes);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszEntry);
+        Choose(IDC_FORMAT, c.pszEntry);
+        const QStringList importArgs = {QString::fromStdString(m_strImport), "--field-delim", "Comma",
+                                        "--record-delim", "LF", "--format", c.pszFormat};
+
+        QProcess preview;
+        preview.start(QF_CLI, QStringList{"preview"} + importArgs + QStringList{"--json"});
+        ASSERT_TRUE(preview.waitForFinished(30000));
+        const QJsonArray rows = QJsonDocument::fromJson(preview.readAllStandardOutput()).object()["rows"].toArray();
+        ASSERT_EQ(rows.size(), PREVIEW_ROWS);
+        std::vector<std::string> cliColumn;
+        for (const QJsonValue& row : rows)
+            cliColumn.push_back(row.toObject()["data"].toString().toLatin1().toStdString());
+        EXPECT_EQ(Text(IDC_FIELD_DATA1), c.pszField1);
+        EXPECT_EQ(Column(IDC_FIELD_DATA1), cliColumn);
+
+        const std::string strOut = Path((std::string(c.pszFormat) + ".qf").c_str());
+        m_pDlg->SetDlgItemText(IDC_EXPORT_PATH, strOut);
+        m_seen.clear();
+        Convert();
+        EXPECT_EQ(Text(IDC_FORMAT), c.pszEntry) << "the choice stays after the run";
+
+        const std::string strCliOut = Path("cli.qf");
+        QProcess cli;
+        cli.start(QF_CLI, QStringList{"convert"} + importArgs +
+                              QStringList{"--map", "1=To:Name", "--map", "3=To:AddressLn1", "--map",
+                                          "2=To:Name", "--output", QString::fromStdString(strCliOut)});
+        ASSERT_TRUE(cli.waitForFinished(30000));
+        EXPECT_EQ(cli.exitCode(), 0);
+        EXPECT_TRUE(ReadFile(strCliOut) == ReadFile(strOut)) << "the document differs from the command line's";
+
+        std::string strExpected = "Complete\n" + strOut;
+        std::istringstream notes(cli.readAllStandardError().toStdString());
+        for (std::string strLine; std::getline(notes, strLine);)
+            strExpected += "\n" + strLine.substr(std::string("qfconvert-cli: ").size());
+        ASSERT_EQ(m_seen.size(), 1u);
+        EXPECT_EQ(m_seen[0].strText, strExpected);
+        EXPECT_NE(m_seen[0].strText.find("never closed"), std::string::npos) << "a notice is listed";
+    }
 }
 
 }  // namespace
