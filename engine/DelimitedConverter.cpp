@@ -541,11 +541,8 @@ std::string CDelimitedConverter::ReopenErrorText() const
 {
     // The refresh found no file with content: say why the file cannot be opened, if it cannot.
     const std::string strPath = m_window.GetImportPathText();
-    FILE* pFile = nullptr;
     int nError = 0;
-    const long nSize = CImportFile::Open(strPath, pFile, nError, [](const char*) {});
-    if (pFile)
-        std::fclose(pFile);
+    const long nSize = CImportFile::Measure(strPath, nError);
     if (nSize < 0)
         return "cannot open import file " + Quoted(strPath) + ": " + std::strerror(nError);
     return ImportText(m_run.bActive ? "changed during the conversion" : "is empty");
@@ -558,15 +555,12 @@ bool CDelimitedConverter::CheckImportFile()
         m_strLastError = "cannot open import file " + Quoted(strPath) + ": no path given";
         return false;
     }
-    FILE* pFile = nullptr;
     int nError = 0;
-    const long nSize = CImportFile::Open(strPath, pFile, nError, [](const char*) {});
-    if (pFile)
-        std::fclose(pFile);
+    const long nSize = CImportFile::Measure(strPath, nError);
     if (nSize < 0)
         m_strLastError = "cannot open import file " + Quoted(strPath) + ": " + std::strerror(nError);
     else if (nSize == 0)
-        m_strLastError = "import file " + Quoted(strPath) + " is empty";
+        m_strLastError = ImportText("is empty");
     return nSize > 0;
 }
 

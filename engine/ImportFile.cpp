@@ -31,3 +31,12 @@ long CImportFile::Open(const std::string& strPath, FILE*& pFile, int& nError, co
     }
     return nSize;
 }
+
+long CImportFile::Measure(const std::string& strPath, int& nError)
+{
+    FILE* pFile = nullptr;
+    const long nSize = Open(strPath, pFile, nError, [](const char*) {});
+    if (pFile)
+        std::fclose(pFile);
+    return nSize;
+}

@@ -15,4 +15,7 @@ public:
     // nError gets the errno of the failure, 0 otherwise. trace receives the refresh's
     // diagnostic texts ("Import File not found", "File Opened For Read").
     static long Open(const std::string& strPath, FILE*& pFile, int& nError, const TraceFn& trace);
+
+    // Open without a trace, closing the stream again: the size, or -1 with nError set.
+    static long Measure(const std::string& strPath, int& nError);
 };
