@@ -112,3 +112,26 @@ TEST(PlainWindow, ServicesCallTheHooksWhenSet)
     EXPECT_TRUE(window.UserInterfaceTurn());
     EXPECT_EQ(reports, (std::vector<std::pair<int, std::string>>{{2, "2 of 2"}}));
 }
+
+// The refresh tells the window of a newly opened file with content before the converter takes it.
+TEST(PlainWindow, ImportFileOpenedComesBeforeTheHandOverAndOnlyWithContent)
+{
+    struct CWatchedWindow : CPlainWindow {
+        void ImportFileOpened() override
+        {
+            ++nCalls;
+            bHeldByConverter = m_pConverter->m_pFile == m_pImportFile;
+        }
+        int nCalls = 0;
+        bool bHeldByConverter = true;
+    };
+    CTempFile good("a,b\r\n");
+    CTempFile empty("");
+    CWatchedWindow window;
+    Open(window, empty.Path());
+    EXPECT_EQ(window.nCalls, 0);
+    Open(window, good.Path());
+    EXPECT_EQ(window.nCalls, 1);
+    EXPECT_FALSE(window.bHeldByConverter);
+    EXPECT_EQ(window.m_pConverter->m_pFile, window.m_pImportFile);
+}
