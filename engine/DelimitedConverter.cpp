@@ -387,23 +387,11 @@ int CDelimitedConverter::RunOnePass(const CExportPlan& plan, CDocumentWriter& wr
                         m_pacing, *m_pTextFormat);
     const COnePassExport::RESULT result = pass.Run();
     m_notices = result.notices;
-    if (result.nReadErrno != 0) {
-        m_strLastError = ReadErrorText(result.nReadErrno);
+    if (ReadFailed(result.nReadErrno, result.bShort, result.nBytesAtEnd))
         return EXPORT_FAILED;
-    }
-    if (result.bShort || (result.nBytesAtEnd >= 0 && result.nBytesAtEnd < m_run.nSize)) {
-        m_strLastError = ImportText("changed during the conversion");
-        return EXPORT_FAILED;
-    }
-    // The step-by-step run looks every mapping up once its first record's first turn passed.
-    if (pass.LookedUp())
-        for (const auto& pMap : m_window.m_mapList)
-            LookupFieldType(pMap.get());
     if (result.nResult == EXPORT_OK)
         trail.Close(result.nRecords, result.nLastStart);
-    EndRun();  // the file is read: the closing scan or refresh may take a fresh stream
-    trail.Apply(m_window, *this);
-    return result.nResult;
+    return EndPass(result.nResult, pass.LookedUp(), trail);
 }
 
 int CDelimitedConverter::RunGeneral(const CExportPlan& plan, CDocumentWriter& writer, CPreviewTrail& trail)
@@ -412,22 +400,35 @@ int CDelimitedConverter::RunGeneral(const CExportPlan& plan, CDocumentWriter& wr
                        m_pacing);
     run.SetTextFormat(*m_pTextFormat);
     const CGeneralExport::RESULT result = run.Run();
-    if (result.nReadErrno != 0) {
-        m_strLastError = ReadErrorText(result.nReadErrno);
+    if (ReadFailed(result.nReadErrno, false, result.nBytesAtEnd))
         return EXPORT_FAILED;
-    }
-    if (result.nBytesAtEnd >= 0 && result.nBytesAtEnd < m_run.nSize) {
-        m_strLastError = ImportText("changed during the conversion");
-        return EXPORT_FAILED;
-    }
-    if (run.LookedUp())
-        for (const auto& pMap : m_window.m_mapList)
-            LookupFieldType(pMap.get());
     if (result.nResult == EXPORT_OK)
         trail.Close(0, result.nLastStart);
-    EndRun();
+    return EndPass(result.nResult, run.LookedUp(), trail);
+}
+
+bool CDelimitedConverter::ReadFailed(int nReadErrno, bool bShort, int64_t nBytesAtEnd)
+{
+    if (nReadErrno != 0) {
+        m_strLastError = ReadErrorText(nReadErrno);
+        return true;
+    }
+    if (bShort || (nBytesAtEnd >= 0 && nBytesAtEnd < m_run.nSize)) {
+        m_strLastError = ImportText("changed during the conversion");
+        return true;
+    }
+    return false;
+}
+
+int CDelimitedConverter::EndPass(int nResult, bool bLookedUp, CPreviewTrail& trail)
+{
+    // The step-by-step run looks every mapping up once its first record's first turn passed.
+    if (bLookedUp)
+        for (const auto& pMap : m_window.m_mapList)
+            LookupFieldType(pMap.get());
+    EndRun();  // the file is read: the closing scan or refresh may take a fresh stream
     trail.Apply(m_window, *this);
-    return result.nResult;
+    return nResult;
 }
 
 bool CDelimitedConverter::IsOnePass() const
