@@ -16,33 +16,13 @@ namespace {
 constexpr std::size_t WALK_BUFFER = 1 << 18;   // bytes a walk's cursor reads at a time
 constexpr std::size_t SPLIT_BUFFER = 1 << 20;  // the same for the split and its field texts
 constexpr std::size_t RENDER_BLOCK = 1 << 16;  // input bytes rendered per reserve
+constexpr std::size_t AHEAD_MAX = 1 << 10;     // record starts found ahead of the export, at most
+constexpr std::size_t STEPS_MAX = 1 << 14;      // delimiters of a split walk kept, at most
 
 std::string Effective(const std::string& strDelim)
 {
     // The double quote is taken as a quote before any delimiter is tried at it.
     return !strDelim.empty() && strDelim[0] == '"' ? std::string() : strDelim;
-}
-
-// Offset of the first byte in [p, p + n) that is the double quote, a or b, or n; inside quotes
-// only the double quote counts. Reads whole 64-byte blocks: cursors keep bytes readable past
-// their data.
-std::size_t FindStop(const unsigned char* p, std::size_t n, bool bQuoted, unsigned char a, unsigned char b)
-{
-    static_assert(CImportCursor::PAD >= ByteScan::BLOCK);
-    if (bQuoted) {
-        const void* pQuote = std::memchr(p, '"', n);
-        return pQuote ? static_cast<std::size_t>(static_cast<const unsigned char*>(pQuote) - p) : n;
-    }
-    if (a == b)
-        return ByteScan::FindEither(p, n, '"', a);
-    for (std::size_t i = 0; i < n; i += ByteScan::BLOCK) {
-        uint64_t hits = ByteScan::Mask64(p + i, '"') | ByteScan::Mask64(p + i, a) | ByteScan::Mask64(p + i, b);
-        if (n - i < ByteScan::BLOCK)
-            hits &= (uint64_t{1} << (n - i)) - 1;
-        if (hits)
-            return i + static_cast<std::size_t>(std::countr_zero(hits));
-    }
-    return n;
 }
 
 }  // namespace
@@ -87,8 +67,7 @@ CGeneralExport::RESULT CGeneralExport::Run()
     RECORD record;
     int64_t nCur = 1;
     int64_t nStart = 0;
-    if (!WalkPlain(*m_pStarts, m_starts, INT64_MAX, true) ||
-        !Split(nStart, m_starts.bEnd ? -1 : m_starts.nPos, record))
+    if (!NextStart() || !Split(nStart, m_nNext, record))
         return fail();
     CPreviewTrail::SCAN scan{1, 1, false, nCount, nCount};
     for (int64_t nCounter = 1; nCounter <= nCount; ++nCounter) {
@@ -113,13 +92,12 @@ CGeneralExport::RESULT CGeneralExport::Run()
         // the last record when the file holds no record after it.
         scan = {nCur + 1, nCur, false, nCount, nCount};
         if (std::min(nCur + 1, nCount) > nCur) {
-            if (m_starts.bEnd) {
+            if (m_nNext < 0) {
                 scan.bRescan = true;
             } else {
-                nStart = m_starts.nPos;
+                nStart = m_nNext;
                 ++nCur;
-                if (!WalkPlain(*m_pStarts, m_starts, INT64_MAX, true) ||
-                    !Split(nStart, m_starts.bEnd ? -1 : m_starts.nPos, record))
+                if (!NextStart() || !Split(nStart, m_nNext, record))
                     return fail();
             }
         }
@@ -131,6 +109,43 @@ CGeneralExport::RESULT CGeneralExport::Run()
     return {EXPORT_OK, 0, nWrittenStart, BytesAtEnd()};
 }
 
+std::size_t CGeneralExport::FindStop(STOPS& stops, const unsigned char* p, int64_t nPos,
+                                     std::size_t n, std::size_t nAvail, bool bQuoted,
+                                     unsigned char a, unsigned char b)
+{
+    static_assert(CImportCursor::PAD >= ByteScan::BLOCK);
+    std::size_t i = 0;
+    while (i < n) {
+        const int64_t nAt = nPos + static_cast<int64_t>(i);
+        uint64_t quotes = 0, delims = 0;
+        std::size_t nValid = ByteScan::BLOCK;
+        if (stops.nBase >= 0 && nAt >= stops.nBase && nAt < stops.nBase + static_cast<int64_t>(ByteScan::BLOCK)) {
+            const auto nShift = static_cast<unsigned>(nAt - stops.nBase);
+            quotes = stops.quotes >> nShift;
+            delims = stops.delims >> nShift;
+            nValid -= nShift;
+        } else if (bQuoted) {
+            // A long quoted text: only the quote matters until it closes.
+            const void* pQuote = std::memchr(p + i, '"', n - i);
+            return pQuote ? static_cast<std::size_t>(static_cast<const unsigned char*>(pQuote) - p) : n;
+        } else {
+            quotes = ByteScan::Mask64(p + i, '"');
+            delims = ByteScan::Mask64(p + i, a) | (a == b ? 0 : ByteScan::Mask64(p + i, b));
+            // Bytes past the readable ones may change with the next refill: not kept.
+            if (nAvail - i >= ByteScan::BLOCK)
+                stops = {nAt, quotes, delims};
+        }
+        uint64_t hits = bQuoted ? quotes : quotes | delims;
+        const std::size_t nSpan = std::min(nValid, n - i);
+        if (nSpan < ByteScan::BLOCK)
+            hits &= (uint64_t{1} << nSpan) - 1;
+        if (hits)
+            return i + static_cast<std::size_t>(std::countr_zero(hits));
+        i += nSpan;
+    }
+    return n;
+}
+
 int64_t CGeneralExport::BytesAtEnd() const
 {
     int64_t nEnd = -1;
@@ -140,26 +155,28 @@ int64_t CGeneralExport::BytesAtEnd() const
     };
     take(m_pStarts);
     take(m_pSplit);
+    take(m_pCount);
     for (const TAIL& tail : m_tails)
         take(tail.pCursor);
     return nEnd;
 }
 
-bool CGeneralExport::Matches(CImportCursor& cursor, int64_t nPos, const std::string& delim,
-                             bool& bMatch)
+bool CGeneralExport::Matches(CImportCursor& cursor, const unsigned char* p, std::size_t nAvail,
+                             int64_t nPos, const std::string& delim, bool& bMatch)
 {
-    std::size_t nAvail = 0;
-    const unsigned char* p = cursor.At(nPos, delim.size(), nAvail);
-    if (!p) {
-        m_nReadErrno = cursor.GetErrno();
-        return false;
+    if (nAvail < delim.size()) {
+        p = cursor.At(nPos, delim.size(), nAvail);
+        if (!p) {
+            m_nReadErrno = cursor.GetErrno();
+            return false;
+        }
     }
-    bMatch = nAvail >= delim.size() && std::memcmp(p, delim.data(), delim.size()) == 0;
+    bMatch = nAvail >= delim.size() && ByteScan::StartsWith(p, delim.data(), delim.size());
     return true;
 }
 
-bool CGeneralExport::WalkPlain(CImportCursor& cursor, PLAIN& walk, int64_t nTarget,
-                               bool bStopAtStart)
+bool CGeneralExport::WalkPlain(CImportCursor& cursor, STOPS& stops, PLAIN& walk,
+                               int64_t nTarget, bool bStopAtStart)
 {
     const std::string& rd = m_strRecordDelim;
     while (walk.nPos < nTarget && !walk.bEnd) {
@@ -174,7 +191,8 @@ bool CGeneralExport::WalkPlain(CImportCursor& cursor, PLAIN& walk, int64_t nTarg
             break;
         }
         const std::size_t nLimit = static_cast<std::size_t>(std::min<int64_t>(nAvail, nTarget - walk.nPos));
-        const std::size_t i = FindStop(p, nLimit, walk.bQuoted, m_nRecordFirst, m_nRecordFirst);
+        const std::size_t i = FindStop(stops, p, walk.nPos, nLimit, nAvail, walk.bQuoted,
+                                       m_nRecordFirst, m_nRecordFirst);
         walk.nPos += static_cast<int64_t>(i);
         if (i == nLimit)
             continue;
@@ -184,7 +202,7 @@ bool CGeneralExport::WalkPlain(CImportCursor& cursor, PLAIN& walk, int64_t nTarg
             continue;
         }
         bool bMatch = false;
-        if (!Matches(cursor, walk.nPos, rd, bMatch))
+        if (!Matches(cursor, p + i, nAvail - i, walk.nPos, rd, bMatch))
             return false;
         if (!bMatch) {
             ++walk.nPos;
@@ -206,13 +224,67 @@ bool CGeneralExport::WalkPlain(CImportCursor& cursor, PLAIN& walk, int64_t nTarg
     return true;
 }
 
+bool CGeneralExport::NextStart()
+{
+    if (m_nAheadUsed < m_ahead.size()) {
+        m_nNext = m_ahead[m_nAheadUsed++];
+        return true;
+    }
+    m_ahead.clear();
+    m_nAheadUsed = 0;
+    const int64_t nStarts = m_starts.nStarts;
+    if (!WalkPlain(*m_pStarts, m_startStops, m_starts, INT64_MAX, true))
+        return false;
+    m_nNext = m_starts.nStarts != nStarts ? m_starts.nPos : -1;
+    return true;
+}
+
+bool CGeneralExport::StartsAhead(int64_t nTarget)
+{
+    while (m_starts.nPos < nTarget && !m_starts.bEnd) {
+        if (m_ahead.size() == AHEAD_MAX && m_nAheadUsed > 0) {
+            m_ahead.erase(m_ahead.begin(), m_ahead.begin() + static_cast<std::ptrdiff_t>(m_nAheadUsed));
+            m_nAheadUsed = 0;
+        }
+        if (m_ahead.size() == AHEAD_MAX)
+            return true;
+        const int64_t nStarts = m_starts.nStarts;
+        if (!WalkPlain(*m_pStarts, m_startStops, m_starts, nTarget, true))
+            return false;
+        if (m_starts.nStarts != nStarts)
+            m_ahead.push_back(m_starts.nPos);
+    }
+    return true;
+}
+
 bool CGeneralExport::CountAfter(int64_t nEnd, int64_t& nAfter)
 {
+    // Most records end where the walk for record starts passes outside quotes: counted from
+    // that walk's own total.
+    if (m_starts.nPos <= nEnd) {
+        if (!StartsAhead(nEnd))
+            return false;
+        if (m_starts.nPos == nEnd && !m_starts.bQuoted && !m_starts.bEnd) {
+            if (m_nStartsTotal < 0) {
+                if (!m_pCount)
+                    m_pCount = std::make_unique<CImportCursor>(m_pImport, WALK_BUFFER);
+                PLAIN walk;
+                walk.nPos = nEnd;
+                STOPS stops;
+                if (!WalkPlain(*m_pCount, stops, walk, INT64_MAX, false))
+                    return false;
+                m_nStartsTotal = walk.nStarts;
+                m_nStartsOrigin = m_starts.nStarts;
+            }
+            nAfter = 1 + m_nStartsTotal - (m_starts.nStarts - m_nStartsOrigin);
+            return true;
+        }
+    }
     ++m_nTailUses;
     for (TAIL& tail : m_tails) {
         if (tail.nTotal < 0 || tail.walk.nPos > nEnd)
             continue;
-        if (!WalkPlain(*tail.pCursor, tail.walk, nEnd, false))
+        if (!WalkPlain(*tail.pCursor, tail.stops, tail.walk, nEnd, false))
             return false;
         if (!tail.walk.bEnd && tail.walk.nPos == nEnd && !tail.walk.bQuoted) {
             tail.nUsed = m_nTailUses;
@@ -227,7 +299,8 @@ bool CGeneralExport::CountAfter(int64_t nEnd, int64_t& nAfter)
         tail.pCursor = std::make_unique<CImportCursor>(m_pImport, WALK_BUFFER);
     PLAIN walk;
     walk.nPos = nEnd;
-    if (!WalkPlain(*tail.pCursor, walk, INT64_MAX, false))
+    tail.stops = STOPS{};
+    if (!WalkPlain(*tail.pCursor, tail.stops, walk, INT64_MAX, false))
         return false;
     tail.nTotal = walk.nStarts;
     tail.walk = PLAIN{};
@@ -248,6 +321,7 @@ bool CGeneralExport::Split(int64_t nStart, int64_t nNext, RECORD& record)
     const int64_t nStopFields = bShared ? std::min(nNeedMax, m_shared.nFields - nOffset) : nNeedMax;
     CImportCursor& cursor = *m_pSplit;
     cursor.Hold(nStart);
+    FollowPath(bShared, nStart);
     record.nStart = nStart;
     record.slots.assign(m_needed.size(), RANGE{});
     record.nSlots = 0;
@@ -269,6 +343,21 @@ bool CGeneralExport::Split(int64_t nStart, int64_t nNext, RECORD& record)
         }
         if (bShared && bChecked && nFields >= nStopFields)
             break;  // the rest of the way is the shared walk's
+        if (m_nPathAt < m_path.size() && (bChecked || m_path[m_nPathAt].nBegin < nNext)) {
+            // The walk reads on as an earlier one on its path did, to that one's next delimiter.
+            const PATH_STEP step = m_path[m_nPathAt++];
+            endField(step.nBegin);
+            nPos = step.nBegin + static_cast<int64_t>(step.bField ? fd.size() : rd.size());
+            nFieldStart = nPos;
+            bQuoted = false;
+            if (step.bField)
+                continue;
+            totals.bRecordEnded = true;
+            totals.nEnd = nPos;
+            totals.nLastStart = nPos;
+            bDone = true;
+            break;
+        }
         std::size_t nAvail = 0;
         const unsigned char* p = cursor.At(nPos, MAX_DELIMITER, nAvail);
         if (!p) {
@@ -285,7 +374,8 @@ bool CGeneralExport::Split(int64_t nStart, int64_t nNext, RECORD& record)
         std::size_t nLimit = nAvail;
         if (!bChecked)
             nLimit = static_cast<std::size_t>(std::min<int64_t>(nLimit, nNext - nPos));
-        const std::size_t i = FindStop(p, nLimit, bQuoted, m_nFieldFirst, m_nRecordFirst);
+        const std::size_t i = FindStop(m_splitStops, p, nPos, nLimit, nAvail, bQuoted, m_nFieldFirst,
+                                       m_nRecordFirst);
         nPos += static_cast<int64_t>(i);
         if (i == nLimit)
             continue;
@@ -297,13 +387,14 @@ bool CGeneralExport::Split(int64_t nStart, int64_t nNext, RECORD& record)
         }
         const bool bField = !fd.empty() && b == static_cast<unsigned char>(fd[0]);
         bool bMatch = false;
-        if (!Matches(cursor, nPos, bField ? fd : rd, bMatch))
+        if (!Matches(cursor, p + i, nAvail - i, nPos, bField ? fd : rd, bMatch))
             return false;
         if (!bMatch) {
             ++nPos;  // kept as text; after a field delimiter's first byte, no record delimiter
             continue;
         }
         endField(nPos);
+        KeepStep(nPos, bField);
         nPos += static_cast<int64_t>(bField ? fd.size() : rd.size());
         nFieldStart = nPos;
         if (bField)
@@ -341,6 +432,38 @@ bool CGeneralExport::Split(int64_t nStart, int64_t nNext, RECORD& record)
     return true;
 }
 
+void CGeneralExport::FollowPath(bool bShared, int64_t nStart)
+{
+    if (!bShared) {
+        m_path.clear();
+        m_nPathAt = 0;
+        m_bPathFull = false;
+        return;
+    }
+    // The record starts where the walk before it passed; the steps before its start are done.
+    m_nPathAt = static_cast<std::size_t>(
+        std::lower_bound(m_path.begin(), m_path.end(), nStart,
+                         [](const PATH_STEP& step, int64_t nAt) { return step.nBegin < nAt; }) -
+        m_path.begin());
+    if (m_nPathAt > m_path.size() / 2) {
+        m_path.erase(m_path.begin(), m_path.begin() + static_cast<std::ptrdiff_t>(m_nPathAt));
+        m_nPathAt = 0;
+    }
+}
+
+void CGeneralExport::KeepStep(int64_t nBegin, bool bField)
+{
+    // Only while no step was left out: a step is kept only right after the one before it.
+    if (m_bPathFull || m_nPathAt != m_path.size())
+        return;
+    if (m_path.size() == STEPS_MAX) {
+        m_bPathFull = true;
+        return;
+    }
+    m_path.push_back({nBegin, bField});
+    m_nPathAt = m_path.size();
+}
+
 bool CGeneralExport::WriteRecord(const RECORD& record, std::size_t& nGroups)
 {
     m_writer.BodyStart();
@@ -370,11 +493,14 @@ bool CGeneralExport::WriteRecord(const RECORD& record, std::size_t& nGroups)
 
 const std::vector<CGeneralExport::FETCH>& CGeneralExport::Fetches(const CPreviewTrail::SHAPE& shape)
 {
-    if (m_bFetchesValid && shape == m_fetchShape)
-        return m_fetches;
+    for (const FETCHES& cached : m_fetchCache)
+        if (cached.bValid && cached.shape == shape)
+            return cached.fetches;
+    FETCHES& entry = m_fetchCache[m_nFetchNext];
+    m_nFetchNext = (m_nFetchNext + 1) % m_fetchCache.size();
     // Every record's fetches start from its first field in view; one out of view moves the
     // view to it, clamped to the record's ended fields, and reads the row it then has.
-    m_fetches.clear();
+    entry.fetches.clear();
     // a - b for a >= b, without overflow.
     const auto past = [](int64_t a, int64_t b) { return static_cast<uint64_t>(a) - static_cast<uint64_t>(b); };
     int64_t nFirst = 1;
@@ -393,11 +519,11 @@ const std::vector<CGeneralExport::FETCH>& CGeneralExport::Fetches(const CPreview
             fetch = {SOURCE::FIELD, nLow + r};
         else if (r >= 0 && r == nFilled && nFilled < PREVIEW_ROWS && shape.bLast)
             fetch = {SOURCE::UNENDED, 0};
-        m_fetches.push_back(fetch);
+        entry.fetches.push_back(fetch);
     }
-    m_fetchShape = shape;
-    m_bFetchesValid = true;
-    return m_fetches;
+    entry.shape = shape;
+    entry.bValid = true;
+    return entry.fetches;
 }
 
 CGeneralExport::RANGE CGeneralExport::SourceRange(const FETCH& fetch, const RECORD& record) const

@@ -77,11 +77,19 @@ private:
         std::vector<RANGE> slots;  // ranges of the needed fields that ended
         std::size_t nSlots = 0;    // slots filled, in the order of m_needed
     };
+    // The stop bytes of one 64-byte stretch of the file a walk read last: quotes and delimiter
+    // first bytes, bit k for the byte at nBase + k. A walk stops a few times per stretch, and
+    // finds each later stop from these masks.
+    struct STOPS {
+        int64_t nBase = -1;  // -1: none held
+        uint64_t quotes = 0, delims = 0;
+    };
     // A walk by the other-record rules from some offset to the file's end, replayed to answer
     // for later offsets on its path.
     struct TAIL {
         std::unique_ptr<CImportCursor> pCursor;
         PLAIN walk;
+        STOPS stops;
         int64_t nTotal = -1;  // starts from its origin to the end; -1: unused
         uint64_t nUsed = 0;
     };
@@ -93,9 +101,26 @@ private:
 
     // Splits the record at nStart; nNext is the next record's start (-1: none).
     bool Split(int64_t nStart, int64_t nNext, RECORD& record);
-    bool WalkPlain(CImportCursor& cursor, PLAIN& walk, int64_t nTarget, bool bStopAtStart);
+    // Starts the split of a record at nStart: on the path of the walk before it (shared), or
+    // on a path of its own.
+    void FollowPath(bool bShared, int64_t nStart);
+    // Keeps a delimiter the split found at nBegin, for later records on its path.
+    void KeepStep(int64_t nBegin, bool bField);
+    bool WalkPlain(CImportCursor& cursor, STOPS& stops, PLAIN& walk, int64_t nTarget, bool bStopAtStart);
     bool CountAfter(int64_t nEnd, int64_t& nAfter);
-    bool Matches(CImportCursor& cursor, int64_t nPos, const std::string& delim, bool& bMatch);
+    // Sets m_nNext to the next record start (-1: none): one found ahead, or the walk's next.
+    bool NextStart();
+    // Walks the walk for record starts on to nTarget (no further than AHEAD_MAX starts ahead),
+    // keeping the starts it passes for NextStart.
+    bool StartsAhead(int64_t nTarget);
+    // Offset from nPos (whose bytes are at p, nAvail of them readable) of the first stop byte
+    // within n bytes: the double quote, or outside quotes the byte a or b; n when there is none.
+    // Whether delim stands at nPos, whose bytes are at p with nAvail readable (read afresh
+    // when too few); false on a read error.
+    bool Matches(CImportCursor& cursor, const unsigned char* p, std::size_t nAvail, int64_t nPos,
+                 const std::string& delim, bool& bMatch);
+    static std::size_t FindStop(STOPS& stops, const unsigned char* p, int64_t nPos, std::size_t n,
+                                std::size_t nAvail, bool bQuoted, unsigned char a, unsigned char b);
     int64_t BytesAtEnd() const;
 
     // Body start and the groups written before a cancel, or all; false on a read error.
@@ -116,20 +141,43 @@ private:
 
     std::unique_ptr<CImportCursor> m_pStarts, m_pSplit;
     PLAIN m_starts;  // the walk that finds record starts
+    int64_t m_nNext = -1;          // the start after the record being split, -1: none
+    std::vector<int64_t> m_ahead;  // starts the walk passed ahead of m_nNext, in order
+    std::size_t m_nAheadUsed = 0;  // of them, those taken
+    // Records after a point of that walk, where it passed outside quotes: counted once to the
+    // file's end from there, on a cursor of its own.
+    std::unique_ptr<CImportCursor> m_pCount;
+    int64_t m_nStartsTotal = -1;  // starts after that point; -1: not counted
+    int64_t m_nStartsOrigin = 0;  // the walk's m_starts.nStarts at that point
+    STOPS m_startStops, m_splitStops;
     std::array<TAIL, 2> m_tails;
     uint64_t m_nTailUses = 0;
 
     // The last record split to its end, whose totals later records on its path share: the
     // next record lies on it when its split reached the next start outside quotes.
     TOTALS m_shared;
+    // The delimiters that walk found from the record start on, in order, so that a record on
+    // its path steps from one to the next instead of reading the bytes between them again.
+    struct PATH_STEP {
+        int64_t nBegin;  // where the delimiter starts
+        bool bField;     // a field delimiter, else the record delimiter (the path's last)
+    };
+    std::vector<PATH_STEP> m_path;
+    std::size_t m_nPathAt = 0;  // the next step the split has not passed
+    bool m_bPathFull = false;   // steps after the last kept one were left out
     bool m_bNextShares = false;
     int64_t m_nSharedNext = -1;  // that next start
     int64_t m_nSharedOffset = 0;  // fields the shared walk ended before it
 
     std::vector<int64_t> m_needed;  // field numbers a fetch may read, ascending, once each
-    CPreviewTrail::SHAPE m_fetchShape;
-    std::vector<FETCH> m_fetches;
-    bool m_bFetchesValid = false;
+    // Fetches of the last two record shapes: records on one line often alternate between two.
+    struct FETCHES {
+        CPreviewTrail::SHAPE shape;
+        std::vector<FETCH> fetches;
+        bool bValid = false;
+    };
+    std::array<FETCHES, 2> m_fetchCache;
+    std::size_t m_nFetchNext = 0;  // the entry the next new shape replaces
 
     int m_nReadErrno = 0;
     bool m_bCancelled = false, m_bLookedUp = false;

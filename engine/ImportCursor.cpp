@@ -9,14 +9,10 @@ CImportCursor::CImportCursor(FILE* pFile, std::size_t nBuffer) : m_pFile(pFile)
     m_buffer.resize(std::max<std::size_t>(nBuffer, 256) + PAD);
 }
 
-const unsigned char* CImportCursor::At(int64_t nPos, std::size_t nNeed, std::size_t& nAvail)
+const unsigned char* CImportCursor::AtRefilled(int64_t nPos, std::size_t nNeed, std::size_t& nAvail)
 {
-    const int64_t nHeldEnd = m_nBase + static_cast<int64_t>(m_nLen);
-    const bool bHeld = nPos >= m_nBase && nPos <= nHeldEnd;
-    if (!bHeld || (nHeldEnd - nPos < static_cast<int64_t>(nNeed) && nHeldEnd < m_nEnd)) {
-        if (m_nErrno != 0 || !Refill(nPos, nNeed))
-            return nullptr;
-    }
+    if (m_nErrno != 0 || !Refill(nPos, nNeed))
+        return nullptr;
     nAvail = static_cast<std::size_t>(m_nBase + static_cast<int64_t>(m_nLen) - nPos);
     return m_buffer.data() + (nPos - m_nBase);
 }

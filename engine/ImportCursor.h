@@ -16,7 +16,16 @@ public:
     // Makes up to nNeed bytes from nPos readable; returns a pointer to nPos's byte and sets
     // nAvail to the bytes readable from there (fewer than nNeed only where the file ends; at
     // least 64 more bytes after them may be read, whatever they hold). Null after a read error.
-    const unsigned char* At(int64_t nPos, std::size_t nNeed, std::size_t& nAvail);
+    const unsigned char* At(int64_t nPos, std::size_t nNeed, std::size_t& nAvail)
+    {
+        const int64_t nHeldEnd = m_nBase + static_cast<int64_t>(m_nLen);
+        if (nPos >= m_nBase && nPos <= nHeldEnd &&
+            (nHeldEnd - nPos >= static_cast<int64_t>(nNeed) || nHeldEnd >= m_nEnd)) {
+            nAvail = static_cast<std::size_t>(nHeldEnd - nPos);
+            return m_buffer.data() + (nPos - m_nBase);
+        }
+        return AtRefilled(nPos, nNeed, nAvail);
+    }
     // Keeps the bytes from nPos on when the next refills can.
     void Hold(int64_t nPos) { m_nHold = nPos; }
     // The errno of the first failed read, 0 while none failed.
@@ -27,6 +36,7 @@ public:
     static constexpr std::size_t PAD = 64;
 
 private:
+    const unsigned char* AtRefilled(int64_t nPos, std::size_t nNeed, std::size_t& nAvail);
     bool Refill(int64_t nPos, std::size_t nNeed);
 
     FILE* m_pFile;
