@@ -17,6 +17,8 @@ constexpr std::size_t WALK_BUFFER = 1 << 18;   // bytes a walk's cursor reads at
 constexpr std::size_t SPLIT_BUFFER = 1 << 20;  // the same for the split and its field texts
 constexpr std::size_t RENDER_BLOCK = 1 << 16;  // input bytes rendered per reserve
 constexpr std::size_t AHEAD_MAX = 1 << 10;     // record starts found ahead of the export, at most
+constexpr std::size_t RENDERED_MAX = 1 << 12;  // longest text kept for a field shown again
+constexpr std::size_t COUNT_PIECE = 1 << 16;   // bytes a count reads at a time
 constexpr std::size_t STEPS_MAX = 1 << 14;      // delimiters of a split walk kept, at most
 
 std::string Effective(const std::string& strDelim)
@@ -224,6 +226,53 @@ bool CGeneralExport::WalkPlain(CImportCursor& cursor, STOPS& stops, PLAIN& walk,
     return true;
 }
 
+bool CGeneralExport::CountStarts(CImportCursor& cursor, int64_t nFrom, int64_t& nStarts)
+{
+    if (m_strRecordDelim.size() != 1) {
+        PLAIN walk;
+        walk.nPos = nFrom;
+        STOPS stops;
+        if (!WalkPlain(cursor, stops, walk, INT64_MAX, false))
+            return false;
+        nStarts = walk.nStarts;
+        return true;
+    }
+    // A one-byte delimiter (never the double quote) ends a record wherever it stands outside
+    // quotes: counted 64 bytes at a time, the quote state carried as a prefix parity.
+    const unsigned char d = m_nRecordFirst;
+    uint64_t quoted = 0;  // all ones inside quotes
+    int64_t nCount = 0;
+    bool bEndsOnDelim = false;
+    for (int64_t nPos = nFrom;;) {
+        std::size_t nAvail = 0;
+        const unsigned char* p = cursor.At(nPos, COUNT_PIECE, nAvail);
+        if (!p) {
+            m_nReadErrno = cursor.GetErrno();
+            return false;
+        }
+        if (nAvail == 0)
+            break;
+        const std::size_t nTake = std::min(nAvail, COUNT_PIECE);
+        for (std::size_t i = 0; i < nTake; i += ByteScan::BLOCK) {
+            const std::size_t nBytes = std::min(ByteScan::BLOCK, nTake - i);
+            const uint64_t valid = nBytes < ByteScan::BLOCK ? (uint64_t{1} << nBytes) - 1 : ~uint64_t{0};
+            const uint64_t quotes = ByteScan::Mask64(p + i, '"') & valid;
+            const uint64_t delims = ByteScan::Mask64(p + i, d) & valid & ~(ByteScan::PrefixXor(quotes) ^ quoted);
+            nCount += std::popcount(delims);
+            if (std::popcount(quotes) % 2 != 0)
+                quoted = ~quoted;
+            if (delims)
+                bEndsOnDelim = 63 - std::countl_zero(delims) == static_cast<int>(nBytes) - 1;
+            else if (nBytes > 0)
+                bEndsOnDelim = false;
+        }
+        nPos += static_cast<int64_t>(nTake);
+    }
+    // A delimiter that ends the file starts no record.
+    nStarts = nCount - (bEndsOnDelim ? 1 : 0);
+    return true;
+}
+
 bool CGeneralExport::NextStart()
 {
     if (m_nAheadUsed < m_ahead.size()) {
@@ -268,12 +317,8 @@ bool CGeneralExport::CountAfter(int64_t nEnd, int64_t& nAfter)
             if (m_nStartsTotal < 0) {
                 if (!m_pCount)
                     m_pCount = std::make_unique<CImportCursor>(m_pImport, WALK_BUFFER);
-                PLAIN walk;
-                walk.nPos = nEnd;
-                STOPS stops;
-                if (!WalkPlain(*m_pCount, stops, walk, INT64_MAX, false))
+                if (!CountStarts(*m_pCount, nEnd, m_nStartsTotal))
                     return false;
-                m_nStartsTotal = walk.nStarts;
                 m_nStartsOrigin = m_starts.nStarts;
             }
             nAfter = 1 + m_nStartsTotal - (m_starts.nStarts - m_nStartsOrigin);
@@ -297,12 +342,8 @@ bool CGeneralExport::CountAfter(int64_t nEnd, int64_t& nAfter)
                                    [](const TAIL& a, const TAIL& b) { return a.nUsed < b.nUsed; });
     if (!tail.pCursor)
         tail.pCursor = std::make_unique<CImportCursor>(m_pImport, WALK_BUFFER);
-    PLAIN walk;
-    walk.nPos = nEnd;
-    tail.stops = STOPS{};
-    if (!WalkPlain(*tail.pCursor, tail.stops, walk, INT64_MAX, false))
+    if (!CountStarts(*tail.pCursor, nEnd, tail.nTotal))
         return false;
-    tail.nTotal = walk.nStarts;
     tail.walk = PLAIN{};
     tail.walk.nPos = nEnd;
     tail.nUsed = m_nTailUses;
@@ -543,6 +584,17 @@ bool CGeneralExport::WriteRange(const RANGE& range, bool bBlank)
 {
     if (range.nBegin >= range.nEnd)
         return true;
+    if (range.nBegin == m_rendered.nBegin && range.nEnd == m_rendered.nEnd) {
+        // Records on one line show the same field again: its text is copied.
+        if (!m_renderedText.empty()) {
+            char* pOut = m_writer.Reserve(m_renderedText.size() + 1);
+            *pOut = ' ';
+            pOut += bBlank ? 1 : 0;
+            std::memcpy(pOut, m_renderedText.data(), m_renderedText.size());
+            m_writer.Commit(pOut + m_renderedText.size());
+        }
+        return true;
+    }
     CImportCursor& cursor = *m_pSplit;
     const int64_t nLen = range.nEnd - range.nBegin;
     std::size_t nAvail = 0;
@@ -561,6 +613,10 @@ bool CGeneralExport::WriteRange(const RANGE& range, bool bBlank)
         char* pEnd = m_render.Render(pIn, pIn + nLen, bQuoted, pText);
         if (!m_render.TakeLetterSeen()) {
             m_writer.Commit(pEnd == pText ? pStart : pEnd);
+            if (pEnd - pText <= static_cast<std::ptrdiff_t>(RENDERED_MAX)) {
+                m_rendered = range;
+                m_renderedText.assign(pText, pEnd);
+            }
             return true;
         }
         m_writer.Commit(pStart);  // letters above 127 to keep: rendered once more, plainly

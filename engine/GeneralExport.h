@@ -108,6 +108,9 @@ private:
     void KeepStep(int64_t nBegin, bool bField);
     bool WalkPlain(CImportCursor& cursor, STOPS& stops, PLAIN& walk, int64_t nTarget, bool bStopAtStart);
     bool CountAfter(int64_t nEnd, int64_t& nAfter);
+    // The record starts a walk by the other-record rules from nFrom (outside quotes) passes
+    // to the file's end.
+    bool CountStarts(CImportCursor& cursor, int64_t nFrom, int64_t& nStarts);
     // Sets m_nNext to the next record start (-1: none): one found ahead, or the walk's next.
     bool NextStart();
     // Walks the walk for record starts on to nTarget (no further than AHEAD_MAX starts ahead),
@@ -178,6 +181,9 @@ private:
     };
     std::array<FETCHES, 2> m_fetchCache;
     std::size_t m_nFetchNext = 0;  // the entry the next new shape replaces
+
+    RANGE m_rendered;  // the last short field rendered, and its text
+    std::string m_renderedText;
 
     int m_nReadErrno = 0;
     bool m_bCancelled = false, m_bLookedUp = false;
