@@ -19,7 +19,7 @@ constexpr std::size_t RENDER_BLOCK = 1 << 16;  // input bytes rendered per reser
 constexpr std::size_t AHEAD_MAX = 1 << 10;     // record starts found ahead of the export, at most
 constexpr std::size_t RENDERED_MAX = 1 << 12;  // longest text kept for a field shown again
 constexpr std::size_t COUNT_PIECE = 1 << 16;   // bytes a count reads at a time
-constexpr std::size_t STEPS_MAX = 1 << 14;      // delimiters of a split walk kept, at most
+constexpr std::size_t STEPS_MAX = 1 << 11;      // delimiters of a split walk kept, at most
 
 std::string Effective(const std::string& strDelim)
 {

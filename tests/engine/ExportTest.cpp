@@ -271,6 +271,27 @@ TEST(ExportAgainstModel, PairsWhoseBoundsDependOnTheCurrentRecord)
     }
 }
 
+// A line of thousands of fields under one record's walk: later records step along that walk's
+// delimiters and the starts found ahead of them, beyond what either keeps.
+TEST(ExportAgainstModel, ThousandsOfRecordsOnOneWalk)
+{
+    struct LONG_LINE {
+        const char *pszField, *pszRecord, *pszDelim;
+    };
+    const LONG_LINE lines[] = {{"CR/LF", "LF", "\r\n"}, {"Tab", "Tab", "\t"}};
+    for (const LONG_LINE& line : lines) {
+        SETUP s;
+        s.fieldChoice = line.pszField;
+        s.recordChoice = line.pszRecord;
+        s.file = "h\n";
+        for (int f = 0; f < 2500; ++f)
+            s.file += std::string(f % 7 == 0 ? "&\"y\n\"" : "x") + line.pszDelim;
+        s.file += "w\nlast\r\nz\n";
+        s.maps = {{2, "Text"}, {13, "Date"}, {1, "To:Name"}};
+        ExpectSameAsModel(s);
+    }
+}
+
 TEST(ExportAgainstModel, RandomCancels)
 {
     std::mt19937 rng(7);
