@@ -116,12 +116,12 @@ private:
     // Walks the walk for record starts on to nTarget (no further than AHEAD_MAX starts ahead),
     // keeping the starts it passes for NextStart.
     bool StartsAhead(int64_t nTarget);
-    // Offset from nPos (whose bytes are at p, nAvail of them readable) of the first stop byte
-    // within n bytes: the double quote, or outside quotes the byte a or b; n when there is none.
     // Whether delim stands at nPos, whose bytes are at p with nAvail readable (read afresh
     // when too few); false on a read error.
     bool Matches(CImportCursor& cursor, const unsigned char* p, std::size_t nAvail, int64_t nPos,
                  const std::string& delim, bool& bMatch);
+    // Offset from nPos (whose bytes are at p, nAvail of them readable) of the first stop byte
+    // within n bytes: the double quote, or outside quotes the byte a or b; n when there is none.
     static std::size_t FindStop(STOPS& stops, const unsigned char* p, int64_t nPos, std::size_t n,
                                 std::size_t nAvail, bool bQuoted, unsigned char a, unsigned char b);
     int64_t BytesAtEnd() const;
@@ -159,7 +159,10 @@ private:
     // The last record split to its end, whose totals later records on its path share: the
     // next record lies on it when its split reached the next start outside quotes.
     TOTALS m_shared;
-    // The delimiters that walk found from the record start on, in order, so that a record on
+    bool m_bNextShares = false;
+    int64_t m_nSharedNext = -1;  // that next start
+    int64_t m_nSharedOffset = 0;  // fields the shared walk ended before it
+    // The delimiters the walks on one path found, from the current record's start on, in order, so that a record on
     // its path steps from one to the next instead of reading the bytes between them again.
     struct PATH_STEP {
         int64_t nBegin;  // where the delimiter starts
@@ -168,9 +171,6 @@ private:
     std::vector<PATH_STEP> m_path;
     std::size_t m_nPathAt = 0;  // the next step the split has not passed
     bool m_bPathFull = false;   // steps after the last kept one were left out
-    bool m_bNextShares = false;
-    int64_t m_nSharedNext = -1;  // that next start
-    int64_t m_nSharedOffset = 0;  // fields the shared walk ended before it
 
     std::vector<int64_t> m_needed;  // field numbers a fetch may read, ascending, once each
     // Fetches of the last two record shapes: records on one line often alternate between two.
