@@ -41,13 +41,6 @@ void CDocumentWriter::RawFlushing(std::string_view bytes)
     m_nUsed += bytes.size();
 }
 
-char* CDocumentWriter::Reserve(std::size_t n)
-{
-    if (m_nUsed + n > m_buffer.size())
-        HandOver();
-    return m_buffer.data() + m_nUsed;
-}
-
 bool CDocumentWriter::Flush()
 {
     HandOver();

@@ -45,7 +45,12 @@ public:
     }
     // Room for at least n bytes in the buffer (capacity > 0 and n <= capacity); Commit(p)
     // then takes the bytes written up to p.
-    char* Reserve(std::size_t n);
+    char* Reserve(std::size_t n)
+    {
+        if (m_nUsed + n > m_buffer.size())
+            HandOver();
+        return m_buffer.data() + m_nUsed;
+    }
     void Commit(char* pEnd) { m_nUsed = static_cast<std::size_t>(pEnd - m_buffer.data()); }
 
     // Hands the buffer to the stream and waits until every byte given is written; false once

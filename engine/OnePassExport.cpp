@@ -56,6 +56,13 @@ COnePassExport::COnePassExport(FILE* pImport, const std::string& strFieldDelim,
         }
         m_groupSlots.push_back(std::move(slots));
     }
+    // What stands before each group's fields, the end of the one before it included, and
+    // after the last group; each written in one piece.
+    for (std::size_t g = 0; g < plan.m_groups.size(); ++g)
+        m_joints.push_back(std::string(g == 0 ? CDocumentWriter::BODY_START : CDocumentWriter::GROUP_END) +
+                           plan.m_groups[g].strHead);
+    m_joints.push_back(std::string(plan.m_groups.empty() ? CDocumentWriter::BODY_START : CDocumentWriter::GROUP_END) +
+                       std::string(CDocumentWriter::BODY_END));
 }
 
 std::string COnePassExport::Effective(const std::string& strDelim)
@@ -225,13 +232,11 @@ bool COnePassExport::EmitRecord(const CPreviewTrail::SHAPE& shape)
 {
     const int64_t k = ++m_nRecord;
     m_nLastStart = m_nRecordStart;
-    m_writer.BodyStart();
     const std::size_t nGroups = WriteGroups();
     NoteLoss();
     m_trail.Record(k, shape, nGroups);
     if (m_bCancelled)
         return false;
-    m_writer.BodyEnd();
     m_window.m_nCurRecord = k;
     if (m_bShowsProgress && (k >= m_nRecordCount || m_progressPacer.Due()))
         m_window.ReportProgress(k, ProgressText(k));
@@ -258,25 +263,33 @@ std::size_t COnePassExport::WriteGroups()
 {
     std::size_t nTurn = 0;
     auto cancelled = [&](std::size_t nUpTo) {
+        if (nUpTo > nTurn && m_turnPacer.SkipNotDue(static_cast<int64_t>(nUpTo - nTurn)))
+            nTurn = nUpTo;
         for (; nTurn < nUpTo; ++nTurn)
             if (m_turnPacer.Due() && m_window.UserInterfaceTurn())
                 return m_bCancelled = true;
         return false;
     };
+    // A cancelled record ends after the last group it began.
+    auto cut = [&](std::size_t g) {
+        m_writer.Raw(g == 0 ? CDocumentWriter::BODY_START : CDocumentWriter::GROUP_END);
+        return g;
+    };
     for (std::size_t g = 0; g < m_plan.m_groups.size(); ++g) {
         const CExportPlan::GROUP& group = m_plan.m_groups[g];
         if (cancelled(group.nMapping + 1))
-            return g;
+            return cut(g);
         m_bLookedUp = true;
-        m_writer.Raw(group.strHead);
+        m_writer.Raw(m_joints[g]);
         for (std::size_t f = 0; f < group.fields.size(); ++f) {
             const int nSlot = m_groupSlots[g][f];
             if (nSlot >= 0 && static_cast<std::size_t>(nSlot) < m_nNextSlot)
                 WriteField(m_slots[nSlot], f > 0);
         }
-        m_writer.GroupEnd();
     }
-    cancelled(m_plan.m_nMappings);
+    if (cancelled(m_plan.m_nMappings))
+        return cut(m_plan.m_groups.size());
+    m_writer.Raw(m_joints.back());
     return m_plan.m_groups.size();
 }
 

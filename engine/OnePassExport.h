@@ -59,7 +59,8 @@ private:
     // Field nField spans [nStart, nEnd): kept when it is the next needed one.
     void NoteField(int64_t nField, int64_t nStart, int64_t nEnd);
     bool EmitRecord(const CPreviewTrail::SHAPE& shape);
-    std::size_t WriteGroups();  // groups written before a cancel, or all
+    // The record's body; returns the groups written before a cancel, or all.
+    std::size_t WriteGroups();
     const std::string& ProgressText(int64_t k);
     bool IsEmptyText(const RANGE& range);
     // Writes a field's text, after one blank when bBlank; an empty text writes nothing.
@@ -100,5 +101,6 @@ private:
     std::vector<int64_t> m_needed;  // mapped field numbers above 0, ascending, once each
     std::vector<RANGE> m_slots;     // their ranges in the record being read
     std::vector<std::vector<int>> m_groupSlots;  // per group, per field: index into m_needed or -1
+    std::vector<std::string> m_joints;  // before each group, and after the last
     bool m_bFailed = false, m_bCancelled = false, m_bLookedUp = false;
 };
