@@ -333,14 +333,15 @@ int CDelimitedConverter::Export()
 int CDelimitedConverter::RunExport(FILE* pOut)
 {
     const CExportPlan plan(m_window.m_mapList);
-    CDocumentWriter writer(pOut, OUTPUT_BUFFER);
+    CDocumentWriter writer(pOut, OUTPUT_BUFFER, true);
     CPreviewTrail trail(m_window, plan);
     m_notices = IMPORT_NOTICES{};
     const int nResult = IsOnePass() ? RunOnePass(plan, writer, trail) : RunGeneral(plan, writer, trail);
     if (!IsOnePass() && m_lastScan.bOpenQuote)
         m_notices.nOpenQuoteRecord = m_window.m_nRecordCount;
-    // A count left open by the opening refresh is taken now where the run did not settle it.
-    if (m_window.m_nRecordCount == CRecordScanner::UNCOUNTED)
+    // A count left open by the opening refresh is taken now where the run did not settle it
+    // and the window shows it.
+    if (m_window.m_nRecordCount == CRecordScanner::UNCOUNTED && m_window.KeepsPreview())
         CountRecords();
     if (nResult == EXPORT_FAILED && m_strLastError.empty())
         m_strLastError = m_run.strFault;
@@ -364,8 +365,11 @@ int CDelimitedConverter::RunOnePass(const CExportPlan& plan, CDocumentWriter& wr
     m_notices = result.notices;
     if (ReadFailed(result.nReadErrno, result.bShort, result.nBytesAtEnd))
         return EXPORT_FAILED;
-    if (result.nResult == EXPORT_OK)
+    if (result.nResult == EXPORT_OK) {
         trail.Close(result.nRecords, result.nLastStart);
+        if (m_window.m_nRecordCount == CRecordScanner::UNCOUNTED)
+            m_window.m_nRecordCount = result.nRecords;  // the run read every record
+    }
     return EndPass(result.nResult, pass.LookedUp(), trail);
 }
 

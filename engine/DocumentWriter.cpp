@@ -3,9 +3,13 @@
 #include <cerrno>
 #include <cstring>
 
-CDocumentWriter::CDocumentWriter(FILE* pOut, std::size_t nBuffer) : m_pOut(pOut)
+#include "BackgroundWrite.h"
+
+CDocumentWriter::CDocumentWriter(FILE* pOut, std::size_t nBuffer, bool bBackground) : m_pOut(pOut)
 {
     m_buffer.resize(nBuffer);
+    if (bBackground && nBuffer > 0)
+        m_pBackground = std::make_unique<CBackgroundWrite>(pOut);
 }
 
 CDocumentWriter::~CDocumentWriter() { Flush(); }
@@ -28,7 +32,7 @@ void CDocumentWriter::Text(std::string_view text)
 
 void CDocumentWriter::RawFlushing(std::string_view bytes)
 {
-    Flush();
+    HandOver();
     if (bytes.size() >= m_buffer.size()) {
         Write(bytes.data(), bytes.size());
         return;
@@ -40,20 +44,31 @@ void CDocumentWriter::RawFlushing(std::string_view bytes)
 char* CDocumentWriter::Reserve(std::size_t n)
 {
     if (m_nUsed + n > m_buffer.size())
-        Flush();
+        HandOver();
     return m_buffer.data() + m_nUsed;
 }
 
 bool CDocumentWriter::Flush()
 {
-    if (m_nUsed > 0)
+    HandOver();
+    if (m_pBackground && m_nErrno == 0)
+        m_nErrno = m_pBackground->Wait();
+    return m_nErrno == 0;
+}
+
+void CDocumentWriter::HandOver()
+{
+    if (m_pBackground && m_nErrno == 0)
+        m_nErrno = m_pBackground->Start(m_buffer, m_nUsed);
+    else
         Write(m_buffer.data(), m_nUsed);
     m_nUsed = 0;
-    return m_nErrno == 0;
 }
 
 void CDocumentWriter::Write(const char* p, std::size_t n)
 {
+    if (m_pBackground && m_nErrno == 0)
+        m_nErrno = m_pBackground->Wait();  // the stream is the caller's again
     if (m_nErrno != 0 || n == 0)
         return;
     errno = 0;

@@ -3,16 +3,22 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
+class CBackgroundWrite;
+
 // Writes the pieces of the import document to a C stream and stores every LF byte as CR LF.
 // Bytes gather in a buffer of the given capacity (0: each piece goes straight to the stream).
+// With bBackground, a full buffer is written by a second thread while the next one fills, and
+// the stream is touched only by that thread until Flush returns.
 // The stream stays owned by the caller. The first failed write is remembered (its errno);
-// everything after it is dropped, so a failed document is never reported as written.
+// everything after it is dropped, so a failed document is never reported as written. A write
+// that fails in the background shows in Failed() from the next hand-over, and always in Flush().
 class CDocumentWriter {
 public:
-    explicit CDocumentWriter(FILE* pOut, std::size_t nBuffer = 0);
+    explicit CDocumentWriter(FILE* pOut, std::size_t nBuffer = 0, bool bBackground = false);
     ~CDocumentWriter();  // hands over what is still buffered; a failure there is only kept
 
     CDocumentWriter(const CDocumentWriter&) = delete;
@@ -42,7 +48,8 @@ public:
     char* Reserve(std::size_t n);
     void Commit(char* pEnd) { m_nUsed = static_cast<std::size_t>(pEnd - m_buffer.data()); }
 
-    // Hands the buffer to the stream; false once any write has failed.
+    // Hands the buffer to the stream and waits until every byte given is written; false once
+    // any write has failed.
     bool Flush();
     bool Failed() const { return m_nErrno != 0; }
     int GetErrno() const { return m_nErrno; }
@@ -60,10 +67,12 @@ public:
 
 private:
     void RawFlushing(std::string_view bytes);
+    void HandOver();  // starts writing the buffer and goes on with an empty one
     void Write(const char* p, std::size_t n);
 
     FILE* m_pOut;
     std::string m_buffer;
     std::size_t m_nUsed = 0;
     int m_nErrno = 0;
+    std::unique_ptr<CBackgroundWrite> m_pBackground;  // null: written in the caller's thread
 };
