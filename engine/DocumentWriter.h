@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-class CBackgroundWrite;
+class CBackgroundTask;
 
 // Writes the pieces of the import document to a C stream and stores every LF byte as CR LF.
 // Bytes gather in a buffer of the given capacity (0: each piece goes straight to the stream).
@@ -73,11 +73,16 @@ public:
 private:
     void RawFlushing(std::string_view bytes);
     void HandOver();  // starts writing the buffer and goes on with an empty one
+    void WaitForWrite();  // the stream is the caller's again, and any failure is kept
     void Write(const char* p, std::size_t n);
 
     FILE* m_pOut;
     std::string m_buffer;
     std::size_t m_nUsed = 0;
     int m_nErrno = 0;
-    std::unique_ptr<CBackgroundWrite> m_pBackground;  // null: written in the caller's thread
+    // With a background: the buffer being written there, and that write's errno.
+    std::string m_writing;
+    int m_nWriteErrno = 0;
+    std::unique_ptr<CBackgroundTask> m_pBackground;  // null: written in the caller's thread; last,
+                                                     // so it ends before what its jobs touch
 };
