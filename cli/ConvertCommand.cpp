@@ -121,6 +121,7 @@ int CConvertCommand::Run()
     }
 
     CPlainWindow window;
+    window.m_bKeepsPreview = false;  // nothing shows the window once the document is written
     m_import.ApplyTo(window, source);
     CDelimitedConverter& converter = *window.m_pConverter;
     if (bOutputGiven)

@@ -9,35 +9,18 @@
 #include <cstring>
 #include <cstdio>
 #include <limits>
+#include <string_view>
 
 #include "CatalogueName.h"
 #include "Commands.h"
+#include "DelimiterChoices.h"
 #include "DelimiterDetector.h"
 #include "ImportSource.h"
 #include "PlainWindow.h"
 
 namespace {
 
-// A name a user may give a delimiter: the window's choice it stands for, or a literal text.
-struct DELIM_NAME {
-    const char* pszName;     // compared without regard to case
-    const char* pszChoice;   // the choice list's text
-    const char* pszLiteral;  // for "Other": the delimiter itself
-};
-
-const DELIM_NAME g_fieldNames[] = {
-    {"comma", "Comma", ""},       {"semi-colon", "Semi-Colon", ""}, {"semicolon", "Semi-Colon", ""},
-    {"crlf", "CR/LF", ""},        {"cr/lf", "CR/LF", ""},           {"tab", "Tab", ""},
-    {"other", "Other", nullptr},  {"none", "", ""},                 {"", "", ""},
-    {"lf", "Other", "\n"},        {"page break", "Other", "\f"},    {"pagebreak", "Other", "\f"},
-};
-
-const DELIM_NAME g_recordNames[] = {
-    {"crlf", "CR/LF", ""},        {"cr/lf", "CR/LF", ""},           {"lf", "LF", ""},
-    {"page break", "Page Break", ""}, {"pagebreak", "Page Break", ""}, {"semi-colon", "Semi-Colon", ""},
-    {"semicolon", "Semi-Colon", ""}, {"tab", "Tab", ""},            {"other", "Other", nullptr},
-    {"none", "", ""},             {"", "", ""},                     {"comma", "Other", ","},
-};
+constexpr std::size_t HELP_WIDTH = 56;  // the longest line of an option's description
 
 std::string Lower(std::string strText)
 {
@@ -80,11 +63,37 @@ std::string HeadingText(const std::string& strData)
 // The option's name of a choice text: "Semi-Colon" is "semicolon".
 std::string OptionName(const std::string& strChoice)
 {
-    std::string strName;
-    for (const char c : Lower(strChoice))
-        if (c != '-' && c != '/')
-            strName += c;
-    return strName;
+    const CDelimiterChoices::CHOICE* pChoice = CDelimiterChoices::FindText(strChoice);
+    return pChoice ? pChoice->names[0] : Lower(strChoice);
+}
+
+// The words of a text in lines of at most nWidth (a longer word stands alone on its line).
+std::string Wrapped(const std::string& strText, std::size_t nWidth)
+{
+    std::string strLines;
+    std::size_t nLine = 0;
+    for (std::size_t nStart = 0; nStart < strText.size();) {
+        const std::size_t nEnd = std::min(strText.find(' ', nStart), strText.size());
+        const std::size_t nWord = nEnd - nStart;
+        if (nLine > 0) {
+            const bool bBreak = nLine + 1 + nWord > nWidth;
+            strLines += bBreak ? '\n' : ' ';
+            nLine = bBreak ? 0 : nLine + 1;
+        }
+        strLines.append(strText, nStart, nWord);
+        nLine += nWord;
+        nStart = nEnd + 1;
+    }
+    return strLines;
+}
+
+// The help of --field-delim or --record-delim: the names of the delimiters, then strRest.
+std::string DelimiterHelp(bool bField, const std::string& strRest)
+{
+    std::string strText = bField ? "the field delimiter:" : "the record delimiter:";
+    for (const std::string& strName : CDelimiterChoices::ShownNames(bField))
+        strText += " " + strName + ",";
+    return Wrapped(strText + " " + strRest, HELP_WIDTH);
 }
 
 using FieldNumber = decltype(CFieldMap::m_nField);
@@ -98,14 +107,12 @@ void CImportOptions::Declare(CLI::App& command)
         ->required()
         ->type_name("");
     command.add_option("--field-delim", m_field.strValue,
-                       "the field delimiter: comma, semicolon, tab, crlf, lf,\n"
-                       "none, or 1 to 4 bytes as typed (| or ::), with the\n"
-                       "escapes \\t \\n \\r \\f \\\\; default: guessed from the file")
+                       DelimiterHelp(true, "or 1 to 4 bytes as typed (| or ::), with the escapes "
+                                           "\\t \\n \\r \\f \\\\; default: guessed from the file"))
         ->type_name("DELIM");
     command.add_option("--record-delim", m_record.strValue,
-                       "the record delimiter: crlf, lf, pagebreak, semicolon,\n"
-                       "tab, comma, none, or 1 to 4 bytes as for --field-delim;\n"
-                       "default: the line end the file uses")
+                       DelimiterHelp(false, "or 1 to 4 bytes as for --field-delim; default: the line "
+                                            "end the file uses"))
         ->type_name("DELIM");
     command.add_option("--field-other", m_strFieldOther,
                                        "a field delimiter of 1 to 4 bytes taken exactly,\n"
@@ -165,17 +172,19 @@ bool CImportOptions::CheckDelimiter(DELIMITER& delim, bool bField, std::string& 
     if (!delim.bGiven)
         return true;  // taken from the file
     if (m_pCommand->count(strOption) == 0) {
-        delim.strChoice = "Other";  // --field-other alone
+        delim.strChoice = CDelimiterChoices::OTHER;  // --field-other alone
         delim.strOther = strOther;
         return true;
     }
-    const std::string strName = Lower(delim.strValue);
-    const DELIM_NAME* pBegin = bField ? std::begin(g_fieldNames) : std::begin(g_recordNames);
-    const DELIM_NAME* pEnd = bField ? std::end(g_fieldNames) : std::end(g_recordNames);
-    const DELIM_NAME* pName = std::find_if(pBegin, pEnd, [&](const DELIM_NAME& n) { return strName == n.pszName; });
-    if (pName != pEnd) {
-        delim.strChoice = pName->pszChoice;
-        delim.strOther = pName->pszLiteral ? pName->pszLiteral : strOther;
+    if (const CDelimiterChoices::CHOICE* pChoice = CDelimiterChoices::FindName(delim.strValue)) {
+        const bool bOther = std::string_view(pChoice->pszText) == CDelimiterChoices::OTHER;
+        if (CDelimiterChoices::IsChoiceOf(*pChoice, bField)) {
+            delim.strChoice = pChoice->pszText;
+            delim.strOther = bOther ? strOther : "";
+        } else {  // a delimiter the list does not offer, given as its "Other" text
+            delim.strChoice = CDelimiterChoices::OTHER;
+            delim.strOther = CDelimiterChoices::Delimiter(*pChoice);
+        }
         return true;
     }
     std::string strBytes;
@@ -189,7 +198,7 @@ bool CImportOptions::CheckDelimiter(DELIMITER& delim, bool bField, std::string& 
                    Quoted(delim.strValue);
         return false;
     }
-    delim.strChoice = "Other";
+    delim.strChoice = CDelimiterChoices::OTHER;
     delim.strOther = strBytes;
     return true;
 }

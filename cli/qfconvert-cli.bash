@@ -27,8 +27,15 @@ _qfconvert_cli()
     local -a replies=()
     local IFS=$'\n'
     case $prev in
-        --field-delim) replies=($(compgen -W $'comma\nsemicolon\ntab\ncrlf\nlf\npagebreak\nnone' -- "$cur")) ;;
-        --record-delim) replies=($(compgen -W $'crlf\nlf\npagebreak\nsemicolon\ntab\ncomma\nnone' -- "$cur")) ;;
+        --field-delim|--record-delim)
+            # The names the program's help gives: "--field-delim DELIM  the field delimiter: comma, ..., none, or ..."
+            local names
+            names=$("${COMP_WORDS[0]}" convert --help 2>/dev/null | tr -s ' \n' '  ')
+            [[ $names == *" $prev DELIM "* ]] || names=""
+            names=${names#*" $prev DELIM "*": "}
+            names=${names%%", or "*}
+            replies=($(compgen -W "${names//", "/$'\n'}" -- "$cur"))
+            ;;
         --field-other|--record-other|--record|--first) return ;;
         --output) replies=($(compgen -f -- "$cur")) ;;
         --map)

@@ -43,6 +43,8 @@ public:
     virtual void ReportProgress(int64_t nPos, const std::string& strText) = 0;
     // Whether the progress reports are shown at all; a window that shows none may get none.
     virtual bool ShowsProgress() const { return true; }
+    // Whether the preview is shown after an export; one that is not may be left as it was.
+    virtual bool KeepsPreview() const { return true; }
 
     // Gives the user interface a turn; returns true when it met a cancel request.
     virtual bool UserInterfaceTurn() = 0;

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "ConvertWindow.h"
+#include "DelimiterChoices.h"
 #include "DocumentWriter.h"
 #include "ExportPlan.h"
 #include "FieldType.h"
@@ -26,32 +27,6 @@
 #include "RecordScanner.h"
 
 namespace {
-
-// The delimiter that a choice text selects; null when the choice leaves the delimiter as it was.
-// An empty text selects nothing for the field and is not listed for the record (unchanged).
-struct DELIM_CHOICE {
-    const char* pszChoice;
-    const char* pszField;   // null: unchanged
-    const char* pszRecord;  // null: unchanged
-};
-
-const DELIM_CHOICE g_delimChoices[] = {
-    {"Comma", ",", nullptr},
-    {"Semi-Colon", ";", ";"},
-    {"CR/LF", "\r\n", "\r\n"},
-    {"LF", nullptr, "\n"},
-    {"Tab", "\t", "\t"},
-    {"Page Break", nullptr, "\f"},
-    {"", "", nullptr},
-};
-
-const DELIM_CHOICE* FindChoice(const std::string& strChoice)
-{
-    for (const DELIM_CHOICE& choice : g_delimChoices)
-        if (strChoice == choice.pszChoice)
-            return &choice;
-    return nullptr;
-}
 
 // Copies at most MAX_DELIMITER bytes of text, up to its first NUL, into a delimiter.
 void SetDelimiter(char (&szDelim)[MAX_DELIMITER + 1], std::string_view text)
@@ -115,27 +90,27 @@ void CDelimitedConverter::UpdateDelimiters()
     if (m_run.bActive)
         return;
     const std::string strField = m_window.GetFieldDelimText();
-    if (strField == "Other")
+    if (strField == CDelimiterChoices::OTHER)
         SetDelimiter(m_szFieldDelim, m_window.GetFieldDelimOtherText());
-    else if (const DELIM_CHOICE* pChoice = FindChoice(strField); pChoice && pChoice->pszField)
-        SetDelimiter(m_szFieldDelim, pChoice->pszField);
+    else if (const char* pszField = CDelimiterChoices::Bytes(strField, true))
+        SetDelimiter(m_szFieldDelim, pszField);
 
     const std::string strRecord = m_window.GetRecordDelimText();
-    if (strRecord == "Other")
+    if (strRecord == CDelimiterChoices::OTHER)
         SetDelimiter(m_szRecordDelim, m_window.GetRecordDelimOtherText());
-    else if (const DELIM_CHOICE* pChoice = FindChoice(strRecord); pChoice && pChoice->pszRecord)
-        SetDelimiter(m_szRecordDelim, pChoice->pszRecord);
+    else if (const char* pszRecord = CDelimiterChoices::Bytes(strRecord, false))
+        SetDelimiter(m_szRecordDelim, pszRecord);
 }
 
 int CDelimitedConverter::EnableFieldDelimOther(const std::string& strChoice)
 {
-    m_window.EnableFieldDelimOther(strChoice == "Other");
+    m_window.EnableFieldDelimOther(strChoice == CDelimiterChoices::OTHER);
     return 1;
 }
 
 int CDelimitedConverter::EnableRecordDelimOther(const std::string& strChoice)
 {
-    m_window.EnableRecordDelimOther(strChoice == "Other");
+    m_window.EnableRecordDelimOther(strChoice == CDelimiterChoices::OTHER);
     return 1;
 }
 
@@ -358,14 +333,15 @@ int CDelimitedConverter::Export()
 int CDelimitedConverter::RunExport(FILE* pOut)
 {
     const CExportPlan plan(m_window.m_mapList);
-    CDocumentWriter writer(pOut, OUTPUT_BUFFER);
+    CDocumentWriter writer(pOut, OUTPUT_BUFFER, true);
     CPreviewTrail trail(m_window, plan);
     m_notices = IMPORT_NOTICES{};
     const int nResult = IsOnePass() ? RunOnePass(plan, writer, trail) : RunGeneral(plan, writer, trail);
     if (!IsOnePass() && m_lastScan.bOpenQuote)
         m_notices.nOpenQuoteRecord = m_window.m_nRecordCount;
-    // A count left open by the opening refresh is taken now where the run did not settle it.
-    if (m_window.m_nRecordCount == CRecordScanner::UNCOUNTED)
+    // A count left open by the opening refresh is taken now where the run did not settle it
+    // and the window shows it.
+    if (m_window.m_nRecordCount == CRecordScanner::UNCOUNTED && m_window.KeepsPreview())
         CountRecords();
     if (nResult == EXPORT_FAILED && m_strLastError.empty())
         m_strLastError = m_run.strFault;
@@ -389,8 +365,11 @@ int CDelimitedConverter::RunOnePass(const CExportPlan& plan, CDocumentWriter& wr
     m_notices = result.notices;
     if (ReadFailed(result.nReadErrno, result.bShort, result.nBytesAtEnd))
         return EXPORT_FAILED;
-    if (result.nResult == EXPORT_OK)
+    if (result.nResult == EXPORT_OK) {
         trail.Close(result.nRecords, result.nLastStart);
+        if (m_window.m_nRecordCount == CRecordScanner::UNCOUNTED)
+            m_window.m_nRecordCount = result.nRecords;  // the run read every record
+    }
     return EndPass(result.nResult, pass.LookedUp(), trail);
 }
 

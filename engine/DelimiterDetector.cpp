@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <string_view>
 #include <vector>
+
+#include "DelimiterChoices.h"
 
 namespace {
 
@@ -12,7 +15,32 @@ struct CANDIDATE {
     char cDelim;
 };
 
-constexpr std::array<CANDIDATE, 3> CANDIDATES = {{{"Comma", ','}, {"Semi-Colon", ';'}, {"Tab", '\t'}}};
+// The field list's choices of one byte, in the table's order: a tie goes to the first.
+constexpr bool IsCandidate(const CDelimiterChoices::CHOICE& choice)
+{
+    return choice.nFieldItem != 0 && choice.pszField && std::string_view(choice.pszField).size() == 1;
+}
+
+constexpr std::size_t CANDIDATE_COUNT =
+    std::count_if(CDelimiterChoices::CHOICES.begin(), CDelimiterChoices::CHOICES.end(), IsCandidate);
+
+constexpr std::array<CANDIDATE, CANDIDATE_COUNT> CANDIDATES = [] {
+    std::array<CANDIDATE, CANDIDATE_COUNT> candidates{};
+    std::size_t n = 0;
+    for (const CDelimiterChoices::CHOICE& choice : CDelimiterChoices::CHOICES)
+        if (IsCandidate(choice))
+            candidates[n++] = {choice.pszText, choice.pszField[0]};
+    return candidates;
+}();
+
+// The record list's choice that selects the line end.
+const char* RecordChoice(std::string_view lineEnd)
+{
+    for (const CDelimiterChoices::CHOICE& choice : CDelimiterChoices::CHOICES)
+        if (choice.nRecordItem != 0 && choice.pszRecord && lineEnd == choice.pszRecord)
+            return choice.pszText;
+    return "";
+}
 
 // One line's count of each candidate outside quotes.
 using LINE_COUNTS = std::array<int, CANDIDATES.size()>;
@@ -75,7 +103,7 @@ CDelimiterDetector::RESULT CDelimiterDetector::FromBytes(const char* pData, std:
 
     RESULT result;
     result.bRecordFound = nCrLf + nLf > 0;
-    result.strRecordChoice = nLf > nCrLf ? "LF" : "CR/LF";
+    result.strRecordChoice = RecordChoice(nLf > nCrLf ? "\n" : "\r\n");
     result.strFieldChoice = CANDIDATES[0].pszChoice;
     SCORE best;
     for (std::size_t k = 0; k < CANDIDATES.size(); ++k) {

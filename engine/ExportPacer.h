@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 
 // Says when a paced event (a user-interface turn, a progress report) is due: every time with
 // a zero interval, else at most once per interval. The clock is read only every 64th ask, so
@@ -21,6 +22,16 @@ public:
             return false;
         m_bStarted = true;
         m_last = now;
+        return true;
+    }
+
+    // Takes n asks at once when none of them can be due (the clock is not read for any of
+    // them); false, with nothing taken, when one might be.
+    bool SkipNotDue(int64_t n)
+    {
+        if (m_interval.count() == 0 || m_nCountdown <= n)
+            return false;
+        m_nCountdown -= static_cast<int>(n);
         return true;
     }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "BackgroundTask.h"
 #include "ExportPacer.h"
 #include "FieldRender.h"
 #include "ImportNotices.h"
@@ -56,10 +57,12 @@ private:
     };
 
     bool Refill();
+    void ReadAhead();  // starts reading the next bytes into m_ahead
     // Field nField spans [nStart, nEnd): kept when it is the next needed one.
     void NoteField(int64_t nField, int64_t nStart, int64_t nEnd);
     bool EmitRecord(const CPreviewTrail::SHAPE& shape);
-    std::size_t WriteGroups();  // groups written before a cancel, or all
+    // The record's body; returns the groups written before a cancel, or all.
+    std::size_t WriteGroups();
     const std::string& ProgressText(int64_t k);
     bool IsEmptyText(const RANGE& range);
     // Writes a field's text, after one blank when bBlank; an empty text writes nothing.
@@ -80,8 +83,13 @@ private:
     const bool m_bShowsProgress;
     std::string m_strProgress, m_strCountSuffix;
 
-    // The read buffer holds file bytes [m_nBase, m_nBase + m_nLen).
+    // The held bytes, file bytes [m_nBase, m_nBase + m_nLen), start at m_pHeld in m_buffer.
     std::vector<char> m_buffer;
+    const char* m_pHeld = nullptr;
+    // The next bytes are read into m_ahead while the held ones are scanned.
+    std::vector<char> m_ahead;
+    std::size_t m_nAheadRead = 0;
+    int m_nAheadErrno = 0;
     std::vector<char> m_spill;  // bytes read back for a record that left the buffer
     int64_t m_nBase = 0;
     std::size_t m_nLen = 0;
@@ -100,5 +108,7 @@ private:
     std::vector<int64_t> m_needed;  // mapped field numbers above 0, ascending, once each
     std::vector<RANGE> m_slots;     // their ranges in the record being read
     std::vector<std::vector<int>> m_groupSlots;  // per group, per field: index into m_needed or -1
+    std::vector<std::string> m_joints;  // before each group, and after the last
     bool m_bFailed = false, m_bCancelled = false, m_bLookedUp = false;
+    CBackgroundTask m_readAhead;  // last: ends before what its read touches
 };

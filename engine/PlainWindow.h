@@ -29,6 +29,7 @@ public:
     void EnableImportControls(bool bEnable) override;
     void ReportProgress(int64_t nPos, const std::string& strText) override;
     bool ShowsProgress() const override { return static_cast<bool>(m_onProgress); }
+    bool KeepsPreview() const override { return m_bKeepsPreview; }
     bool UserInterfaceTurn() override;
     void ShowMessage(const std::string& strText) override { m_messages.push_back(strText); }
 
@@ -43,6 +44,7 @@ public:
     bool m_bFieldOtherEnabled = false;
     bool m_bRecordOtherEnabled = false;
     bool m_bImportControlsEnabled = false;
+    bool m_bKeepsPreview = true;  // false: an export leaves the preview as it was
 
     std::function<void(int64_t, const std::string&)> m_onProgress;  // optional
     std::function<bool()> m_onTurn;                              // optional; true = cancel

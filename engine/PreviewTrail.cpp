@@ -8,7 +8,8 @@
 #include "ExportPlan.h"
 
 CPreviewTrail::CPreviewTrail(const CConvertWindow& window, const CExportPlan& plan)
-    : m_plan(plan), m_list(window.m_mapList), m_nRecordCount(window.m_nRecordCount)
+    : m_plan(plan), m_list(window.m_mapList), m_bFollows(window.KeepsPreview()),
+      m_nRecordCount(window.m_nRecordCount)
 {
     for (int r = 0; r < PREVIEW_ROWS; ++r) {
         m_state.rows[r].nLabel = std::strtoll(window.m_grid.m_rows[r].strNumber.c_str(), nullptr, 10);
@@ -20,13 +21,10 @@ CPreviewTrail::CPreviewTrail(const CConvertWindow& window, const CExportPlan& pl
     m_state.nScrollPos = window.m_grid.m_nScrollPos;
 }
 
-void CPreviewTrail::Record(int64_t k, const SHAPE& shape, std::size_t nGroups)
-{
-    Record(k, shape, nGroups, {k, k, false, m_nRecordCount, m_nRecordCount});
-}
-
 void CPreviewTrail::Record(int64_t k, const SHAPE& shape, std::size_t nGroups, const SCAN& scan)
 {
+    if (!m_bFollows)
+        return;
     // Only plain scans of the next record with an unchanged count repeat themselves.
     const bool bWhole = nGroups == m_plan.m_groups.size() && !scan.bRescan &&
                         scan.nScanCur == scan.nCur && scan.nCountBefore == scan.nCountAfter;
@@ -143,6 +141,8 @@ void CPreviewTrail::ShowMappings()
 
 void CPreviewTrail::Apply(CConvertWindow& window, CDelimitedConverter& converter) const
 {
+    if (!m_bFollows)
+        return;
     STATE before = m_state;
     STEP last = {OP::SCAN, m_lastScan.nCur + 1, 1, m_lastScan.nCountAfter};
     if (!m_bClosed) {

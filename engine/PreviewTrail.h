@@ -17,6 +17,7 @@ class CExportPlan;
 // leave behind. At the end it puts that state into the window and runs the last scan or
 // refresh for real, so the window ends exactly as after the step-by-step run.
 // Valid while the record shapes it is given are those of the file the window's scan reads.
+// For a window that keeps no preview after an export it follows nothing and changes nothing.
 class CPreviewTrail {
 public:
     // What the scan of a record depends on, beyond the counters.
@@ -40,7 +41,11 @@ public:
     };
 
     // Record k (from 1) was written up to, not including, group nGroups of the plan.
-    void Record(int64_t k, const SHAPE& shape, std::size_t nGroups);
+    void Record(int64_t k, const SHAPE& shape, std::size_t nGroups)
+    {
+        if (m_bFollows)
+            Record(k, shape, nGroups, {k, k, false, m_nRecordCount, m_nRecordCount});
+    }
     // The same with the scan's own course; the plain form stands for {k, k, false, N, N}.
     void Record(int64_t k, const SHAPE& shape, std::size_t nGroups, const SCAN& scan);
     // The run went past its last record: the closing scan of the record after it. nCount
@@ -85,6 +90,7 @@ private:
 
     const CExportPlan& m_plan;
     const CMapList& m_list;
+    bool m_bFollows;
     STATE m_state;
     STATE m_before;              // the state before m_last, kept only while m_bTrackBefore
     bool m_bTrackBefore = false;

@@ -1,3 +1,4 @@
+#include "DelimiterChoices.h"
 #include "Platform.h"
 #include "Resource.h"
 #include "ResourceData.h"
@@ -18,10 +19,10 @@ const DIALOG_TEMPLATE g_dlgConvert = {
     {ID_FILE_OPEN, CONTROL_KIND::PushButton, "&Browse...", 99, 3, 36, 10, WS_TABSTOP, {}},
     {IDC_FORMAT, CONTROL_KIND::DropDownList, "", 30, 30, 105, 45, CBS_SORT | WS_TABSTOP, {"ASCII Delimited", "UTF-8 Delimited", "Windows-1252 Delimited"}},
     {IDC_FIELD_DELIM, CONTROL_KIND::DropDownList, "", 30, 55, 58, 45, CBS_SORT | WS_TABSTOP,
-     {"Comma", "Semi-Colon", "CR/LF", "Tab", "Other"}},
+     DELIMITER_ITEMS<true>::LIST},
     {IDC_FIELD_DELIM_OTHER, CONTROL_KIND::Edit, "", 89, 55, 20, 12, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP | WS_DISABLED, {}},
     {IDC_RECORD_DELIM, CONTROL_KIND::DropDownList, "", 143, 55, 58, 50, CBS_SORT | WS_TABSTOP,
-     {"CR/LF", "LF", "Page Break", "Semi-Colon", "Tab", "Other"}},
+     DELIMITER_ITEMS<false>::LIST},
     {IDC_RECORD_DELIM_OTHER, CONTROL_KIND::Edit, "", 202, 55, 20, 12, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP | WS_DISABLED, {}},
     {IDC_EXPORT_PATH, CONTROL_KIND::Edit, "", 140, 15, 130, 12, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, {}},
     {ID_FILE_SAVE, CONTROL_KIND::PushButton, "&Save As...", 231, 3, 39, 10, WS_TABSTOP, {}},

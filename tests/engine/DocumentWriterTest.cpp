@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "DocumentWriter.h"
+
+namespace {
+
+// A write stream that keeps what it is given and fails with ENOSPC once it holds nRoom bytes.
+struct SINK {
+    std::string bytes;
+    std::size_t nRoom;
+
+    static ssize_t WriteFn(void* pCookie, const char* p, size_t n)
+    {
+        auto& s = *static_cast<SINK*>(pCookie);
+        const std::size_t nTake = std::min(n, s.nRoom - s.bytes.size());
+        s.bytes.append(p, nTake);
+        if (nTake == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return static_cast<ssize_t>(nTake);
+    }
+
+    FILE* Open()
+    {
+        cookie_io_functions_t io{nullptr, &WriteFn, nullptr, nullptr};
+        FILE* pOut = fopencookie(this, "wb", io);
+        std::setvbuf(pOut, nullptr, _IONBF, 0);
+        return pOut;
+    }
+};
+
+// Pieces of every size around the buffer's, numbered so that a lost or reordered piece shows.
+std::string WriteNumbered(CDocumentWriter& writer)
+{
+    std::string expected;
+    for (int i = 0; i < 400; ++i) {
+        const std::string piece = std::to_string(i) + std::string(static_cast<std::size_t>(i * 37 % 700), 'x') + "\n";
+        if (i % 3 == 0) {
+            writer.Text(piece);
+            CDocumentWriter::AppendTranslated(expected, piece);
+        } else {
+            char* p = writer.Reserve(piece.size());
+            piece.copy(p, piece.size());
+            writer.Commit(p + piece.size());
+            expected += piece;
+        }
+    }
+    return expected;
+}
+
+}  // namespace
+
+TEST(DocumentWriter, BackgroundWritesTheSameBytesAndTheSameFailure)
+{
+    struct CASE {
+        std::size_t nRoom;  // bytes the stream takes before it fails
+        bool bFails;
+    };
+    const CASE cases[] = {{1 << 30, false}, {1, true}, {5000, true}, {100000, true}};
+    for (const CASE& c : cases) {
+        int nForegroundErrno = -1;
+        for (const bool bBackground : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "room " << c.nRoom << ", background " << bBackground);
+            SINK sink{{}, c.nRoom};
+            FILE* pOut = sink.Open();
+            std::string expected;
+            bool bFlushed = false;
+            {
+                CDocumentWriter writer(pOut, 4096, bBackground);
+                expected = WriteNumbered(writer);
+                bFlushed = writer.Flush();
+                EXPECT_EQ(writer.Failed(), c.bFails);
+                EXPECT_EQ(writer.GetErrno() != 0, c.bFails);
+                if (bBackground) {
+                    EXPECT_EQ(writer.GetErrno(), nForegroundErrno);
+                }
+                nForegroundErrno = writer.GetErrno();
+            }
+            std::fclose(pOut);
+            EXPECT_EQ(bFlushed, !c.bFails);
+            // What reached the stream is the document's start, never a piece out of order.
+            EXPECT_EQ(sink.bytes, expected.substr(0, std::min(c.nRoom, expected.size())));
+        }
+    }
+}
