@@ -256,15 +256,12 @@ bool CGeneralExport::CountStarts(CImportCursor& cursor, int64_t nFrom, int64_t& 
         for (std::size_t i = 0; i < nTake; i += ByteScan::BLOCK) {
             const std::size_t nBytes = std::min(ByteScan::BLOCK, nTake - i);
             const uint64_t valid = nBytes < ByteScan::BLOCK ? (uint64_t{1} << nBytes) - 1 : ~uint64_t{0};
-            const uint64_t quotes = ByteScan::Mask64(p + i, '"') & valid;
-            const uint64_t delims = ByteScan::Mask64(p + i, d) & valid & ~(ByteScan::PrefixXor(quotes) ^ quoted);
-            nCount += std::popcount(delims);
-            if (std::popcount(quotes) % 2 != 0)
-                quoted = ~quoted;
+            const uint64_t inside = ByteScan::PrefixXor(ByteScan::Mask64(p + i, '"') & valid) ^ quoted;
+            const uint64_t delims = ByteScan::Mask64(p + i, d) & valid & ~inside;
+            quoted = inside >> 63 ? ~uint64_t{0} : 0;
+            bEndsOnDelim = delims >> (nBytes - 1) != 0;
             if (delims)
-                bEndsOnDelim = 63 - std::countl_zero(delims) == static_cast<int>(nBytes) - 1;
-            else if (nBytes > 0)
-                bEndsOnDelim = false;
+                nCount += std::popcount(delims);
         }
         nPos += static_cast<int64_t>(nTake);
     }
