@@ -635,19 +635,29 @@ bool CGeneralExport::WriteRange(const RANGE& range, bool bBlank)
         return true;
     };
     if (m_render.KeepsLetters()) {
-        std::string text, high;
-        bool bPlainQuoted = false;
+        // Written block by block; the blank goes before the first text shown.
+        std::string& text = m_plainText;
+        std::string& high = m_plainHigh;
+        text.clear();
+        high.clear();
+        bool bPlainQuoted = false, bShown = false;
+        const auto show = [&] {
+            if (text.empty())
+                return;
+            if (bBlank && !bShown)
+                m_writer.Blank();
+            bShown = true;
+            m_writer.Text(text);
+            text.clear();
+        };
         if (!forEachBlock([&](const char* pIn, std::size_t n) {
                 m_render.RenderPlain(pIn, pIn + n, bPlainQuoted, high, text);
+                show();
                 return true;
             }))
             return false;
         m_render.EndPlain(high, text);
-        if (!text.empty()) {
-            if (bBlank)
-                m_writer.Blank();
-            m_writer.Text(text);
-        }
+        show();
         return true;
     }
     bool bQuoted = false, bText = false;

@@ -184,6 +184,7 @@ private:
 
     RANGE m_rendered;  // the last short field rendered, and its text
     std::string m_renderedText;
+    std::string m_plainText, m_plainHigh;  // a text with letters to keep, block by block
 
     int m_nReadErrno = 0;
     bool m_bCancelled = false, m_bLookedUp = false;

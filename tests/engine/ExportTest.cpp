@@ -315,6 +315,21 @@ TEST(ExportAgainstModel, LongFieldsAcrossReadChunks)
     }
 }
 
+TEST(ExportAgainstModel, LongFieldWithLettersToKeep)
+{
+    // Over 64 KiB of text with letters, rendered and written block by block.
+    std::string big;
+    for (int n = 0; big.size() < 200000; ++n)
+        big += n % 5 == 0 ? "J\xc3\xb6rgen &" : n % 7 == 0 ? "\"q\r\n\n\"" : "abc ";
+    for (const char* pszFormat : {"utf-8", "windows-1252"}) {
+        if (!CTextFormat::Available())
+            break;
+        SETUP s{"h\r\nx\n" + big + "\r\n" + big + "\nz", "CR/LF", "", "LF", "", {{1, "Text"}, {2, "Text"}, {3, "Date"}}};
+        s.format = pszFormat;
+        ExpectSameAsModel(s);
+    }
+}
+
 TEST(ExportAgainstModel, RecordLongerThanTheReadBuffer)
 {
     // A record of over 1 MiB leaves the one-pass buffer; its texts are read back.
