@@ -52,6 +52,10 @@ CGeneralExport::CGeneralExport(FILE* pImport, const std::string& strFieldDelim,
     }
     for (int n = 1; bNegative && n <= PREVIEW_ROWS; ++n)
         m_needed.push_back(n);
+    // Each group's head with what ends the part before it, written in one piece.
+    for (std::size_t g = 0; g < plan.m_groups.size(); ++g)
+        m_joints.push_back(std::string(g == 0 ? CDocumentWriter::BODY_START : CDocumentWriter::GROUP_END) +
+                           plan.m_groups[g].strHead);
     std::sort(m_needed.begin(), m_needed.end());
     m_needed.erase(std::unique(m_needed.begin(), m_needed.end()), m_needed.end());
 }
@@ -504,27 +508,34 @@ void CGeneralExport::KeepStep(int64_t nBegin, bool bField)
 
 bool CGeneralExport::WriteRecord(const RECORD& record, std::size_t& nGroups)
 {
-    m_writer.BodyStart();
     const std::vector<FETCH>& fetches =
         Fetches({record.totals.nFields, record.totals.bLast, record.totals.bRecordEnded});
     std::size_t nTurn = 0, nFetch = 0;
     const auto cancelled = [&](std::size_t nUpTo) {
+        if (nUpTo > nTurn && m_turnPacer.SkipNotDue(static_cast<int64_t>(nUpTo - nTurn)))
+            nTurn = nUpTo;
         for (; nTurn < nUpTo; ++nTurn)
             if (m_turnPacer.Due() && m_window.UserInterfaceTurn())
                 return m_bCancelled = true;
         return false;
     };
+    // What ends the body's start or the group before group g.
+    const auto cut = [&](std::size_t g) {
+        m_writer.Raw(g == 0 ? CDocumentWriter::BODY_START : CDocumentWriter::GROUP_END);
+    };
     for (nGroups = 0; nGroups < m_plan.m_groups.size(); ++nGroups) {
         const CExportPlan::GROUP& group = m_plan.m_groups[nGroups];
-        if (cancelled(group.nMapping + 1))
+        if (cancelled(group.nMapping + 1)) {
+            cut(nGroups);
             return true;
+        }
         m_bLookedUp = true;
-        m_writer.Raw(group.strHead);
+        m_writer.Raw(m_joints[nGroups]);
         for (std::size_t f = 0; f < group.fields.size(); ++f)
             if (!WriteRange(SourceRange(fetches[nFetch++], record), f > 0))
                 return false;
-        m_writer.GroupEnd();
     }
+    cut(nGroups);
     cancelled(m_plan.m_nMappings);
     return true;
 }

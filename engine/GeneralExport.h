@@ -173,6 +173,7 @@ private:
     bool m_bPathFull = false;   // steps after the last kept one were left out
 
     std::vector<int64_t> m_needed;  // field numbers a fetch may read, ascending, once each
+    std::vector<std::string> m_joints;  // per group: the body start or group end before it, its head
     // Fetches of the last two record shapes: records on one line often alternate between two.
     struct FETCHES {
         CPreviewTrail::SHAPE shape;
