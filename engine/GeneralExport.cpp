@@ -116,7 +116,7 @@ CGeneralExport::RESULT CGeneralExport::Run()
 }
 
 std::size_t CGeneralExport::FindStop(STOPS& stops, const unsigned char* p, int64_t nPos,
-                                     std::size_t n, std::size_t nAvail, bool bQuoted,
+                                     std::size_t n, std::size_t nAvail, bool& bQuoted,
                                      unsigned char a, unsigned char b)
 {
     static_assert(CImportCursor::PAD >= ByteScan::BLOCK);
@@ -131,22 +131,32 @@ std::size_t CGeneralExport::FindStop(STOPS& stops, const unsigned char* p, int64
             delims = stops.delims >> nShift;
             nValid -= nShift;
         } else if (bQuoted) {
-            // A long quoted text: only the quote matters until it closes.
+            // A long quoted text: only the quote that closes it matters.
             const void* pQuote = std::memchr(p + i, '"', n - i);
-            return pQuote ? static_cast<std::size_t>(static_cast<const unsigned char*>(pQuote) - p) : n;
+            if (!pQuote)
+                return n;
+            i = static_cast<std::size_t>(static_cast<const unsigned char*>(pQuote) - p) + 1;
+            bQuoted = false;
+            continue;
         } else {
             quotes = ByteScan::Mask64(p + i, '"');
-            delims = ByteScan::Mask64(p + i, a) | (a == b ? 0 : ByteScan::Mask64(p + i, b));
+            // The double quote standing for an empty delimiter is a quote only.
+            delims = (a == '"' ? 0 : ByteScan::Mask64(p + i, a)) |
+                     (b == a || b == '"' ? 0 : ByteScan::Mask64(p + i, b));
             // Bytes past the readable ones may change with the next refill: not kept.
             if (nAvail - i >= ByteScan::BLOCK)
                 stops = {nAt, quotes, delims};
         }
-        uint64_t hits = bQuoted ? quotes : quotes | delims;
         const std::size_t nSpan = std::min(nValid, n - i);
-        if (nSpan < ByteScan::BLOCK)
-            hits &= (uint64_t{1} << nSpan) - 1;
-        if (hits)
+        const uint64_t span = nSpan < ByteScan::BLOCK ? (uint64_t{1} << nSpan) - 1 : ~uint64_t{0};
+        // Bit k: inside quotes at byte k (a delimiter byte is never a quote).
+        const uint64_t inside = ByteScan::PrefixXor(quotes & span) ^ (bQuoted ? ~uint64_t{0} : 0);
+        const uint64_t hits = delims & span & ~inside;
+        if (hits) {
+            bQuoted = false;
             return i + static_cast<std::size_t>(std::countr_zero(hits));
+        }
+        bQuoted = (inside >> 63) != 0;
         i += nSpan;
     }
     return n;
@@ -202,11 +212,6 @@ bool CGeneralExport::WalkPlain(CImportCursor& cursor, STOPS& stops, PLAIN& walk,
         walk.nPos += static_cast<int64_t>(i);
         if (i == nLimit)
             continue;
-        if (p[i] == '"') {
-            walk.bQuoted = !walk.bQuoted;
-            ++walk.nPos;
-            continue;
-        }
         bool bMatch = false;
         if (!Matches(cursor, p + i, nAvail - i, walk.nPos, rd, bMatch))
             return false;
@@ -422,11 +427,6 @@ bool CGeneralExport::Split(int64_t nStart, int64_t nNext, RECORD& record)
         if (i == nLimit)
             continue;
         const unsigned char b = p[i];
-        if (b == '"') {
-            bQuoted = !bQuoted;
-            ++nPos;
-            continue;
-        }
         const bool bField = !fd.empty() && b == static_cast<unsigned char>(fd[0]);
         bool bMatch = false;
         if (!Matches(cursor, p + i, nAvail - i, nPos, bField ? fd : rd, bMatch))

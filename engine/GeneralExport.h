@@ -77,8 +77,8 @@ private:
         std::vector<RANGE> slots;  // ranges of the needed fields that ended
         std::size_t nSlots = 0;    // slots filled, in the order of m_needed
     };
-    // The stop bytes of one 64-byte stretch of the file a walk read last: quotes and delimiter
-    // first bytes, bit k for the byte at nBase + k. A walk stops a few times per stretch, and
+    // The masks of one 64-byte stretch of the file a walk read last: quotes and delimiter
+    // first bytes, bit k for the byte at nBase + k. A walk may stop a few times per stretch, and
     // finds each later stop from these masks.
     struct STOPS {
         int64_t nBase = -1;  // -1: none held
@@ -120,10 +120,11 @@ private:
     // when too few); false on a read error.
     bool Matches(CImportCursor& cursor, const unsigned char* p, std::size_t nAvail, int64_t nPos,
                  const std::string& delim, bool& bMatch);
-    // Offset from nPos (whose bytes are at p, nAvail of them readable) of the first stop byte
-    // within n bytes: the double quote, or outside quotes the byte a or b; n when there is none.
+    // Offset from nPos (whose bytes are at p, nAvail of them readable) of the first byte a or b
+    // outside quotes within n bytes, n when there is none; bQuoted goes from the quote state at
+    // nPos to the one at that offset. The double quote as a or b stands for no byte.
     static std::size_t FindStop(STOPS& stops, const unsigned char* p, int64_t nPos, std::size_t n,
-                                std::size_t nAvail, bool bQuoted, unsigned char a, unsigned char b);
+                                std::size_t nAvail, bool& bQuoted, unsigned char a, unsigned char b);
     int64_t BytesAtEnd() const;
 
     // Body start and the groups written before a cancel, or all; false on a read error.
