@@ -565,7 +565,7 @@ const std::vector<CGeneralExport::FETCH>& CGeneralExport::Fetches(const CPreview
         const int64_t nFilled = std::max<int64_t>(0, nHigh - nLow + 1);
         FETCH fetch;
         if (r >= 0 && r < nFilled)
-            fetch = {SOURCE::FIELD, nLow + r};
+            fetch = {SOURCE::FIELD, nLow + r, SlotOf(nLow + r)};
         else if (r >= 0 && r == nFilled && nFilled < PREVIEW_ROWS && shape.bLast)
             fetch = {SOURCE::UNENDED, 0};
         entry.fetches.push_back(fetch);
@@ -575,16 +575,18 @@ const std::vector<CGeneralExport::FETCH>& CGeneralExport::Fetches(const CPreview
     return entry.fetches;
 }
 
+std::size_t CGeneralExport::SlotOf(int64_t nField) const
+{
+    const auto it = std::lower_bound(m_needed.begin(), m_needed.end(), nField);
+    return it != m_needed.end() && *it == nField ? static_cast<std::size_t>(it - m_needed.begin()) : SIZE_MAX;
+}
+
 CGeneralExport::RANGE CGeneralExport::SourceRange(const FETCH& fetch, const RECORD& record) const
 {
     if (fetch.source == SOURCE::UNENDED)
         return {record.totals.nLastStart, record.totals.bRecordEnded ? record.totals.nLastStart : record.totals.nEnd};
-    if (fetch.source == SOURCE::FIELD) {
-        const auto it = std::lower_bound(m_needed.begin(), m_needed.end(), fetch.nField);
-        const std::size_t nSlot = static_cast<std::size_t>(it - m_needed.begin());
-        if (nSlot < record.nSlots && *it == fetch.nField)
-            return record.slots[nSlot];
-    }
+    if (fetch.source == SOURCE::FIELD && fetch.nSlot < record.nSlots)
+        return record.slots[fetch.nSlot];
     return {};
 }
 

@@ -97,6 +97,7 @@ private:
     struct FETCH {
         SOURCE source = SOURCE::EMPTY;
         int64_t nField = 0;
+        std::size_t nSlot = SIZE_MAX;  // the field's place in m_needed, SIZE_MAX if not there
     };
 
     // Splits the record at nStart; nNext is the next record's start (-1: none).
@@ -131,6 +132,7 @@ private:
     bool WriteRecord(const RECORD& record, std::size_t& nGroups);
     const std::vector<FETCH>& Fetches(const CPreviewTrail::SHAPE& shape);
     RANGE SourceRange(const FETCH& fetch, const RECORD& record) const;
+    std::size_t SlotOf(int64_t nField) const;  // nField's place in m_needed, SIZE_MAX if none
     bool WriteRange(const RANGE& range, bool bBlank);
 
     FILE* m_pImport;
