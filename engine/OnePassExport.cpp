@@ -52,13 +52,15 @@ COnePassExport::COnePassExport(FILE* pImport, const std::string& strFieldDelim,
     m_needed.erase(std::unique(m_needed.begin(), m_needed.end()), m_needed.end());
     m_slots.resize(m_needed.size());
     for (const CExportPlan::GROUP& group : plan.m_groups) {
-        std::vector<int> slots;
-        for (int64_t n : group.fields) {
+        m_groupStarts.push_back(m_groupFields.size());
+        for (std::size_t f = 0; f < group.fields.size(); ++f) {
+            const int64_t n = group.fields[f];
             auto it = std::lower_bound(m_needed.begin(), m_needed.end(), n);
-            slots.push_back(n > 0 ? static_cast<int>(it - m_needed.begin()) : -1);
+            if (n > 0)
+                m_groupFields.push_back({static_cast<std::size_t>(it - m_needed.begin()), f > 0});
         }
-        m_groupSlots.push_back(std::move(slots));
     }
+    m_groupStarts.push_back(m_groupFields.size());
     // What stands before each group's fields, the end of the one before it included, and
     // after the last group; each written in one piece.
     for (std::size_t g = 0; g < plan.m_groups.size(); ++g)
@@ -135,6 +137,14 @@ COnePassExport::RESULT COnePassExport::Run()
             const std::size_t i = static_cast<std::size_t>(std::countr_zero(candidates));
             const std::size_t nAt = nBase + i;
             const bool bField = ((fieldBits >> i) & 1) != 0;
+            if (bField && nFieldDelim == 1) {
+                // A one-byte field delimiter: it ends inside the block and only its own bit goes.
+                candidates &= candidates - 1;
+                if (++nFields == m_nWant)
+                    NoteField(nFields, nFieldStart, nFileBase + static_cast<int64_t>(nAt));
+                nFieldStart = nFileBase + static_cast<int64_t>(nAt + 1);
+                continue;
+            }
             const std::size_t nDelim = bField ? nFieldDelim : nRecordDelim;
             if (nDelim > 1 && (m_nLen - nAt < nDelim ||
                                !ByteScan::StartsWith(Bytes(m_pHeld + nAt), (bField ? fd : rd).data(), nDelim))) {
@@ -302,11 +312,9 @@ std::size_t COnePassExport::WriteGroups()
             return cut(g);
         m_bLookedUp = true;
         m_writer.Raw(m_joints[g]);
-        for (std::size_t f = 0; f < group.fields.size(); ++f) {
-            const int nSlot = m_groupSlots[g][f];
-            if (nSlot >= 0 && static_cast<std::size_t>(nSlot) < m_nNextSlot)
-                WriteField(m_slots[nSlot], f > 0);
-        }
+        for (std::size_t k = m_groupStarts[g]; k < m_groupStarts[g + 1]; ++k)
+            if (m_groupFields[k].nSlot < m_nNextSlot)
+                WriteField(m_slots[m_groupFields[k].nSlot], m_groupFields[k].bBlank);
     }
     if (cancelled(m_plan.m_nMappings))
         return cut(m_plan.m_groups.size());

@@ -107,7 +107,14 @@ private:
     int64_t m_nWant = 0;         // its field number, 0 when all are reached
     std::vector<int64_t> m_needed;  // mapped field numbers above 0, ascending, once each
     std::vector<RANGE> m_slots;     // their ranges in the record being read
-    std::vector<std::vector<int>> m_groupSlots;  // per group, per field: index into m_needed or -1
+    // The fields each group writes, its fields numbered above 0 in order: group g's are
+    // m_groupFields[m_groupStarts[g]] up to m_groupFields[m_groupStarts[g + 1]].
+    struct GROUP_FIELD {
+        std::size_t nSlot;  // index into m_needed
+        bool bBlank;        // written after a blank: not the group's first field
+    };
+    std::vector<GROUP_FIELD> m_groupFields;
+    std::vector<std::size_t> m_groupStarts;
     std::vector<std::string> m_joints;  // before each group, and after the last
     bool m_bFailed = false, m_bCancelled = false, m_bLookedUp = false;
     CBackgroundTask m_readAhead;  // last: ends before what its read touches
