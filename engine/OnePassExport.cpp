@@ -292,7 +292,8 @@ const std::string& COnePassExport::ProgressText(int64_t k)
 
 std::size_t COnePassExport::WriteGroups()
 {
-    std::size_t nTurn = 0;
+    // A record in which no turn can be due takes all its turns at once.
+    std::size_t nTurn = m_turnPacer.SkipNotDue(m_plan.m_nMappings) ? m_plan.m_nMappings : 0;
     auto cancelled = [&](std::size_t nUpTo) {
         if (nUpTo > nTurn && m_turnPacer.SkipNotDue(static_cast<int64_t>(nUpTo - nTurn)))
             nTurn = nUpTo;
@@ -379,6 +380,11 @@ void COnePassExport::WriteField(const RANGE& range, bool bBlank)
         m_writer.Commit(pStart);  // letters above 127 to keep: rendered once more, plainly
         m_notices.loss = lossBefore;
     }
+    WriteFieldPiecewise(range, bBlank);
+}
+
+void COnePassExport::WriteFieldPiecewise(const RANGE& range, bool bBlank)
+{
     if (m_render.KeepsLetters()) {
         std::string text, high;
         bool bQuoted = false;

@@ -67,6 +67,9 @@ private:
     bool IsEmptyText(const RANGE& range);
     // Writes a field's text, after one blank when bBlank; an empty text writes nothing.
     void WriteField(const RANGE& range, bool bBlank);
+    // The same for a text not held in the buffer, or too long to render at once, or with
+    // letters above 127 to keep: kept out of line, so that the common case stays small.
+    [[gnu::noinline]] void WriteFieldPiecewise(const RANGE& range, bool bBlank);
     template <class Fn> bool ForEachPiece(const RANGE& range, Fn fn);
     void NoteLoss();  // counts the record just written when its texts lost something
 
