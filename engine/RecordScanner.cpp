@@ -9,7 +9,6 @@
 #include <memory>
 #include <string_view>
 
-#include "BackgroundTask.h"
 #include "ByteScan.h"
 
 namespace {
@@ -349,65 +348,32 @@ bool CRecordScanner::BoundsIndependentOfSplit() const
 
 void CRecordScanner::SetChunkSize(size_t nBytes) { m_nChunk = std::max<size_t>(nBytes, 1); }
 
-void CRecordScanner::UnreadAhead(FILE* pFile, CBackgroundTask& reader, const size_t& nAheadRead)
-{
-    // A scan that stops leaves the stream where its last read ended, as reads in step would.
-    reader.Wait();
-    if (nAheadRead > 0)
-        ::fseeko(pFile, -static_cast<off_t>(nAheadRead), SEEK_CUR);
-    std::clearerr(pFile);
-}
-
 void CRecordScanner::SetTextLimit(size_t nBytes) { m_nTextLimit = nBytes; }
 
 SCAN_RESULT CRecordScanner::Scan(FILE* pFile, int64_t nRecord, CScanSink& sink)
 {
     // Up to MAX_DELIMITER - 1 unconsumed bytes are carried to the front of the next window, so a
-    // delimiter that straddles two reads is compared in one piece. The next bytes are read on a
-    // second thread into a buffer of their own, after room for that carry, while a window is
-    // scanned.
+    // delimiter that straddles two reads is compared in one piece.
     constexpr size_t nCarryMax = MAX_DELIMITER - 1;
-    const size_t nSize = nCarryMax + m_nChunk + ByteScan::OVERREAD;
-    auto buffer = std::make_unique<unsigned char[]>(nSize);
-    auto ahead = std::make_unique<unsigned char[]>(nSize);
-    size_t nAheadRead = 0;
-    int nAheadErrno = 0;
-    CBackgroundTask reader;
-    auto readAhead = [&] {
-        reader.Start([&, pInto = ahead.get() + nCarryMax] {
-            errno = 0;
-            nAheadRead = std::fread(pInto, 1, m_nChunk, pFile);
-            nAheadErrno = nAheadRead < m_nChunk && std::ferror(pFile) ? (errno != 0 ? errno : EIO) : 0;
-        });
-    };
+    const auto buffer = std::make_unique<unsigned char[]>(m_nChunk + nCarryMax + ByteScan::OVERREAD);
     PASS pass(*this, sink, nRecord);
+    pass.p = buffer.get();
     std::clearerr(pFile);  // an earlier pass may have ended on a read error
-    const unsigned char* pCarry = nullptr;
     size_t nCarry = 0;
     int nReadErrno = 0;
-    readAhead();
     for (;;) {
-        reader.Wait();
-        std::swap(buffer, ahead);
-        unsigned char* pWindow = buffer.get() + nCarryMax - nCarry;
-        if (nCarry > 0)
-            std::memcpy(pWindow, pCarry, nCarry);
-        const size_t nRead = nAheadRead;
-        nReadErrno = nAheadErrno;
+        errno = 0;
+        const size_t nRead = std::fread(buffer.get() + nCarry, 1, m_nChunk, pFile);
+        if (nRead < m_nChunk && std::ferror(pFile))
+            nReadErrno = errno != 0 ? errno : EIO;
         const bool bEnd = nRead == 0 || nReadErrno != 0;
-        if (!bEnd)
-            readAhead();
-        pass.p = pWindow;
         pass.nAvail = nCarry + nRead;
         pass.nLimit = bEnd ? pass.nAvail : pass.nAvail - std::min(pass.nAvail, nCarryMax);
         const size_t nUsed = pass.Run(0);
-        if (bEnd || pass.bStopped) {
-            if (!bEnd)
-                UnreadAhead(pFile, reader, nAheadRead);
+        if (bEnd || pass.bStopped)
             break;
-        }
-        pCarry = pWindow + nUsed;
         nCarry = pass.nAvail - nUsed;
+        std::memmove(buffer.get(), buffer.get() + nUsed, nCarry);
         pass.nBase += nUsed;
     }
     SCAN_RESULT result = pass.Finish();

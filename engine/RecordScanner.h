@@ -23,8 +23,6 @@
 #include "ScanSink.h"
 #include "TextFormat.h"
 
-class CBackgroundTask;
-
 inline constexpr size_t SCAN_READ = 4 * SCAN_CHUNK;
 
 // What one scan counted.
@@ -84,8 +82,6 @@ public:
 
 private:
     struct PASS;
-    // Waits for the read ahead under way and gives its nAheadRead bytes back to the stream.
-    static void UnreadAhead(FILE* pFile, CBackgroundTask& reader, const size_t& nAheadRead);
 
     char m_szFieldDelim[MAX_DELIMITER + 1] = {};
     char m_szRecordDelim[MAX_DELIMITER + 1] = {};

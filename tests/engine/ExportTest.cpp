@@ -562,8 +562,7 @@ TEST(ExportInput, ReadErrorInThePreviewIsReported)
 // than the runs read at once, so reading goes on after the change.
 TEST(ExportInput, RunKeepsReadingTheFileItOpened)
 {
-    // Over 4 MB: more than the run has read, ahead included, when its first turn comes.
-    const std::string file = Letters(120000);
+    const std::string file = Letters(60000);
     const struct {
         const char* pszWhat;
         void (*change)(const std::string& path);
