@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "BackgroundTask.h"
 #include "ExportPacer.h"
 #include "FieldRender.h"
 #include "ImportNotices.h"
@@ -57,7 +56,6 @@ private:
     };
 
     bool Refill();
-    void ReadAhead();  // starts reading the next bytes into m_ahead
     // Field nField spans [nStart, nEnd): kept when it is the next needed one.
     void NoteField(int64_t nField, int64_t nStart, int64_t nEnd);
     bool EmitRecord(const CPreviewTrail::SHAPE& shape);
@@ -86,13 +84,8 @@ private:
     const bool m_bShowsProgress;
     std::string m_strProgress, m_strCountSuffix;
 
-    // The held bytes, file bytes [m_nBase, m_nBase + m_nLen), start at m_pHeld in m_buffer.
+    // The read buffer holds file bytes [m_nBase, m_nBase + m_nLen).
     std::vector<char> m_buffer;
-    const char* m_pHeld = nullptr;
-    // The next bytes are read into m_ahead while the held ones are scanned.
-    std::vector<char> m_ahead;
-    std::size_t m_nAheadRead = 0;
-    int m_nAheadErrno = 0;
     std::vector<char> m_spill;  // bytes read back for a record that left the buffer
     int64_t m_nBase = 0;
     std::size_t m_nLen = 0;
@@ -120,5 +113,4 @@ private:
     std::vector<std::size_t> m_groupStarts;
     std::vector<std::string> m_joints;  // before each group, and after the last
     bool m_bFailed = false, m_bCancelled = false, m_bLookedUp = false;
-    CBackgroundTask m_readAhead;  // last: ends before what its read touches
 };
