@@ -185,6 +185,11 @@ sudo_if_needed() { [ "$(id -u)" -eq 0 ] || echo sudo; }
 
 sections=("$@")
 [ ${#sections[@]} -gt 0 ] || sections=(preview convert desktop pairs)
+# The machine's state, for reading the ratios: a load near the core count or above means a
+# loaded machine, where the second thread of a run finds no free core.
+load() { echo "load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"; }
+load
 for section in "${sections[@]}"; do
     "bench_$section"
 done
+load

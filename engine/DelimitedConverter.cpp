@@ -333,7 +333,7 @@ int CDelimitedConverter::Export()
 int CDelimitedConverter::RunExport(FILE* pOut)
 {
     const CExportPlan plan(m_window.m_mapList);
-    CDocumentWriter writer(pOut, OUTPUT_BUFFER, true);
+    CDocumentWriter writer(pOut, OUTPUT_BUFFER);
     CPreviewTrail trail(m_window, plan);
     m_notices = IMPORT_NOTICES{};
     const int nResult = IsOnePass() ? RunOnePass(plan, writer, trail) : RunGeneral(plan, writer, trail);

@@ -3,13 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "BackgroundTask.h"
-
-CDocumentWriter::CDocumentWriter(FILE* pOut, std::size_t nBuffer, bool bBackground) : m_pOut(pOut)
+CDocumentWriter::CDocumentWriter(FILE* pOut, std::size_t nBuffer) : m_pOut(pOut)
 {
     m_buffer.resize(nBuffer);
-    if (bBackground && nBuffer > 0)
-        m_pBackground = std::make_unique<CBackgroundTask>();
 }
 
 CDocumentWriter::~CDocumentWriter() { Flush(); }
@@ -32,7 +28,7 @@ void CDocumentWriter::Text(std::string_view text)
 
 void CDocumentWriter::RawFlushing(std::string_view bytes)
 {
-    HandOver();
+    Flush();
     if (bytes.size() >= m_buffer.size()) {
         Write(bytes.data(), bytes.size());
         return;
@@ -43,43 +39,14 @@ void CDocumentWriter::RawFlushing(std::string_view bytes)
 
 bool CDocumentWriter::Flush()
 {
-    HandOver();
-    WaitForWrite();
-    return m_nErrno == 0;
-}
-
-void CDocumentWriter::HandOver()
-{
-    if (!m_pBackground) {
+    if (m_nUsed > 0)
         Write(m_buffer.data(), m_nUsed);
-    } else if (m_nUsed > 0) {
-        WaitForWrite();
-        if (m_nErrno == 0) {
-            m_writing.resize(m_buffer.size());
-            m_writing.swap(m_buffer);
-            const std::size_t n = m_nUsed;
-            m_pBackground->Start([this, n] {
-                errno = 0;
-                if (std::fwrite(m_writing.data(), 1, n, m_pOut) != n)
-                    m_nWriteErrno = errno != 0 ? errno : EIO;
-            });
-        }
-    }
     m_nUsed = 0;
-}
-
-void CDocumentWriter::WaitForWrite()
-{
-    if (!m_pBackground)
-        return;
-    m_pBackground->Wait();
-    if (m_nErrno == 0)
-        m_nErrno = m_nWriteErrno;
+    return m_nErrno == 0;
 }
 
 void CDocumentWriter::Write(const char* p, std::size_t n)
 {
-    WaitForWrite();
     if (m_nErrno != 0 || n == 0)
         return;
     errno = 0;

@@ -3,22 +3,16 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 
-class CBackgroundTask;
-
 // Writes the pieces of the import document to a C stream and stores every LF byte as CR LF.
 // Bytes gather in a buffer of the given capacity (0: each piece goes straight to the stream).
-// With bBackground, a full buffer is written by a second thread while the next one fills, and
-// the stream is touched only by that thread until Flush returns.
 // The stream stays owned by the caller. The first failed write is remembered (its errno);
-// everything after it is dropped, so a failed document is never reported as written. A write
-// that fails in the background shows in Failed() from the next hand-over, and always in Flush().
+// everything after it is dropped, so a failed document is never reported as written.
 class CDocumentWriter {
 public:
-    explicit CDocumentWriter(FILE* pOut, std::size_t nBuffer = 0, bool bBackground = false);
+    explicit CDocumentWriter(FILE* pOut, std::size_t nBuffer = 0);
     ~CDocumentWriter();  // hands over what is still buffered; a failure there is only kept
 
     CDocumentWriter(const CDocumentWriter&) = delete;
@@ -48,13 +42,12 @@ public:
     char* Reserve(std::size_t n)
     {
         if (m_nUsed + n > m_buffer.size())
-            HandOver();
+            Flush();
         return m_buffer.data() + m_nUsed;
     }
     void Commit(char* pEnd) { m_nUsed = static_cast<std::size_t>(pEnd - m_buffer.data()); }
 
-    // Hands the buffer to the stream and waits until every byte given is written; false once
-    // any write has failed.
+    // Hands the buffer to the stream; false once any write has failed.
     bool Flush();
     bool Failed() const { return m_nErrno != 0; }
     int GetErrno() const { return m_nErrno; }
@@ -72,17 +65,10 @@ public:
 
 private:
     void RawFlushing(std::string_view bytes);
-    void HandOver();  // starts writing the buffer and goes on with an empty one
-    void WaitForWrite();  // the stream is the caller's again, and any failure is kept
     void Write(const char* p, std::size_t n);
 
     FILE* m_pOut;
     std::string m_buffer;
     std::size_t m_nUsed = 0;
     int m_nErrno = 0;
-    // With a background: the buffer being written there, and that write's errno.
-    std::string m_writing;
-    int m_nWriteErrno = 0;
-    std::unique_ptr<CBackgroundTask> m_pBackground;  // null: written in the caller's thread; last,
-                                                     // so it ends before what its jobs touch
 };

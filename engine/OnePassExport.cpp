@@ -20,9 +20,6 @@ namespace {
 
 constexpr std::size_t READ_SIZE = 1 << 20;      // bytes asked of the file at a time
 constexpr std::size_t KEEP_LIMIT = READ_SIZE / 2;  // longest record start kept across reads
-// Room before each read's bytes for the bytes kept from the read before: a record start and
-// the bytes after it not yet scanned.
-constexpr std::size_t HEAD = KEEP_LIMIT + 64 + MAX_DELIMITER;
 constexpr std::size_t RENDER_BLOCK = 1 << 16;   // input bytes rendered per reserve
 constexpr std::size_t SPILL_BLOCK = 1 << 16;    // bytes read back at a time
 
@@ -52,13 +49,15 @@ COnePassExport::COnePassExport(FILE* pImport, const std::string& strFieldDelim,
     m_needed.erase(std::unique(m_needed.begin(), m_needed.end()), m_needed.end());
     m_slots.resize(m_needed.size());
     for (const CExportPlan::GROUP& group : plan.m_groups) {
-        std::vector<int> slots;
-        for (int64_t n : group.fields) {
+        m_groupStarts.push_back(m_groupFields.size());
+        for (std::size_t f = 0; f < group.fields.size(); ++f) {
+            const int64_t n = group.fields[f];
             auto it = std::lower_bound(m_needed.begin(), m_needed.end(), n);
-            slots.push_back(n > 0 ? static_cast<int>(it - m_needed.begin()) : -1);
+            if (n > 0)
+                m_groupFields.push_back({static_cast<std::size_t>(it - m_needed.begin()), f > 0});
         }
-        m_groupSlots.push_back(std::move(slots));
     }
+    m_groupStarts.push_back(m_groupFields.size());
     // What stands before each group's fields, the end of the one before it included, and
     // after the last group; each written in one piece.
     for (std::size_t g = 0; g < plan.m_groups.size(); ++g)
@@ -86,12 +85,9 @@ COnePassExport::RESULT COnePassExport::Run()
 {
     if (m_nRecordCount < 1)
         return {EXPORT_OK, 0, 0, false, -1, 0, {}};
-    m_buffer.resize(HEAD + READ_SIZE + PAD);
-    m_ahead.resize(HEAD + READ_SIZE + PAD);
-    m_pHeld = m_buffer.data() + HEAD;
+    m_buffer.resize(READ_SIZE + KEEP_LIMIT + MAX_DELIMITER + PAD);
     if (std::fseek(m_pImport, 0, SEEK_SET) != 0)
         return {EXPORT_FAILED, errno, 0, false, -1, 0, {}};
-    ReadAhead();
 
     const std::string& fd = m_strFieldDelim;
     const std::string& rd = m_strRecordDelim;
@@ -114,7 +110,7 @@ COnePassExport::RESULT COnePassExport::Run()
         // One block of up to 64 bytes: the quote state before each byte comes from the quotes
         // before it, so the delimiter first bytes outside quotes are found all at once.
         const std::size_t nBase = m_nPos;
-        const char* p = m_pHeld + nBase;
+        const char* p = m_buffer.data() + nBase;
         const std::size_t nSpan = std::min<std::size_t>(64, m_nLen - nBase);
         const uint64_t valid = nSpan == 64 ? ~uint64_t{0} : (uint64_t{1} << nSpan) - 1;
         const uint64_t quotes = ByteScan::Mask64(Bytes(p), '"') & valid;
@@ -135,9 +131,17 @@ COnePassExport::RESULT COnePassExport::Run()
             const std::size_t i = static_cast<std::size_t>(std::countr_zero(candidates));
             const std::size_t nAt = nBase + i;
             const bool bField = ((fieldBits >> i) & 1) != 0;
+            if (bField && nFieldDelim == 1) {
+                // A one-byte field delimiter: it ends inside the block and only its own bit goes.
+                candidates &= candidates - 1;
+                if (++nFields == m_nWant)
+                    NoteField(nFields, nFieldStart, nFileBase + static_cast<int64_t>(nAt));
+                nFieldStart = nFileBase + static_cast<int64_t>(nAt + 1);
+                continue;
+            }
             const std::size_t nDelim = bField ? nFieldDelim : nRecordDelim;
             if (nDelim > 1 && (m_nLen - nAt < nDelim ||
-                               !ByteScan::StartsWith(Bytes(m_pHeld + nAt), (bField ? fd : rd).data(), nDelim))) {
+                               !ByteScan::StartsWith(Bytes(m_buffer.data() + nAt), (bField ? fd : rd).data(), nDelim))) {
                 candidates &= candidates - 1;
                 continue;
             }
@@ -187,7 +191,6 @@ COnePassExport::RESULT COnePassExport::Run()
             bQuoted = bNextQuoted;
         }
     }
-    m_readAhead.Wait();  // the stream is the caller's again
     if (!bDone && m_nReadErrno == 0) {
         // The file ended inside a record: its text after the last delimiter is the end row.
         NoteField(m_nFields + 1, m_nFieldStart, m_nBase + static_cast<int64_t>(m_nLen));
@@ -210,35 +213,21 @@ bool COnePassExport::Refill()
     const int64_t nAt = m_nBase + static_cast<int64_t>(m_nPos);
     const int64_t nKeep = nAt - m_nRecordStart <= static_cast<int64_t>(KEEP_LIMIT) ? m_nRecordStart : nAt;
     const std::size_t nDrop = static_cast<std::size_t>(nKeep - m_nBase);
-    const std::size_t nKept = m_nLen - nDrop;
-    m_readAhead.Wait();
-    // The kept bytes go just before the bytes read ahead, which then become the held ones.
-    char* pHeld = m_ahead.data() + HEAD - nKept;
-    std::memcpy(pHeld, m_pHeld + nDrop, nKept);
-    m_buffer.swap(m_ahead);
-    m_pHeld = pHeld;
+    std::memmove(m_buffer.data(), m_buffer.data() + nDrop, m_nLen - nDrop);
     m_nBase = nKeep;
-    m_nLen = nKept + m_nAheadRead;
+    m_nLen -= nDrop;
     m_nPos -= nDrop;
-    if (m_nAheadErrno != 0) {
+    errno = 0;
+    const std::size_t nRead = std::fread(m_buffer.data() + m_nLen, 1, m_buffer.size() - PAD - m_nLen, m_pImport);
+    m_nLen += nRead;
+    if (std::ferror(m_pImport)) {
         m_bEof = true;
-        m_nReadErrno = m_nAheadErrno;
+        m_nReadErrno = errno != 0 ? errno : EIO;
         return false;
     }
-    if (m_nAheadRead == 0)
+    if (nRead == 0)
         m_bEof = true;
-    else
-        ReadAhead();
     return true;
-}
-
-void COnePassExport::ReadAhead()
-{
-    m_readAhead.Start([this] {
-        errno = 0;
-        m_nAheadRead = std::fread(m_ahead.data() + HEAD, 1, READ_SIZE, m_pImport);
-        m_nAheadErrno = std::ferror(m_pImport) ? (errno != 0 ? errno : EIO) : 0;
-    });
 }
 
 void COnePassExport::NoteField(int64_t nField, int64_t nStart, int64_t nEnd)
@@ -282,7 +271,8 @@ const std::string& COnePassExport::ProgressText(int64_t k)
 
 std::size_t COnePassExport::WriteGroups()
 {
-    std::size_t nTurn = 0;
+    // A record in which no turn can be due takes all its turns at once.
+    std::size_t nTurn = m_turnPacer.SkipNotDue(m_plan.m_nMappings) ? m_plan.m_nMappings : 0;
     auto cancelled = [&](std::size_t nUpTo) {
         if (nUpTo > nTurn && m_turnPacer.SkipNotDue(static_cast<int64_t>(nUpTo - nTurn)))
             nTurn = nUpTo;
@@ -302,11 +292,9 @@ std::size_t COnePassExport::WriteGroups()
             return cut(g);
         m_bLookedUp = true;
         m_writer.Raw(m_joints[g]);
-        for (std::size_t f = 0; f < group.fields.size(); ++f) {
-            const int nSlot = m_groupSlots[g][f];
-            if (nSlot >= 0 && static_cast<std::size_t>(nSlot) < m_nNextSlot)
-                WriteField(m_slots[nSlot], f > 0);
-        }
+        for (std::size_t k = m_groupStarts[g]; k < m_groupStarts[g + 1]; ++k)
+            if (m_groupFields[k].nSlot < m_nNextSlot)
+                WriteField(m_slots[m_groupFields[k].nSlot], m_groupFields[k].bBlank);
     }
     if (cancelled(m_plan.m_nMappings))
         return cut(m_plan.m_groups.size());
@@ -332,7 +320,7 @@ template <class Fn> bool COnePassExport::ForEachPiece(const RANGE& range, Fn fn)
         nAt += nGot;
     }
     if (nAt < range.nEnd)
-        fn(m_pHeld + (nAt - m_nBase), static_cast<std::size_t>(range.nEnd - nAt));
+        fn(m_buffer.data() + (nAt - m_nBase), static_cast<std::size_t>(range.nEnd - nAt));
     return true;
 }
 
@@ -341,7 +329,7 @@ bool COnePassExport::IsEmptyText(const RANGE& range)
     if (range.nBegin == range.nEnd)
         return true;
     if (range.nBegin >= m_nBase) {
-        const unsigned char b = static_cast<unsigned char>(m_pHeld[range.nBegin - m_nBase]);
+        const unsigned char b = static_cast<unsigned char>(m_buffer[range.nBegin - m_nBase]);
         if (b != '"' && b != 0 && b <= 127)
             return false;
     }
@@ -357,7 +345,7 @@ void COnePassExport::WriteField(const RANGE& range, bool bBlank)
     const std::size_t nLen = static_cast<std::size_t>(range.nEnd - range.nBegin);
     if (range.nBegin >= m_nBase && nLen <= RENDER_BLOCK) {
         // Held in the buffer: rendered straight after its blank, which goes if nothing follows.
-        const char* p = m_pHeld + (range.nBegin - m_nBase);
+        const char* p = m_buffer.data() + (range.nBegin - m_nBase);
         char* pStart = m_writer.Reserve(nLen * 5 + PAD + 1);
         char* pText = pStart + (bBlank ? 1 : 0);
         *pStart = ' ';
@@ -371,6 +359,11 @@ void COnePassExport::WriteField(const RANGE& range, bool bBlank)
         m_writer.Commit(pStart);  // letters above 127 to keep: rendered once more, plainly
         m_notices.loss = lossBefore;
     }
+    WriteFieldPiecewise(range, bBlank);
+}
+
+void COnePassExport::WriteFieldPiecewise(const RANGE& range, bool bBlank)
+{
     if (m_render.KeepsLetters()) {
         std::string text, high;
         bool bQuoted = false;

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "BackgroundTask.h"
 #include "ExportPacer.h"
 #include "FieldRender.h"
 #include "ImportNotices.h"
@@ -57,7 +56,6 @@ private:
     };
 
     bool Refill();
-    void ReadAhead();  // starts reading the next bytes into m_ahead
     // Field nField spans [nStart, nEnd): kept when it is the next needed one.
     void NoteField(int64_t nField, int64_t nStart, int64_t nEnd);
     bool EmitRecord(const CPreviewTrail::SHAPE& shape);
@@ -67,6 +65,9 @@ private:
     bool IsEmptyText(const RANGE& range);
     // Writes a field's text, after one blank when bBlank; an empty text writes nothing.
     void WriteField(const RANGE& range, bool bBlank);
+    // The same for a text not held in the buffer, or too long to render at once, or with
+    // letters above 127 to keep: kept out of line, so that the common case stays small.
+    [[gnu::noinline]] void WriteFieldPiecewise(const RANGE& range, bool bBlank);
     template <class Fn> bool ForEachPiece(const RANGE& range, Fn fn);
     void NoteLoss();  // counts the record just written when its texts lost something
 
@@ -83,13 +84,8 @@ private:
     const bool m_bShowsProgress;
     std::string m_strProgress, m_strCountSuffix;
 
-    // The held bytes, file bytes [m_nBase, m_nBase + m_nLen), start at m_pHeld in m_buffer.
+    // The read buffer holds file bytes [m_nBase, m_nBase + m_nLen).
     std::vector<char> m_buffer;
-    const char* m_pHeld = nullptr;
-    // The next bytes are read into m_ahead while the held ones are scanned.
-    std::vector<char> m_ahead;
-    std::size_t m_nAheadRead = 0;
-    int m_nAheadErrno = 0;
     std::vector<char> m_spill;  // bytes read back for a record that left the buffer
     int64_t m_nBase = 0;
     std::size_t m_nLen = 0;
@@ -107,8 +103,14 @@ private:
     int64_t m_nWant = 0;         // its field number, 0 when all are reached
     std::vector<int64_t> m_needed;  // mapped field numbers above 0, ascending, once each
     std::vector<RANGE> m_slots;     // their ranges in the record being read
-    std::vector<std::vector<int>> m_groupSlots;  // per group, per field: index into m_needed or -1
+    // The fields each group writes, its fields numbered above 0 in order: group g's are
+    // m_groupFields[m_groupStarts[g]] up to m_groupFields[m_groupStarts[g + 1]].
+    struct GROUP_FIELD {
+        std::size_t nSlot;  // index into m_needed
+        bool bBlank;        // written after a blank: not the group's first field
+    };
+    std::vector<GROUP_FIELD> m_groupFields;
+    std::vector<std::size_t> m_groupStarts;
     std::vector<std::string> m_joints;  // before each group, and after the last
     bool m_bFailed = false, m_bCancelled = false, m_bLookedUp = false;
-    CBackgroundTask m_readAhead;  // last: ends before what its read touches
 };

@@ -55,36 +55,25 @@ std::string WriteNumbered(CDocumentWriter& writer)
 
 }  // namespace
 
-TEST(DocumentWriter, BackgroundWritesTheSameBytesAndTheSameFailure)
+TEST(DocumentWriter, AFailedWriteKeepsTheDocumentsStartAndIsReported)
 {
-    struct CASE {
-        std::size_t nRoom;  // bytes the stream takes before it fails
-        bool bFails;
-    };
-    const CASE cases[] = {{1 << 30, false}, {1, true}, {5000, true}, {100000, true}};
-    for (const CASE& c : cases) {
-        int nForegroundErrno = -1;
-        for (const bool bBackground : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "room " << c.nRoom << ", background " << bBackground);
-            SINK sink{{}, c.nRoom};
-            FILE* pOut = sink.Open();
-            std::string expected;
-            bool bFlushed = false;
-            {
-                CDocumentWriter writer(pOut, 4096, bBackground);
-                expected = WriteNumbered(writer);
-                bFlushed = writer.Flush();
-                EXPECT_EQ(writer.Failed(), c.bFails);
-                EXPECT_EQ(writer.GetErrno() != 0, c.bFails);
-                if (bBackground) {
-                    EXPECT_EQ(writer.GetErrno(), nForegroundErrno);
-                }
-                nForegroundErrno = writer.GetErrno();
-            }
-            std::fclose(pOut);
-            EXPECT_EQ(bFlushed, !c.bFails);
-            // What reached the stream is the document's start, never a piece out of order.
-            EXPECT_EQ(sink.bytes, expected.substr(0, std::min(c.nRoom, expected.size())));
+    // Bytes the stream takes before it fails: everything, one byte, within and past a buffer.
+    const std::size_t rooms[] = {std::size_t{1} << 30, 1, 5000, 100000};
+    for (const std::size_t nRoom : rooms) {
+        SCOPED_TRACE(testing::Message() << "room " << nRoom);
+        const bool bFails = nRoom < (std::size_t{1} << 30);
+        SINK sink{{}, nRoom};
+        FILE* pOut = sink.Open();
+        std::string expected;
+        {
+            CDocumentWriter writer(pOut, 4096);
+            expected = WriteNumbered(writer);
+            EXPECT_EQ(writer.Flush(), !bFails);
+            EXPECT_EQ(writer.Failed(), bFails);
+            EXPECT_EQ(writer.GetErrno() != 0, bFails);
         }
+        std::fclose(pOut);
+        // What reached the stream is the document's start, never a piece out of order.
+        EXPECT_EQ(sink.bytes, expected.substr(0, std::min(nRoom, expected.size())));
     }
 }
