@@ -65,7 +65,6 @@ CGeneralExport::RESULT CGeneralExport::Run()
     int64_t nCount = m_window.m_nRecordCount;
     if (nCount < 1)
         return {EXPORT_OK, 0, 0, -1};
-    m_pStarts = std::make_unique<CImportCursor>(m_pImport, WALK_BUFFER);
     m_pSplit = std::make_unique<CImportCursor>(m_pImport, SPLIT_BUFFER);
 
     int64_t nWrittenStart = 0;
@@ -169,7 +168,6 @@ int64_t CGeneralExport::BytesAtEnd() const
         if (pCursor && pCursor->GetEnd() >= 0 && (nEnd < 0 || pCursor->GetEnd() < nEnd))
             nEnd = pCursor->GetEnd();
     };
-    take(m_pStarts);
     take(m_pSplit);
     take(m_pCount);
     for (const TAIL& tail : m_tails)
@@ -288,7 +286,7 @@ bool CGeneralExport::NextStart()
     m_ahead.clear();
     m_nAheadUsed = 0;
     const int64_t nStarts = m_starts.nStarts;
-    if (!WalkPlain(*m_pStarts, m_startStops, m_starts, INT64_MAX, true))
+    if (!WalkPlain(*m_pSplit, m_startStops, m_starts, INT64_MAX, true))
         return false;
     m_nNext = m_starts.nStarts != nStarts ? m_starts.nPos : -1;
     return true;
@@ -304,7 +302,7 @@ bool CGeneralExport::StartsAhead(int64_t nTarget)
         if (m_ahead.size() == AHEAD_MAX)
             return true;
         const int64_t nStarts = m_starts.nStarts;
-        if (!WalkPlain(*m_pStarts, m_startStops, m_starts, nTarget, true))
+        if (!WalkPlain(*m_pSplit, m_startStops, m_starts, nTarget, true))
             return false;
         if (m_starts.nStarts != nStarts)
             m_ahead.push_back(m_starts.nPos);

@@ -145,7 +145,9 @@ private:
     CExportPacer m_turnPacer, m_progressPacer;
     unsigned char m_nFieldFirst, m_nRecordFirst;  // first bytes of the delimiters
 
-    std::unique_ptr<CImportCursor> m_pStarts, m_pSplit;
+    // The split, its field texts and the walk for record starts read one stretch of the file
+    // in turn, through one cursor.
+    std::unique_ptr<CImportCursor> m_pSplit;
     PLAIN m_starts;  // the walk that finds record starts
     int64_t m_nNext = -1;          // the start after the record being split, -1: none
     std::vector<int64_t> m_ahead;  // starts the walk passed ahead of m_nNext, in order
