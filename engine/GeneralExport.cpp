@@ -114,7 +114,7 @@ CGeneralExport::RESULT CGeneralExport::Run()
     return {EXPORT_OK, 0, nWrittenStart, BytesAtEnd()};
 }
 
-std::size_t CGeneralExport::FindStop(STOPS& stops, const unsigned char* p, int64_t nPos,
+[[gnu::always_inline]] inline std::size_t CGeneralExport::FindStop(STOPS& stops, const unsigned char* p, int64_t nPos,
                                      std::size_t n, std::size_t nAvail, bool& bQuoted,
                                      unsigned char a, unsigned char b)
 {
@@ -529,9 +529,11 @@ bool CGeneralExport::WriteRecord(const RECORD& record, std::size_t& nGroups)
         }
         m_bLookedUp = true;
         m_writer.Raw(m_joints[nGroups]);
-        for (std::size_t f = 0; f < group.fields.size(); ++f)
-            if (!WriteRange(SourceRange(fetches[nFetch++], record), f > 0))
+        for (std::size_t f = 0; f < group.fields.size(); ++f) {
+            const RANGE range = SourceRange(fetches[nFetch++], record);
+            if (range.nBegin < range.nEnd && !WriteRange(range, f > 0))
                 return false;
+        }
     }
     cut(nGroups);
     cancelled(m_plan.m_nMappings);
