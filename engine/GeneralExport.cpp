@@ -14,12 +14,12 @@
 namespace {
 
 constexpr std::size_t WALK_BUFFER = 1 << 18;   // bytes a walk's cursor reads at a time
-constexpr std::size_t SPLIT_BUFFER = 1 << 20;  // the same for the split and its field texts
+constexpr std::size_t SPLIT_BUFFER = 1 << 20;  // the same for the split, its texts and the starts
 constexpr std::size_t RENDER_BLOCK = 1 << 16;  // input bytes rendered per reserve
 constexpr std::size_t AHEAD_MAX = 1 << 10;     // record starts found ahead of the export, at most
 constexpr std::size_t RENDERED_MAX = 1 << 12;  // longest text kept for a field shown again
 constexpr std::size_t COUNT_PIECE = 1 << 16;   // bytes a count reads at a time
-constexpr std::size_t STEPS_MAX = 1 << 11;      // delimiters of a split walk kept, at most
+constexpr std::size_t STEPS_MAX = 1 << 11;     // delimiters of a split walk kept, at most
 
 std::string Effective(const std::string& strDelim)
 {

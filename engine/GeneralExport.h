@@ -22,8 +22,9 @@ class CExportPlan;
 // starts come from one walk by those rules; each record is then split from its start by the
 // current-record rules to its own end, and the records counted after it come from a walk by the
 // other-record rules from that end. Walks that reach a position in a state an earlier walk had
-// there share the earlier walk's totals instead of reading on, so no stretch of the file is
-// read over and over. The document, progress reports, user-interface turns and the window's
+// there share the earlier walk's totals and delimiters instead of reading on, so no stretch of
+// the file is read over and over; the walk for record starts is that walk wherever a record ends
+// on it. Walks look for delimiter bytes outside quotes 64 bytes at a time. The document, progress reports, user-interface turns and the window's
 // final state are those of the step-by-step run, which pages the preview record by record.
 class CGeneralExport {
 public:
