@@ -35,8 +35,10 @@ int main(int argc, char** argv)
         window.m_pConverter->AddMapping(std::move(pMap));
     }
     long nReports = 0;
-    if (!bDesktop)
+    if (!bDesktop) {
         window.m_pConverter->SetPacing(std::chrono::milliseconds(30));  // as qfconvert-cli does
+        window.m_bKeepsPreview = false;  // and it keeps no preview after the run
+    }
     if (bDesktop) {
         window.Refresh();  // what the dialog shows before Convert is pressed
         window.m_onProgress = [&](int64_t, const std::string&) { ++nReports; };
