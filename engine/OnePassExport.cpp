@@ -116,12 +116,14 @@ COnePassExport::RESULT COnePassExport::Run()
         const uint64_t quotes = ByteScan::Mask64(Bytes(p), '"') & valid;
         const uint64_t fieldBits = ByteScan::Mask64(Bytes(p), static_cast<unsigned char>(fd0));
         const uint64_t recordBits = ByteScan::Mask64(Bytes(p), static_cast<unsigned char>(rd0));
-        uint64_t inside = ByteScan::PrefixXor(quotes) ^ quotes;
+        // The parity of the quotes up to each byte; the top bit's is the whole block's.
+        const uint64_t parity = ByteScan::PrefixXor(quotes);
+        uint64_t inside = parity ^ quotes;
         if (bQuoted)
             inside = ~inside;
         uint64_t candidates = (fieldBits | recordBits) & valid & ~inside & ~quotes;
         std::size_t nNext = nBase + nSpan;
-        bool bNextQuoted = bQuoted != ((std::popcount(quotes) & 1) != 0);
+        bool bNextQuoted = bQuoted != ((parity >> 63) != 0);
         bool bRestart = false;
         // The fields of the record being read, kept in registers through the block.
         int64_t nFields = m_nFields;

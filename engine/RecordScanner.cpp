@@ -164,8 +164,10 @@ struct CRecordScanner::PASS {
         while (i + 64 <= nLimit) {
             const uint64_t quotes = ByteScan::Mask64(p + i, QUOTE);
             uint64_t candidates = ByteScan::Mask64(p + i, cFirst);
+            // The parity of the quotes up to each byte; the top bit's is the whole block's.
+            const uint64_t parity = ByteScan::PrefixXor(quotes);
             if (candidates) {
-                uint64_t quotedBefore = ByteScan::PrefixXor(quotes) ^ quotes;
+                uint64_t quotedBefore = parity ^ quotes;
                 if (bInQuotes)
                     quotedBefore = ~quotedBefore;
                 candidates &= ~quotedBefore;
@@ -191,7 +193,7 @@ struct CRecordScanner::PASS {
             if (nNext != i + 64)
                 bInQuotes = false;
             else
-                bInQuotes ^= (std::popcount(quotes) & 1) != 0;
+                bInQuotes ^= (parity >> 63) != 0;
             i = nNext;
         }
         return i;
