@@ -13,10 +13,15 @@ sysroot=/usr/aarch64-linux-gnu
 packages=(g++-aarch64-linux-gnu qemu-user googletest cmake make perl)
 bash scripts/install-packages.sh "${packages[@]}"
 
+# CLI11 is headers only, the same on every architecture: the host's are given alone, so that no
+# other host header comes before the target's.
+mkdir -p "$out/cli11"
+ln -sfn /usr/include/CLI "$out/cli11/CLI"
+
 launcher=()
 command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release \
-    -DQF_DESKTOP=OFF -DQF_GTEST_SOURCE_DIR=/usr/src/googletest "${launcher[@]}"
+    -DQF_DESKTOP=OFF -DQF_GTEST_SOURCE_DIR=/usr/src/googletest -DCLI11_INCLUDE_DIR="$PWD/$out/cli11" "${launcher[@]}"
 cmake --build "$out" -j2 --target engine_tests qfconvert-cli
 
 run() { qemu-aarch64 -L "$sysroot" "$@"; }
