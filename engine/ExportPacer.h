@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 
 // Says when a paced event (a user-interface turn, a progress report) is due: every time with
@@ -33,6 +34,18 @@ public:
             return false;
         m_nCountdown -= static_cast<int>(n);
         return true;
+    }
+
+    // Asks from nTaken up to nUpTo, advancing nTaken, and calls turn() at each ask that is due;
+    // stops with true at the first turn() that returns true (it met a cancel request).
+    template <class Turn> bool TakeTurns(std::size_t& nTaken, std::size_t nUpTo, Turn turn)
+    {
+        if (nUpTo > nTaken && SkipNotDue(static_cast<int64_t>(nUpTo - nTaken)))
+            nTaken = nUpTo;
+        for (; nTaken < nUpTo; ++nTaken)
+            if (Due() && turn())
+                return true;
+        return false;
     }
 
 private:

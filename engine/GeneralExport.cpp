@@ -510,12 +510,7 @@ bool CGeneralExport::WriteRecord(const RECORD& record, std::size_t& nGroups)
         Fetches({record.totals.nFields, record.totals.bLast, record.totals.bRecordEnded});
     std::size_t nTurn = 0, nFetch = 0;
     const auto cancelled = [&](std::size_t nUpTo) {
-        if (nUpTo > nTurn && m_turnPacer.SkipNotDue(static_cast<int64_t>(nUpTo - nTurn)))
-            nTurn = nUpTo;
-        for (; nTurn < nUpTo; ++nTurn)
-            if (m_turnPacer.Due() && m_window.UserInterfaceTurn())
-                return m_bCancelled = true;
-        return false;
+        return m_turnPacer.TakeTurns(nTurn, nUpTo, [&] { return m_bCancelled = m_window.UserInterfaceTurn(); });
     };
     // What ends the body's start or the group before group g.
     const auto cut = [&](std::size_t g) {

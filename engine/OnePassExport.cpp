@@ -276,12 +276,7 @@ std::size_t COnePassExport::WriteGroups()
     // A record in which no turn can be due takes all its turns at once.
     std::size_t nTurn = m_turnPacer.SkipNotDue(m_plan.m_nMappings) ? m_plan.m_nMappings : 0;
     auto cancelled = [&](std::size_t nUpTo) {
-        if (nUpTo > nTurn && m_turnPacer.SkipNotDue(static_cast<int64_t>(nUpTo - nTurn)))
-            nTurn = nUpTo;
-        for (; nTurn < nUpTo; ++nTurn)
-            if (m_turnPacer.Due() && m_window.UserInterfaceTurn())
-                return m_bCancelled = true;
-        return false;
+        return m_turnPacer.TakeTurns(nTurn, nUpTo, [&] { return m_bCancelled = m_window.UserInterfaceTurn(); });
     };
     // A cancelled record ends after the last group it began.
     auto cut = [&](std::size_t g) {
