@@ -508,7 +508,9 @@ bool CGeneralExport::WriteRecord(const RECORD& record, std::size_t& nGroups)
 {
     const std::vector<FETCH>& fetches =
         Fetches({record.totals.nFields, record.totals.bLast, record.totals.bRecordEnded});
-    std::size_t nTurn = 0, nFetch = 0;
+    // A record in which no turn can be due takes all its turns at once.
+    std::size_t nTurn = m_turnPacer.SkipNotDue(m_plan.m_nMappings) ? m_plan.m_nMappings : 0;
+    std::size_t nFetch = 0;
     const auto cancelled = [&](std::size_t nUpTo) {
         return m_turnPacer.TakeTurns(nTurn, nUpTo, [&] { return m_bCancelled = m_window.UserInterfaceTurn(); });
     };
