@@ -89,7 +89,7 @@ CGeneralExport::RESULT CGeneralExport::Run()
         m_writer.BodyEnd();
         m_window.m_nCurRecord = nCur;
         if (nCounter >= nCount || nCur >= nCount || m_progressPacer.Due())
-            m_window.ReportProgress(nCur, std::to_string(nCur) + " of " + std::to_string(nCount));
+            m_window.ReportProgress(nCur, m_progressText.For(nCur, nCount));
         if (m_writer.Failed())
             return {EXPORT_FAILED, 0, nWrittenStart, BytesAtEnd()};
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ExportPacer.h"
+#include "ProgressText.h"
 #include "FieldRender.h"
 #include "ImportCursor.h"
 #include "PreviewTrail.h"
@@ -144,6 +145,7 @@ private:
     CConvertWindow& m_window;
     CPreviewTrail& m_trail;
     CExportPacer m_turnPacer, m_progressPacer;
+    CProgressText m_progressText;
     unsigned char m_nFieldFirst, m_nRecordFirst;  // first bytes of the delimiters
 
     // The split, its field texts and the walk for record starts read one stretch of the file

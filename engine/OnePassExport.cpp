@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cerrno>
 #include <cstring>
 
@@ -251,24 +250,12 @@ bool COnePassExport::EmitRecord(const CPreviewTrail::SHAPE& shape)
         return false;
     m_window.m_nCurRecord = k;
     if (m_bShowsProgress && (k >= m_nRecordCount || m_progressPacer.Due()))
-        m_window.ReportProgress(k, ProgressText(k));
+        m_window.ReportProgress(k, m_progressText.For(k, m_nRecordCount));
     if (m_writer.Failed() || m_nReadErrno != 0) {
         m_bFailed = true;
         return false;
     }
     return k < m_nRecordCount;
-}
-
-const std::string& COnePassExport::ProgressText(int64_t k)
-{
-    // "k of N" in one kept string: no allocation per record.
-    if (m_strCountSuffix.empty())
-        m_strCountSuffix = " of " + std::to_string(m_nRecordCount);
-    char digits[24];
-    const auto [pEnd, error] = std::to_chars(digits, digits + sizeof digits, k);
-    m_strProgress.assign(digits, pEnd);
-    m_strProgress += m_strCountSuffix;
-    return m_strProgress;
 }
 
 std::size_t COnePassExport::WriteGroups()

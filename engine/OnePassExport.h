@@ -9,6 +9,7 @@
 #include "FieldRender.h"
 #include "ImportNotices.h"
 #include "PreviewTrail.h"
+#include "ProgressText.h"
 
 class CConvertWindow;
 class CDocumentWriter;
@@ -61,7 +62,6 @@ private:
     bool EmitRecord(const CPreviewTrail::SHAPE& shape);
     // The record's body; returns the groups written before a cancel, or all.
     std::size_t WriteGroups();
-    const std::string& ProgressText(int64_t k);
     bool IsEmptyText(const RANGE& range);
     // Writes a field's text, after one blank when bBlank; an empty text writes nothing.
     void WriteField(const RANGE& range, bool bBlank);
@@ -82,7 +82,7 @@ private:
     CPreviewTrail& m_trail;
     CExportPacer m_turnPacer, m_progressPacer;
     const bool m_bShowsProgress;
-    std::string m_strProgress, m_strCountSuffix;
+    CProgressText m_progressText;
 
     // The read buffer holds file bytes [m_nBase, m_nBase + m_nLen).
     std::vector<char> m_buffer;
