@@ -39,7 +39,10 @@ void CPreviewTrail::Record(int64_t k, const SHAPE& shape, std::size_t nGroups, c
     m_lastShape = shape;
     m_lastScan = scan;
     m_nLastGroups = nGroups;
-    Steps(k, shape, nGroups, scan);
+    if (k > 1 && bWhole)
+        StepsRemembered(shape, scan);
+    else
+        Steps(k, shape, nGroups, scan);
     if (k > 1 && bWhole && shape == m_runShape) {
         ++m_nRunLength;
     } else {
@@ -48,8 +51,36 @@ void CPreviewTrail::Record(int64_t k, const SHAPE& shape, std::size_t nGroups, c
     }
 }
 
+void CPreviewTrail::StepsRemembered(const SHAPE& shape, const SCAN& scan)
+{
+    // A whole record's steps depend on the state before, the shape and the count only; the
+    // record's own number goes into the last step alone.
+    const int64_t nCount = scan.nCountAfter;
+    for (const MEMO& memo : m_memos) {
+        if (memo.nFrom == m_nStateId && memo.nFrom >= 0 && memo.shape == shape && memo.nCount == nCount) {
+            m_state = memo.to;
+            m_last = memo.last;
+            m_last.nCur = scan.nCur;
+            m_nStateId = memo.nTo;
+            return;
+        }
+    }
+    const int nFrom = m_nStateId;
+    Steps(m_nLastRecord, shape, m_plan.m_groups.size(), scan);
+    // The state reached is named as the same state reached before, or anew.
+    m_nStateId = -1;
+    for (const MEMO& memo : m_memos)
+        if (memo.shape == shape && memo.nCount == nCount && memo.to == m_state)
+            m_nStateId = memo.nTo;
+    if (m_nStateId < 0)
+        m_nStateId = m_nNextStateId++;
+    if (nFrom >= 0 && m_memos.size() < MEMO_LIMIT)
+        m_memos.push_back({nFrom, shape, nCount, m_nStateId, m_state, m_last});
+}
+
 void CPreviewTrail::Steps(int64_t k, const SHAPE& shape, std::size_t nGroups, const SCAN& scan)
 {
+    m_nStateId = -1;  // a state no longer named, unless StepsRemembered names it
     // Record 1 was scanned by the run's opening refresh, with the first field at 1.
     int64_t nFirst = k > 1 ? Step(OP::SCAN, scan.nScanCur, 1, shape, scan.nCountBefore, scan.bRescan) : 1;
     std::size_t nFetches = 0;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Constants.h"
 #include "FieldMap.h"
@@ -64,6 +65,7 @@ private:
         bool bNameEnabled = true;
         NAME name = NAME::ORIGINAL;
         const std::string* pName = nullptr;
+        bool operator==(const ROW&) const = default;
     };
     struct STATE {
         std::array<ROW, PREVIEW_ROWS> rows;
@@ -71,6 +73,7 @@ private:
         bool bScrollEnabled = false;
         int64_t nScrollMax = 0;
         int64_t nScrollPos = 0;
+        bool operator==(const STATE&) const = default;
     };
     enum class OP { NONE, SCAN, REFRESH };
     struct STEP {
@@ -84,6 +87,9 @@ private:
     int64_t Step(OP op, int64_t nCur, int64_t nFirst, const SHAPE& shape, int64_t nCount,
                  bool bRescan = false);
     void Steps(int64_t k, const SHAPE& shape, std::size_t nGroups, const SCAN& scan);
+    // The steps of a whole record after the first, taken from a record that went from the same
+    // state with the same shape and count where there was one.
+    void StepsRemembered(const SHAPE& shape, const SCAN& scan);
     void Scan(int64_t nFirst, const SHAPE& shape);
     void ShowMappings();
     void ApplyState(CConvertWindow& window, const STATE& before, const STEP& last) const;
@@ -108,4 +114,19 @@ private:
     // Identical records repeat identical steps: from the third of a run on, they change nothing.
     SHAPE m_runShape;
     int64_t m_nRunLength = 0;
+    // Whole records followed: from which state, in which shape and count, to which state. States
+    // are named by number (m_nStateId: m_state's, -1 when unnamed), so records in a few shapes
+    // repeat what was followed before without comparing states.
+    struct MEMO {
+        int nFrom;
+        SHAPE shape;
+        int64_t nCount;
+        int nTo;
+        STATE to;
+        STEP last;
+    };
+    static constexpr std::size_t MEMO_LIMIT = 16;
+    std::vector<MEMO> m_memos;
+    int m_nStateId = 0;  // the state the trail starts from is state 0
+    int m_nNextStateId = 1;
 };
