@@ -380,6 +380,18 @@ bool CGeneralExport::Split(int64_t nStart, int64_t nNext, RECORD& record)
         if (record.nSlots < m_needed.size() && m_needed[record.nSlots] == nFields)
             record.slots[record.nSlots++] = {nFieldStart, nEnd};
     };
+    // Ends the field at the delimiter at nAt and steps past it; true when it ended the record.
+    const auto passDelimiter = [&](int64_t nAt, bool bField) {
+        endField(nAt);
+        nPos = nAt + static_cast<int64_t>(bField ? fd.size() : rd.size());
+        nFieldStart = nPos;
+        if (bField)
+            return false;
+        totals.bRecordEnded = true;
+        totals.nEnd = nPos;
+        totals.nLastStart = nPos;
+        return true;
+    };
     for (;;) {
         if (!bChecked && nPos >= nNext) {
             bChecked = true;
@@ -391,15 +403,9 @@ bool CGeneralExport::Split(int64_t nStart, int64_t nNext, RECORD& record)
         if (m_nPathAt < m_path.size() && (bChecked || m_path[m_nPathAt].nBegin < nNext)) {
             // The walk reads on as an earlier one on its path did, to that one's next delimiter.
             const PATH_STEP step = m_path[m_nPathAt++];
-            endField(step.nBegin);
-            nPos = step.nBegin + static_cast<int64_t>(step.bField ? fd.size() : rd.size());
-            nFieldStart = nPos;
             bQuoted = false;
-            if (step.bField)
+            if (!passDelimiter(step.nBegin, step.bField))
                 continue;
-            totals.bRecordEnded = true;
-            totals.nEnd = nPos;
-            totals.nLastStart = nPos;
             bDone = true;
             break;
         }
@@ -433,15 +439,9 @@ bool CGeneralExport::Split(int64_t nStart, int64_t nNext, RECORD& record)
             ++nPos;  // kept as text; after a field delimiter's first byte, no record delimiter
             continue;
         }
-        endField(nPos);
         KeepStep(nPos, bField);
-        nPos += static_cast<int64_t>(bField ? fd.size() : rd.size());
-        nFieldStart = nPos;
-        if (bField)
+        if (!passDelimiter(nPos, bField))
             continue;
-        totals.bRecordEnded = true;
-        totals.nEnd = nPos;
-        totals.nLastStart = nPos;
         bDone = true;
         break;
     }
