@@ -150,6 +150,22 @@ inline std::size_t PlainRun(const unsigned char* p, std::size_t n, unsigned char
 #endif
 }
 
+// Index of the first of the 16 bytes at p that does not render as it stands (a double quote,
+// '&', NUL, LF or a byte above 127); 16 when there is none. All 16 must be readable.
+inline std::size_t FirstChange16(const unsigned char* p)
+{
+#if defined(QF_SCAN_SSE2)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hits =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('&'))),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(hits, v))) | (1u << 16);
+    return static_cast<std::size_t>(std::countr_zero(mask));
+#else
+    return PlainRun(p, 16, '\n', '\n');
+#endif
+}
+
 // Whether the nLen bytes at p equal those of pszDelim. A byte loop: delimiters are at most four
 // bytes, too short to pay for a memcmp call.
 inline bool StartsWith(const unsigned char* p, const char* pszDelim, std::size_t nLen)

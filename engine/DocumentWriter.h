@@ -46,6 +46,7 @@ public:
         return m_buffer.data() + m_nUsed;
     }
     void Commit(char* pEnd) { m_nUsed = static_cast<std::size_t>(pEnd - m_buffer.data()); }
+    std::size_t Capacity() const { return m_buffer.size(); }
 
     // Hands the buffer to the stream; false once any write has failed.
     bool Flush();

@@ -1,8 +1,17 @@
 #include "FieldRender.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "ByteScan.h"
+
+#if defined(__x86_64__) && !defined(QF_SCAN_PORTABLE)
+#define QF_RENDER_WIDE 1
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -14,9 +23,47 @@ int FirstByte(const std::string& strDelim)
 }  // namespace
 
 CFieldRender::CFieldRender(const std::string& strFieldDelim, const std::string& strRecordDelim)
-    : m_nFieldFirst(FirstByte(strFieldDelim)), m_nRecordFirst(FirstByte(strRecordDelim))
+    : m_bWide(HasWide()), m_nFieldFirst(FirstByte(strFieldDelim)), m_nRecordFirst(FirstByte(strRecordDelim))
 {
 }
+
+bool CFieldRender::HasWide()
+{
+#if defined(QF_RENDER_WIDE)
+    static const bool bWide = [] {
+        const char* pszScan = std::getenv("QF_SCAN");
+        if (pszScan && std::string_view(pszScan) == "baseline")
+            return false;
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2");
+    }();
+    return bWide;
+#else
+    return false;
+#endif
+}
+
+#if defined(QF_RENDER_WIDE)
+// Outside the quotes that open and close in it, a byte of the text that is no quote and no
+// other byte to change renders as it stands whatever the quote state, so dropping the quotes is
+// the whole rendering.
+[[gnu::target("avx512bw,avx512vbmi2")]] char* CFieldRender::RenderShortWide(const char* p, std::size_t n,
+                                                                         char* pOut) const
+{
+    const __mmask64 inText = n >= SHORT ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+    const __m512i v = _mm512_maskz_loadu_epi8(inText, p);
+    const __mmask64 changed = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('&')) |
+                              _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\n')) |
+                              _mm512_testn_epi8_mask(v, v) | _mm512_movepi8_mask(v);
+    if ((changed & inText) != 0)
+        return nullptr;
+    const __mmask64 kept = inText & ~_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('"'));
+    _mm512_storeu_si512(pOut, _mm512_maskz_compress_epi8(kept, v));
+    return pOut + std::popcount(static_cast<uint64_t>(kept));
+}
+#else
+char* CFieldRender::RenderShortWide(const char*, std::size_t, char*) const { return nullptr; }
+#endif
 
 bool CFieldRender::IsRaw(unsigned char b, bool bQuoted) const
 {
@@ -93,18 +140,18 @@ void CFieldRender::EndPlain(std::string& high, std::string& out) const
 
 char* CFieldRender::Render(const char* p, const char* pEnd, bool& bQuoted, char* pOut) const
 {
+    // Sixteen bytes at a time are copied whole; the output's end then stops short of any byte
+    // to change, which goes by its rule. The output has PAD bytes of room, the input PAD more.
     while (p < pEnd) {
-        const std::size_t nPlain = ByteScan::PlainRun(reinterpret_cast<const unsigned char*>(p),
-                                                      static_cast<std::size_t>(pEnd - p), '\n', '\n');
-        if (nPlain <= 16)
-            std::memcpy(pOut, p, 16);  // the output has PAD bytes of room, the input PAD bytes more
-        else
-            std::memcpy(pOut, p, nPlain);
-        pOut += nPlain;
+        std::memcpy(pOut, p, 16);
+        const std::size_t nLeft = static_cast<std::size_t>(pEnd - p);
+        const std::size_t nPlain = ByteScan::FirstChange16(reinterpret_cast<const unsigned char*>(p));
+        if (nPlain >= nLeft)
+            return pOut + nLeft;
         p += nPlain;
-        if (p == pEnd)
-            break;
-        pOut = RenderByte(static_cast<unsigned char>(*p++), bQuoted, pOut);
+        pOut += nPlain;
+        if (nPlain < 16)
+            pOut = RenderByte(static_cast<unsigned char>(*p++), bQuoted, pOut);
     }
     return pOut;
 }

@@ -23,6 +23,17 @@ public:
 
     // Renders [p, pEnd) into pOut, carrying the quote state; returns the output's end.
     char* Render(const char* p, const char* pEnd, bool& bQuoted, char* pOut) const;
+    // The same for a text of at most SHORT bytes that starts outside quotes, at one step of the
+    // processor's 64-byte vector instructions: null, with nothing counted, when the processor
+    // lacks them or the text holds a byte to change other than the double quote (Render then
+    // takes it). Writes up to SHORT bytes at pOut; reads only [p, p + n).
+    char* RenderShort(const char* p, std::size_t n, char* pOut) const
+    {
+        return m_bWide ? RenderShortWide(p, n, pOut) : nullptr;
+    }
+    static constexpr std::size_t SHORT = 64;
+    // Whether RenderShort can render here; false also where QF_SCAN=baseline is set.
+    static bool HasWide();
     // Whether [p, pEnd) renders to at least one byte, from quote state bQuoted (carried on).
     // Not for a text format that keeps letters: those texts go through RenderPlain.
     bool HasText(const char* p, const char* pEnd, bool& bQuoted) const;
@@ -46,6 +57,9 @@ private:
     // out of line, so that the common bytes' rule stays small.
     [[gnu::cold, gnu::noinline]] void LeftOut(unsigned char b) const;
 
+    char* RenderShortWide(const char* p, std::size_t n, char* pOut) const;
+
+    bool m_bWide;
     int m_nFieldFirst, m_nRecordFirst;  // first bytes of the delimiters, -1 when empty
     CTextFormat* m_pFormat = nullptr;
     CTextFormat::LOSS* m_pLoss = nullptr;

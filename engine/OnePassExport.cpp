@@ -21,6 +21,8 @@ constexpr std::size_t READ_SIZE = 1 << 20;      // bytes asked of the file at a 
 constexpr std::size_t KEEP_LIMIT = READ_SIZE / 2;  // longest record start kept across reads
 constexpr std::size_t RENDER_BLOCK = 1 << 16;   // input bytes rendered per reserve
 constexpr std::size_t SPILL_BLOCK = 1 << 16;    // bytes read back at a time
+constexpr std::size_t AT_ONCE_LIMIT = 1 << 16;  // most text bytes of a body written at one reserve
+constexpr std::size_t COPY_STEP = 64;           // joints up to this long are copied in one piece
 
 constexpr std::size_t PAD = 64;  // readable bytes kept beyond every buffer's end
 static_assert(PAD >= ByteScan::BLOCK && PAD >= ByteScan::OVERREAD);
@@ -64,6 +66,18 @@ COnePassExport::COnePassExport(FILE* pImport, const std::string& strFieldDelim,
                            plan.m_groups[g].strHead);
     m_joints.push_back(std::string(plan.m_groups.empty() ? CDocumentWriter::BODY_START : CDocumentWriter::GROUP_END) +
                        std::string(CDocumentWriter::BODY_END));
+    for (std::size_t g = 0; g <= plan.m_groups.size(); ++g) {
+        const std::string& joint = m_joints[g];
+        m_bodySteps.push_back({NO_SLOT, false, static_cast<uint32_t>(m_jointBytes.size()), static_cast<uint32_t>(joint.size())});
+        m_jointBytes += joint;
+        if (g < plan.m_groups.size())
+            for (std::size_t k = m_groupStarts[g]; k < m_groupStarts[g + 1]; ++k)
+                m_bodySteps.push_back({m_groupFields[k].nSlot, m_groupFields[k].bBlank, 0, 0});
+    }
+    m_jointBytes.append(COPY_STEP, '\0');
+    std::vector<std::size_t> uses(m_needed.size());
+    for (const GROUP_FIELD& field : m_groupFields)
+        m_nMostUses = std::max(m_nMostUses, ++uses[field.nSlot]);
 }
 
 std::string COnePassExport::Effective(const std::string& strDelim)
@@ -261,7 +275,10 @@ bool COnePassExport::EmitRecord(const CPreviewTrail::SHAPE& shape)
 std::size_t COnePassExport::WriteGroups()
 {
     // A record in which no turn can be due takes all its turns at once.
-    std::size_t nTurn = m_turnPacer.SkipNotDue(m_plan.m_nMappings) ? m_plan.m_nMappings : 0;
+    const bool bNoTurn = m_turnPacer.SkipNotDue(m_plan.m_nMappings);
+    if (bNoTurn && WriteBodyAtOnce())
+        return m_plan.m_groups.size();
+    std::size_t nTurn = bNoTurn ? m_plan.m_nMappings : 0;
     auto cancelled = [&](std::size_t nUpTo) {
         return m_turnPacer.TakeTurns(nTurn, nUpTo, [&] { return m_bCancelled = m_window.UserInterfaceTurn(); });
     };
@@ -284,6 +301,66 @@ std::size_t COnePassExport::WriteGroups()
         return cut(m_plan.m_groups.size());
     m_writer.Raw(m_joints.back());
     return m_plan.m_groups.size();
+}
+
+bool COnePassExport::WriteBodyAtOnce()
+{
+    std::size_t nTextBytes = 0;
+    for (std::size_t k = 0; k < m_nNextSlot; ++k) {
+        if (m_slots[k].nBegin < m_nBase)
+            return false;
+        nTextBytes += static_cast<std::size_t>(m_slots[k].nEnd - m_slots[k].nBegin);
+    }
+    if (nTextBytes > AT_ONCE_LIMIT)
+        return false;
+    const std::size_t nBound = m_jointBytes.size() + m_nMostUses * (CFieldRender::MaxOutput(nTextBytes) + m_nNextSlot);
+    if (nBound > m_writer.Capacity())
+        return false;
+    char* pOut = m_writer.Reserve(nBound);
+    const bool bKeepsLetters = m_render.KeepsLetters();
+    for (const BODY_STEP& step : m_bodySteps) {
+        if (step.nSlot == NO_SLOT) {
+            const char* p = m_jointBytes.data() + step.nAt;
+            std::memcpy(pOut, p, COPY_STEP);
+            for (std::size_t i = COPY_STEP; i < step.nLen; i += COPY_STEP)
+                std::memcpy(pOut + i, p + i, COPY_STEP);
+            pOut += step.nLen;
+        } else if (step.nSlot >= m_nNextSlot) {
+        } else if (!bKeepsLetters) {
+            const RANGE& range = m_slots[step.nSlot];
+            const char* p = m_buffer.data() + (range.nBegin - m_nBase);
+            const auto n = static_cast<std::size_t>(range.nEnd - range.nBegin);
+            *pOut = ' ';
+            char* pText = pOut + (step.bBlank ? 1 : 0);
+            char* pEnd = n <= CFieldRender::SHORT ? m_render.RenderShort(p, n, pText) : nullptr;
+            bool bQuoted = false;
+            if (!pEnd)
+                pEnd = m_render.Render(p, p + n, bQuoted, pText);
+            pOut = pEnd == pText ? pOut : pEnd;
+        } else {
+            pOut = RenderHeld(pOut, m_slots[step.nSlot], step.bBlank, nBound);
+        }
+    }
+    m_writer.Commit(pOut);
+    m_bLookedUp = m_bLookedUp || !m_plan.m_groups.empty();
+    return true;
+}
+
+char* COnePassExport::RenderHeld(char* pOut, const RANGE& range, bool bBlank, std::size_t nBound)
+{
+    const char* p = m_buffer.data() + (range.nBegin - m_nBase);
+    *pOut = ' ';
+    char* pText = pOut + (bBlank ? 1 : 0);
+    bool bQuoted = false;
+    const CTextFormat::LOSS lossBefore = m_notices.loss;
+    char* pTextEnd = m_render.Render(p, p + (range.nEnd - range.nBegin), bQuoted, pText);
+    if (!m_render.TakeLetterSeen())
+        return pTextEnd == pText ? pOut : pTextEnd;
+    // Letters above 127 to keep: rendered once more, plainly, through the writer.
+    m_notices.loss = lossBefore;
+    m_writer.Commit(pOut);
+    WriteFieldPiecewise(range, bBlank);
+    return m_writer.Reserve(nBound);
 }
 
 template <class Fn> bool COnePassExport::ForEachPiece(const RANGE& range, Fn fn)

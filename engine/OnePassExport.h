@@ -62,6 +62,13 @@ private:
     bool EmitRecord(const CPreviewTrail::SHAPE& shape);
     // The record's body; returns the groups written before a cancel, or all.
     std::size_t WriteGroups();
+    // The whole body at one reserve of the writer, for a record whose texts are all held in the
+    // buffer and short; false, with nothing written, for any other.
+    bool WriteBodyAtOnce();
+    // A held field's text rendered at pOut (after a blank when bBlank), in a text format that
+    // keeps letters; returns its end, or pOut when the text is empty. A letter to keep ends the
+    // reserve: the text then goes piecewise, and a new reserve of nBound follows.
+    char* RenderHeld(char* pOut, const RANGE& range, bool bBlank, std::size_t nBound);
     bool IsEmptyText(const RANGE& range);
     // Writes a field's text, after one blank when bBlank; an empty text writes nothing.
     void WriteField(const RANGE& range, bool bBlank);
@@ -112,5 +119,16 @@ private:
     std::vector<GROUP_FIELD> m_groupFields;
     std::vector<std::size_t> m_groupStarts;
     std::vector<std::string> m_joints;  // before each group, and after the last
+    // The same joints back to back, with room to copy each in one piece of COPY_STEP bytes.
+    std::string m_jointBytes;
+    // A body in order: each joint, and after each group's joint its fields.
+    struct BODY_STEP {
+        std::size_t nSlot;  // the field's index into m_needed; NO_SLOT for a joint
+        bool bBlank;        // the field's text follows a blank
+        uint32_t nAt, nLen;  // the joint's bytes in m_jointBytes
+    };
+    static constexpr std::size_t NO_SLOT = ~std::size_t{0};
+    std::vector<BODY_STEP> m_bodySteps;
+    std::size_t m_nMostUses = 0;  // the most groups' fields that name one field number
     bool m_bFailed = false, m_bCancelled = false, m_bLookedUp = false;
 };
