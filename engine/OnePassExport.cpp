@@ -188,6 +188,7 @@ COnePassExport::RESULT COnePassExport::Run()
             m_nRecordStart = m_nFieldStart;
             nFields = m_nFields = 0;
             m_nNextSlot = 0;
+            m_nSlotBytes = 0;
             m_nWant = m_needed.empty() ? 0 : m_needed[0];
             if (bDone || bRestart || bRestartAfterRecord) {
                 bRestart = true;
@@ -249,6 +250,7 @@ void COnePassExport::NoteField(int64_t nField, int64_t nStart, int64_t nEnd)
 {
     if (m_nNextSlot < m_needed.size() && m_needed[m_nNextSlot] == nField) {
         m_slots[m_nNextSlot++] = {nStart, nEnd};
+        m_nSlotBytes += static_cast<std::size_t>(nEnd - nStart);
         m_nWant = m_nNextSlot < m_needed.size() ? m_needed[m_nNextSlot] : 0;
     }
 }
@@ -305,14 +307,10 @@ std::size_t COnePassExport::WriteGroups()
 
 bool COnePassExport::WriteBodyAtOnce()
 {
-    std::size_t nTextBytes = 0;
-    for (std::size_t k = 0; k < m_nNextSlot; ++k) {
-        if (m_slots[k].nBegin < m_nBase)
-            return false;
-        nTextBytes += static_cast<std::size_t>(m_slots[k].nEnd - m_slots[k].nBegin);
-    }
-    if (nTextBytes > AT_ONCE_LIMIT)
+    // The slots stand in file order: the first begins before the others.
+    if ((m_nNextSlot > 0 && m_slots[0].nBegin < m_nBase) || m_nSlotBytes > AT_ONCE_LIMIT)
         return false;
+    const std::size_t nTextBytes = m_nSlotBytes;
     const std::size_t nBound = m_jointBytes.size() + m_nMostUses * (CFieldRender::MaxOutput(nTextBytes) + m_nNextSlot);
     if (nBound > m_writer.Capacity())
         return false;

@@ -110,6 +110,7 @@ private:
     int64_t m_nWant = 0;         // its field number, 0 when all are reached
     std::vector<int64_t> m_needed;  // mapped field numbers above 0, ascending, once each
     std::vector<RANGE> m_slots;     // their ranges in the record being read
+    std::size_t m_nSlotBytes = 0;   // the bytes of those ranges
     // The fields each group writes, its fields numbered above 0 in order: group g's are
     // m_groupFields[m_groupStarts[g]] up to m_groupFields[m_groupStarts[g + 1]].
     struct GROUP_FIELD {
