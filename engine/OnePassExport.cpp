@@ -276,22 +276,19 @@ bool COnePassExport::EmitRecord(const CPreviewTrail::SHAPE& shape)
 
 std::size_t COnePassExport::WriteGroups()
 {
-    // A record in which no turn can be due takes all its turns at once.
-    const bool bNoTurn = m_turnPacer.SkipNotDue(m_plan.m_nMappings);
-    if (bNoTurn && WriteBodyAtOnce())
+    // The record's turns come first: a turn changes nothing written, and one that meets a cancel
+    // leaves the groups whose turns had all passed, as if it had come between them.
+    std::size_t nTurns = 0;
+    m_turnPacer.TakeTurns(nTurns, m_plan.m_nMappings, [&] { return m_bCancelled = m_window.UserInterfaceTurn(); });
+    if (!m_bCancelled && WriteBodyAtOnce())
         return m_plan.m_groups.size();
-    std::size_t nTurn = bNoTurn ? m_plan.m_nMappings : 0;
-    auto cancelled = [&](std::size_t nUpTo) {
-        return m_turnPacer.TakeTurns(nTurn, nUpTo, [&] { return m_bCancelled = m_window.UserInterfaceTurn(); });
-    };
     // A cancelled record ends after the last group it began.
     auto cut = [&](std::size_t g) {
         m_writer.Raw(g == 0 ? CDocumentWriter::BODY_START : CDocumentWriter::GROUP_END);
         return g;
     };
     for (std::size_t g = 0; g < m_plan.m_groups.size(); ++g) {
-        const CExportPlan::GROUP& group = m_plan.m_groups[g];
-        if (cancelled(group.nMapping + 1))
+        if (m_plan.m_groups[g].nMapping + 1 > nTurns)
             return cut(g);
         m_bLookedUp = true;
         m_writer.Raw(m_joints[g]);
@@ -299,7 +296,7 @@ std::size_t COnePassExport::WriteGroups()
             if (m_groupFields[k].nSlot < m_nNextSlot)
                 WriteField(m_slots[m_groupFields[k].nSlot], m_groupFields[k].bBlank);
     }
-    if (cancelled(m_plan.m_nMappings))
+    if (m_bCancelled)
         return cut(m_plan.m_groups.size());
     m_writer.Raw(m_joints.back());
     return m_plan.m_groups.size();
