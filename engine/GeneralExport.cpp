@@ -20,6 +20,9 @@ constexpr std::size_t AHEAD_MAX = 1 << 10;     // record starts found ahead of t
 constexpr std::size_t RENDERED_MAX = 1 << 12;  // longest text kept for a field shown again
 constexpr std::size_t COUNT_PIECE = 1 << 16;   // bytes a count reads at a time
 constexpr std::size_t STEPS_MAX = 1 << 11;     // delimiters of a split walk kept, at most
+constexpr std::size_t AT_ONCE_LIMIT = 1 << 16;  // most text bytes of a body written at one reserve
+constexpr std::size_t AT_ONCE_SPAN = 1 << 16;   // most file bytes its texts may stretch over
+constexpr std::size_t COPY_STEP = 64;           // joints are copied in pieces of this many bytes
 
 std::string Effective(const std::string& strDelim)
 {
@@ -506,24 +509,27 @@ void CGeneralExport::KeepStep(int64_t nBegin, bool bField)
 
 bool CGeneralExport::WriteRecord(const RECORD& record, std::size_t& nGroups)
 {
-    const std::vector<FETCH>& fetches =
-        Fetches({record.totals.nFields, record.totals.bLast, record.totals.bRecordEnded});
-    // A record in which no turn can be due takes all its turns at once.
-    std::size_t nTurn = m_turnPacer.SkipNotDue(m_plan.m_nMappings) ? m_plan.m_nMappings : 0;
-    std::size_t nFetch = 0;
-    const auto cancelled = [&](std::size_t nUpTo) {
-        return m_turnPacer.TakeTurns(nTurn, nUpTo, [&] { return m_bCancelled = m_window.UserInterfaceTurn(); });
-    };
-    // What ends the body's start or the group before group g.
-    const auto cut = [&](std::size_t g) {
-        m_writer.Raw(g == 0 ? CDocumentWriter::BODY_START : CDocumentWriter::GROUP_END);
-    };
-    for (nGroups = 0; nGroups < m_plan.m_groups.size(); ++nGroups) {
-        const CExportPlan::GROUP& group = m_plan.m_groups[nGroups];
-        if (cancelled(group.nMapping + 1)) {
-            cut(nGroups);
+    const FETCHES& entry = Fetches({record.totals.nFields, record.totals.bLast, record.totals.bRecordEnded});
+    const std::vector<FETCH>& fetches = entry.fetches;
+    // The record's turns come first: a turn changes nothing written, and one that meets a cancel
+    // leaves the groups whose turns had all passed, as if it had come between them.
+    std::size_t nTurns = 0;
+    m_turnPacer.TakeTurns(nTurns, m_plan.m_nMappings, [&] { return m_bCancelled = m_window.UserInterfaceTurn(); });
+    nGroups = m_plan.m_groups.size();
+    if (!m_bCancelled && !m_render.KeepsLetters()) {
+        bool bFailed = false;
+        if (WriteBodyAtOnce(record, entry, bFailed)) {
+            m_bLookedUp = m_bLookedUp || nGroups > 0;
             return true;
         }
+        if (bFailed)
+            return false;
+    }
+    std::size_t nFetch = 0;
+    for (nGroups = 0; nGroups < m_plan.m_groups.size(); ++nGroups) {
+        const CExportPlan::GROUP& group = m_plan.m_groups[nGroups];
+        if (group.nMapping + 1 > nTurns)
+            break;
         m_bLookedUp = true;
         m_writer.Raw(m_joints[nGroups]);
         for (std::size_t f = 0; f < group.fields.size(); ++f) {
@@ -532,16 +538,120 @@ bool CGeneralExport::WriteRecord(const RECORD& record, std::size_t& nGroups)
                 return false;
         }
     }
-    cut(nGroups);
-    cancelled(m_plan.m_nMappings);
+    // What ends the body's start or the last group written.
+    m_writer.Raw(nGroups == 0 ? CDocumentWriter::BODY_START : CDocumentWriter::GROUP_END);
     return true;
 }
 
-const std::vector<CGeneralExport::FETCH>& CGeneralExport::Fetches(const CPreviewTrail::SHAPE& shape)
+bool CGeneralExport::WriteBodyAtOnce(const RECORD& record, const FETCHES& entry, bool& bFailed)
+{
+    // The texts' ranges, and the stretch of the file that holds them all.
+    int64_t nLow = INT64_MAX, nHigh = 0;
+    std::size_t nText = 0, nFields = 0;
+    if (m_stepRanges.size() < entry.steps.size())
+        m_stepRanges.resize(entry.steps.size());
+    for (std::size_t k = 0; k < entry.steps.size(); ++k) {
+        const BODY_STEP& step = entry.steps[k];
+        if (step.source == SOURCE::EMPTY)
+            continue;
+        const RANGE range = SourceRange({step.source, 0, step.nSlot}, record);
+        m_stepRanges[k] = range;
+        ++nFields;
+        if (range.nBegin < range.nEnd) {
+            nLow = std::min(nLow, range.nBegin);
+            nHigh = std::max(nHigh, range.nEnd);
+            nText += static_cast<std::size_t>(range.nEnd - range.nBegin);
+        }
+    }
+    if (nText > AT_ONCE_LIMIT || (nText > 0 && nHigh - nLow > static_cast<int64_t>(AT_ONCE_SPAN)))
+        return false;
+    const std::size_t nBound = entry.joints.size() + CFieldRender::MaxOutput(nText) + nFields + CFieldRender::SHORT;
+    if (nBound > m_writer.Capacity())
+        return false;
+    const char* pLow = nullptr;
+    if (nText > 0) {
+        std::size_t nAvail = 0;
+        pLow = reinterpret_cast<const char*>(m_pSplit->At(nLow, static_cast<std::size_t>(nHigh - nLow), nAvail));
+        if (!pLow) {
+            m_nReadErrno = m_pSplit->GetErrno();
+            bFailed = true;
+            return false;
+        }
+        if (nAvail < static_cast<std::size_t>(nHigh - nLow))
+            return false;  // the file ends inside a text: written piece by piece
+    }
+    char* pOut = m_writer.Reserve(nBound);
+    for (std::size_t k = 0; k < entry.steps.size(); ++k) {
+        const BODY_STEP& step = entry.steps[k];
+        if (step.source == SOURCE::EMPTY) {
+            const char* p = entry.joints.data() + step.nAt;
+            std::memcpy(pOut, p, COPY_STEP);
+            for (std::size_t i = COPY_STEP; i < step.nLen; i += COPY_STEP)
+                std::memcpy(pOut + i, p + i, COPY_STEP);
+            pOut += step.nLen;
+            continue;
+        }
+        const RANGE& range = m_stepRanges[k];
+        if (range.nBegin >= range.nEnd)
+            continue;
+        *pOut = ' ';
+        char* pText = pOut + (step.bBlank ? 1 : 0);
+        char* pEnd;
+        if (range.nBegin == m_rendered.nBegin && range.nEnd == m_rendered.nEnd) {
+            // Records on one line show the same field again: its text is copied.
+            std::memcpy(pText, m_renderedText.data(), m_renderedText.size());
+            pEnd = pText + m_renderedText.size();
+        } else {
+            const char* p = pLow + (range.nBegin - nLow);
+            const auto n = static_cast<std::size_t>(range.nEnd - range.nBegin);
+            pEnd = n <= CFieldRender::SHORT ? m_render.RenderShort(p, n, pText) : nullptr;
+            bool bQuoted = false;
+            if (!pEnd)
+                pEnd = m_render.Render(p, p + n, bQuoted, pText);
+            // Only a text after the next record's start can be shown again.
+            if (m_nNext >= 0 && range.nBegin >= m_nNext && pEnd - pText <= static_cast<std::ptrdiff_t>(RENDERED_MAX)) {
+                m_rendered = range;
+                m_renderedText.assign(pText, pEnd);
+            }
+        }
+        pOut = pEnd == pText ? pOut : pEnd;
+    }
+    m_writer.Commit(pOut);
+    return true;
+}
+
+void CGeneralExport::BodySteps(FETCHES& entry) const
+{
+    entry.steps.clear();
+    entry.joints.clear();
+    // Joints with no field that can show text between them are copied as one.
+    const auto addJoint = [&](std::string_view joint) {
+        if (!entry.steps.empty() && entry.steps.back().source == SOURCE::EMPTY) {
+            entry.steps.back().nLen += static_cast<uint32_t>(joint.size());
+        } else {
+            entry.steps.push_back({SOURCE::EMPTY, false, 0, static_cast<uint32_t>(entry.joints.size()),
+                                   static_cast<uint32_t>(joint.size())});
+        }
+        entry.joints += joint;
+    };
+    std::size_t nFetch = 0;
+    for (std::size_t g = 0; g < m_plan.m_groups.size(); ++g) {
+        addJoint(m_joints[g]);
+        for (std::size_t f = 0; f < m_plan.m_groups[g].fields.size(); ++f) {
+            const FETCH& fetch = entry.fetches[nFetch++];
+            if (fetch.source == SOURCE::UNENDED || (fetch.source == SOURCE::FIELD && fetch.nSlot != SIZE_MAX))
+                entry.steps.push_back({fetch.source, f > 0, fetch.nSlot, 0, 0});
+        }
+    }
+    addJoint(m_plan.m_groups.empty() ? CDocumentWriter::BODY_START : CDocumentWriter::GROUP_END);
+    entry.joints.append(COPY_STEP, '\0');
+}
+
+const CGeneralExport::FETCHES& CGeneralExport::Fetches(const CPreviewTrail::SHAPE& shape)
 {
     for (const FETCHES& cached : m_fetchCache)
         if (cached.bValid && cached.shape == shape)
-            return cached.fetches;
+            return cached;
     FETCHES& entry = m_fetchCache[m_nFetchNext];
     m_nFetchNext = (m_nFetchNext + 1) % m_fetchCache.size();
     // Every record's fetches start from its first field in view; one out of view moves the
@@ -569,7 +679,8 @@ const std::vector<CGeneralExport::FETCH>& CGeneralExport::Fetches(const CPreview
     }
     entry.shape = shape;
     entry.bValid = true;
-    return entry.fetches;
+    BodySteps(entry);
+    return entry;
 }
 
 std::size_t CGeneralExport::SlotOf(int64_t nField) const

@@ -132,7 +132,13 @@ private:
 
     // Body start and the groups written before a cancel, or all; false on a read error.
     bool WriteRecord(const RECORD& record, std::size_t& nGroups);
-    const std::vector<FETCH>& Fetches(const CPreviewTrail::SHAPE& shape);
+    struct FETCHES;
+    // The whole body up to its last group's end at one reserve of the writer, for a record
+    // whose texts lie close together in the file and are short; false, with nothing written,
+    // for any other, and with bFailed set on a read error.
+    bool WriteBodyAtOnce(const RECORD& record, const FETCHES& entry, bool& bFailed);
+    const FETCHES& Fetches(const CPreviewTrail::SHAPE& shape);
+    void BodySteps(FETCHES& entry) const;
     RANGE SourceRange(const FETCH& fetch, const RECORD& record) const;
     std::size_t SlotOf(int64_t nField) const;  // nField's place in m_needed, SIZE_MAX if none
     bool WriteRange(const RANGE& range, bool bBlank);
@@ -182,10 +188,21 @@ private:
 
     std::vector<int64_t> m_needed;  // field numbers a fetch may read, ascending, once each
     std::vector<std::string> m_joints;  // per group: the body start or group end before it, its head
+    std::vector<RANGE> m_stepRanges;  // the source range of each body step of the record being written
     // Fetches of the last two record shapes: records on one line often alternate between two.
+    // A body in order for one shape: joints, with those that no text can come between run
+    // together, and the fields between them.
+    struct BODY_STEP {
+        SOURCE source;       // EMPTY for a joint
+        bool bBlank;         // the field's text follows a blank
+        std::size_t nSlot;   // a FIELD's place in m_needed
+        uint32_t nAt, nLen;  // a joint's bytes in FETCHES::joints
+    };
     struct FETCHES {
         CPreviewTrail::SHAPE shape;
         std::vector<FETCH> fetches;
+        std::vector<BODY_STEP> steps;
+        std::string joints;  // back to back, with room to copy each in pieces of COPY_STEP bytes
         bool bValid = false;
     };
     std::array<FETCHES, 2> m_fetchCache;
