@@ -313,9 +313,9 @@ int CDelimitedConverter::Export()
     m_window.m_nFirstField = 1;
     const long long nHandOvers = m_nHandOvers;
     // A run that shows no progress needs no count before its first record; the one-pass
-    // export counts the records as it goes.
+    // export counts the records as it goes, the general one with its first record.
     UpdateDelimiters();
-    m_bCountLater = !m_window.ShowsProgress() && IsOnePass();
+    m_bCountLater = !m_window.ShowsProgress();
     m_window.Refresh();
     m_bCountLater = false;
     if (m_nHandOvers == nHandOvers || !m_pFile) {
@@ -378,7 +378,10 @@ int CDelimitedConverter::RunGeneral(const CExportPlan& plan, CDocumentWriter& wr
     CGeneralExport run(m_pFile, m_szFieldDelim, m_szRecordDelim, plan, writer, m_window, trail,
                        m_pacing);
     run.SetTextFormat(*m_pTextFormat);
+    const bool bCountHere = m_window.m_nRecordCount == CRecordScanner::UNCOUNTED;
     const CGeneralExport::RESULT result = run.Run();
+    if (bCountHere)
+        m_lastScan.bOpenQuote = run.OpenQuote();  // the opening scan stopped after record 1
     if (ReadFailed(result.nReadErrno, false, result.nBytesAtEnd))
         return EXPORT_FAILED;
     if (result.nResult == EXPORT_OK)

@@ -10,6 +10,7 @@
 #include "ConvertWindow.h"
 #include "DocumentWriter.h"
 #include "ExportPlan.h"
+#include "RecordScanner.h"
 
 namespace {
 
@@ -77,6 +78,13 @@ CGeneralExport::RESULT CGeneralExport::Run()
     int64_t nStart = 0;
     if (!NextStart() || !Split(nStart, m_nNext, record))
         return fail();
+    if (nCount == CRecordScanner::UNCOUNTED) {
+        // The opening scan left the count to the run: the first record's own count is the one
+        // that scan would have made.
+        nCount = 1 + record.totals.nAfter;
+        m_window.m_nRecordCount = nCount;
+        m_bOpenQuote = m_bEndQuoted;
+    }
     CPreviewTrail::SCAN scan{1, 1, false, nCount, nCount};
     for (int64_t nCounter = 1; nCounter <= nCount; ++nCounter) {
         std::size_t nGroups = 0;
@@ -193,7 +201,7 @@ bool CGeneralExport::Matches(CImportCursor& cursor, const unsigned char* p, std:
 }
 
 bool CGeneralExport::WalkPlain(CImportCursor& cursor, STOPS& stops, PLAIN& walk,
-                               int64_t nTarget, bool bStopAtStart)
+                               int64_t nTarget, STARTS starts)
 {
     const std::string& rd = m_strRecordDelim;
     while (walk.nPos < nTarget && !walk.bEnd) {
@@ -208,30 +216,49 @@ bool CGeneralExport::WalkPlain(CImportCursor& cursor, STOPS& stops, PLAIN& walk,
             break;
         }
         const std::size_t nLimit = static_cast<std::size_t>(std::min<int64_t>(nAvail, nTarget - walk.nPos));
-        const std::size_t i = FindStop(stops, p, walk.nPos, nLimit, nAvail, walk.bQuoted,
-                                       m_nRecordFirst, m_nRecordFirst);
-        walk.nPos += static_cast<int64_t>(i);
-        if (i == nLimit)
-            continue;
-        bool bMatch = false;
-        if (!Matches(cursor, p + i, nAvail - i, walk.nPos, rd, bMatch))
-            return false;
-        if (!bMatch) {
-            ++walk.nPos;
-            continue;
+        // The starts within the bytes read, one delimiter after another.
+        for (std::size_t nFrom = 0;;) {
+            const std::size_t i = nFrom + FindStop(stops, p + nFrom, walk.nPos, nLimit - nFrom, nAvail - nFrom,
+                                                   walk.bQuoted, m_nRecordFirst, m_nRecordFirst);
+            walk.nPos += static_cast<int64_t>(i - nFrom);
+            if (i == nLimit)
+                break;
+            bool bMatch = true;  // a one-byte delimiter matches wherever its byte was found
+            const bool bReadAfresh = nAvail - i < rd.size();  // p is then no longer valid
+            if (rd.size() > 1 && !Matches(cursor, p + i, nAvail - i, walk.nPos, rd, bMatch))
+                return false;
+            if (!bMatch) {
+                ++walk.nPos;
+                nFrom = i + 1;
+                if (nFrom == nLimit || bReadAfresh)
+                    break;
+                continue;
+            }
+            walk.nPos += static_cast<int64_t>(rd.size());
+            nFrom = i + rd.size();
+            if (nFrom >= nAvail) {
+                // Whether a byte follows the delimiter: read afresh.
+                std::size_t nAfter = 0;
+                if (!cursor.At(walk.nPos, 1, nAfter)) {
+                    m_nReadErrno = cursor.GetErrno();
+                    return false;
+                }
+                if (nAfter == 0) {
+                    walk.bEnd = true;  // a delimiter that ends the file starts no record
+                    return true;
+                }
+            }
+            ++walk.nStarts;
+            if (starts == STARTS::STOP)
+                return true;
+            if (starts == STARTS::KEEP) {
+                m_ahead.push_back(walk.nPos);
+                if (m_ahead.size() == AHEAD_MAX)
+                    return true;
+            }
+            if (nFrom >= nLimit)
+                break;  // read on from walk.nPos afresh
         }
-        walk.nPos += static_cast<int64_t>(rd.size());
-        if (!cursor.At(walk.nPos, 1, nAvail)) {
-            m_nReadErrno = cursor.GetErrno();
-            return false;
-        }
-        if (nAvail == 0) {
-            walk.bEnd = true;  // a delimiter that ends the file starts no record
-            break;
-        }
-        ++walk.nStarts;
-        if (bStopAtStart)
-            return true;
     }
     return true;
 }
@@ -242,9 +269,10 @@ bool CGeneralExport::CountStarts(CImportCursor& cursor, int64_t nFrom, int64_t& 
         PLAIN walk;
         walk.nPos = nFrom;
         STOPS stops;
-        if (!WalkPlain(cursor, stops, walk, INT64_MAX, false))
+        if (!WalkPlain(cursor, stops, walk, INT64_MAX, STARTS::PASS))
             return false;
         nStarts = walk.nStarts;
+        m_bEndQuoted = walk.bQuoted;
         return true;
     }
     // A one-byte delimiter (never the double quote) ends a record wherever it stands outside
@@ -277,6 +305,7 @@ bool CGeneralExport::CountStarts(CImportCursor& cursor, int64_t nFrom, int64_t& 
     }
     // A delimiter that ends the file starts no record.
     nStarts = nCount - (bEndsOnDelim ? 1 : 0);
+    m_bEndQuoted = quoted != 0;
     return true;
 }
 
@@ -289,7 +318,7 @@ bool CGeneralExport::NextStart()
     m_ahead.clear();
     m_nAheadUsed = 0;
     const int64_t nStarts = m_starts.nStarts;
-    if (!WalkPlain(*m_pSplit, m_startStops, m_starts, INT64_MAX, true))
+    if (!WalkPlain(*m_pSplit, m_startStops, m_starts, INT64_MAX, STARTS::STOP))
         return false;
     m_nNext = m_starts.nStarts != nStarts ? m_starts.nPos : -1;
     return true;
@@ -304,11 +333,8 @@ bool CGeneralExport::StartsAhead(int64_t nTarget)
         }
         if (m_ahead.size() == AHEAD_MAX)
             return true;
-        const int64_t nStarts = m_starts.nStarts;
-        if (!WalkPlain(*m_pSplit, m_startStops, m_starts, nTarget, true))
+        if (!WalkPlain(*m_pSplit, m_startStops, m_starts, nTarget, STARTS::KEEP))
             return false;
-        if (m_starts.nStarts != nStarts)
-            m_ahead.push_back(m_starts.nPos);
     }
     return true;
 }
@@ -336,7 +362,7 @@ bool CGeneralExport::CountAfter(int64_t nEnd, int64_t& nAfter)
     for (TAIL& tail : m_tails) {
         if (tail.nTotal < 0 || tail.walk.nPos > nEnd)
             continue;
-        if (!WalkPlain(*tail.pCursor, tail.stops, tail.walk, nEnd, false))
+        if (!WalkPlain(*tail.pCursor, tail.stops, tail.walk, nEnd, STARTS::PASS))
             return false;
         if (!tail.walk.bEnd && tail.walk.nPos == nEnd && !tail.walk.bQuoted) {
             tail.nUsed = m_nTailUses;

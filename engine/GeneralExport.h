@@ -51,6 +51,10 @@ public:
     // The first user-interface turn passed: the step-by-step run would have looked every
     // mapping up by now.
     bool LookedUp() const { return m_bLookedUp; }
+    // For a run that counted the records itself (the window's count was
+    // CRecordScanner::UNCOUNTED): whether the file ends inside double quotes, as that count's
+    // scan would have found.
+    bool OpenQuote() const { return m_bOpenQuote; }
 
 private:
     struct RANGE {
@@ -109,10 +113,13 @@ private:
     void FollowPath(bool bShared, int64_t nStart);
     // Keeps a delimiter the split found at nBegin, for later records on its path.
     void KeepStep(int64_t nBegin, bool bField);
-    bool WalkPlain(CImportCursor& cursor, STOPS& stops, PLAIN& walk, int64_t nTarget, bool bStopAtStart);
+    // What a walk does at each record start it passes: nothing, stop there, or keep it in
+    // m_ahead (stopping once AHEAD_MAX are kept).
+    enum class STARTS { PASS, STOP, KEEP };
+    bool WalkPlain(CImportCursor& cursor, STOPS& stops, PLAIN& walk, int64_t nTarget, STARTS starts);
     bool CountAfter(int64_t nEnd, int64_t& nAfter);
     // The record starts a walk by the other-record rules from nFrom (outside quotes) passes
-    // to the file's end.
+    // to the file's end; m_bEndQuoted is set to its quote state there.
     bool CountStarts(CImportCursor& cursor, int64_t nFrom, int64_t& nStarts);
     // Sets m_nNext to the next record start (-1: none): one found ahead, or the walk's next.
     bool NextStart();
@@ -214,4 +221,6 @@ private:
 
     int m_nReadErrno = 0;
     bool m_bCancelled = false, m_bLookedUp = false;
+    bool m_bEndQuoted = false;  // the last count of record starts ended inside quotes
+    bool m_bOpenQuote = false;
 };

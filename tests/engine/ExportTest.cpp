@@ -376,6 +376,41 @@ TEST(ExportAgainstModel, KnownCases)
     }
 }
 
+// A run that shows no progress and keeps no preview, as on the command line, leaves the record
+// count to the export: the count, the document and a quote left open at the file's end are those
+// of the count made before the run.
+TEST(ExportAgainstModel, RecordsCountedByTheRunItself)
+{
+    const MODEL_CASE known[] = {
+        {"quote open at the end", {"a\r\nb\nc\r\n\"d\ne", "CR/LF", "", "LF", "", {{1, "Text"}, {2, "Date"}}}},
+        {"quote closed", {"a\r\nb\nc\r\n\"d\"\ne\n", "CR/LF", "", "LF", "", {{2, "Text"}}}},
+        {"quote inside the first record only", {"\"a\n\"\r\nb\nc", "CR/LF", "", "LF", "", {{1, "Text"}}}},
+        {"quoted CSV delimiter", {"\"x\",\"y\r\n\"z\r\n\"q", "Other", "\",\"", "CR/LF", "", {{2, "Text"}}}},
+        {"equal delimiters", {"a\tb\t\"c\td", "Tab", "", "Tab", "", {{1, "Text"}, {3, "Date"}}}},
+        {"two-byte record delimiter", {"aXb\"aaXc\"aa\"d", "Other", "X", "Other", "aa", {{1, "Text"}}}},
+    };
+    std::vector<MODEL_CASE> cases(std::begin(known), std::end(known));
+    std::mt19937 rng(31);
+    for (int n = 0; n < 150; ++n)
+        cases.push_back({"random", RandomSetup(rng, 200)});
+    for (const MODEL_CASE& c : cases) {
+        SCOPED_TRACE(std::string(c.pszWhat) + ": " + Describe(c.setup));
+        CReferenceScan model = ModelFor(c.setup);
+        const bool bOpenQuote = model.openQuote;
+        const CReferenceExport::RESULT expected = CReferenceExport::Run(model, c.setup.file);
+        CExportBench counted(c.setup), bench(c.setup, false);
+        counted.m_window.m_bKeepsPreview = false;
+        bench.m_window.m_bKeepsPreview = false;
+        ASSERT_EQ(counted.Export(), EXPORT_OK);
+        ASSERT_EQ(bench.Export(), EXPORT_OK);
+        EXPECT_EQ(bench.Document(), expected.document);
+        EXPECT_EQ(bench.m_window.m_nRecordCount, counted.m_window.m_nRecordCount);
+        const int64_t nOpenQuoteRecord = bench.m_window.m_pConverter->GetNotices().nOpenQuoteRecord;
+        EXPECT_EQ(nOpenQuoteRecord, counted.m_window.m_pConverter->GetNotices().nOpenQuoteRecord);
+        EXPECT_EQ(nOpenQuoteRecord != 0, bOpenQuote);
+    }
+}
+
 TEST(ExportAgainstModel, CancelBeforeTheFirstMapping)
 {
     SETUP s{"a,b\r\nc,d\r\n", "Comma", "", "CR/LF", "", {{1, "Date"}, {2, "Text"}}};
