@@ -21,8 +21,7 @@ constexpr std::size_t AHEAD_MAX = 1 << 10;     // record starts found ahead of t
 constexpr std::size_t RENDERED_MAX = 1 << 12;  // longest text kept for a field shown again
 constexpr std::size_t COUNT_PIECE = 1 << 16;   // bytes a count reads at a time
 constexpr std::size_t STEPS_MAX = 1 << 11;     // delimiters of a split walk kept, at most
-constexpr std::size_t AT_ONCE_LIMIT = 1 << 16;  // most text bytes of a body written at one reserve
-constexpr std::size_t AT_ONCE_SPAN = 1 << 16;   // most file bytes its texts may stretch over
+constexpr std::size_t AT_ONCE_SPAN = 1 << 14;  // longest record whose body is written at one reserve
 constexpr std::size_t COPY_STEP = 64;           // joints are copied in pieces of this many bytes
 
 std::string Effective(const std::string& strDelim)
@@ -571,44 +570,29 @@ bool CGeneralExport::WriteRecord(const RECORD& record, std::size_t& nGroups)
 
 bool CGeneralExport::WriteBodyAtOnce(const RECORD& record, const FETCHES& entry, bool& bFailed)
 {
-    // The texts' ranges, and the stretch of the file that holds them all.
-    int64_t nLow = INT64_MAX, nHigh = 0;
-    std::size_t nText = 0, nFields = 0;
-    if (m_stepRanges.size() < entry.steps.size())
-        m_stepRanges.resize(entry.steps.size());
-    for (std::size_t k = 0; k < entry.steps.size(); ++k) {
-        const BODY_STEP& step = entry.steps[k];
-        if (step.source == SOURCE::EMPTY)
-            continue;
-        const RANGE range = SourceRange({step.source, 0, step.nSlot}, record);
-        m_stepRanges[k] = range;
-        ++nFields;
-        if (range.nBegin < range.nEnd) {
-            nLow = std::min(nLow, range.nBegin);
-            nHigh = std::max(nHigh, range.nEnd);
-            nText += static_cast<std::size_t>(range.nEnd - range.nBegin);
-        }
-    }
-    if (nText > AT_ONCE_LIMIT || (nText > 0 && nHigh - nLow > static_cast<int64_t>(AT_ONCE_SPAN)))
+    // Every text lies within the record, which is read at once; each field's text is bounded by
+    // the record's length.
+    const int64_t nLow = record.nStart, nHigh = record.totals.nEnd;
+    const auto nSpan = static_cast<std::size_t>(nHigh - nLow);
+    if (nSpan > AT_ONCE_SPAN)
         return false;
-    const std::size_t nBound = entry.joints.size() + CFieldRender::MaxOutput(nText) + nFields + CFieldRender::SHORT;
+    const std::size_t nBound = entry.joints.size() + entry.nFields * (CFieldRender::MaxOutput(nSpan) + 1);
     if (nBound > m_writer.Capacity())
         return false;
     const char* pLow = nullptr;
-    if (nText > 0) {
+    if (nSpan > 0) {
         std::size_t nAvail = 0;
-        pLow = reinterpret_cast<const char*>(m_pSplit->At(nLow, static_cast<std::size_t>(nHigh - nLow), nAvail));
+        pLow = reinterpret_cast<const char*>(m_pSplit->At(nLow, nSpan, nAvail));
         if (!pLow) {
             m_nReadErrno = m_pSplit->GetErrno();
             bFailed = true;
             return false;
         }
-        if (nAvail < static_cast<std::size_t>(nHigh - nLow))
-            return false;  // the file ends inside a text: written piece by piece
+        if (nAvail < nSpan)
+            return false;  // the file ends inside the record: written piece by piece
     }
     char* pOut = m_writer.Reserve(nBound);
-    for (std::size_t k = 0; k < entry.steps.size(); ++k) {
-        const BODY_STEP& step = entry.steps[k];
+    for (const BODY_STEP& step : entry.steps) {
         if (step.source == SOURCE::EMPTY) {
             const char* p = entry.joints.data() + step.nAt;
             std::memcpy(pOut, p, COPY_STEP);
@@ -617,9 +601,11 @@ bool CGeneralExport::WriteBodyAtOnce(const RECORD& record, const FETCHES& entry,
             pOut += step.nLen;
             continue;
         }
-        const RANGE& range = m_stepRanges[k];
+        const RANGE range = SourceRange({step.source, 0, step.nSlot}, record);
         if (range.nBegin >= range.nEnd)
             continue;
+        if (range.nBegin < nLow || range.nEnd > nHigh)
+            return false;  // nothing was committed
         *pOut = ' ';
         char* pText = pOut + (step.bBlank ? 1 : 0);
         char* pEnd;
@@ -650,6 +636,7 @@ void CGeneralExport::BodySteps(FETCHES& entry) const
 {
     entry.steps.clear();
     entry.joints.clear();
+    entry.nFields = 0;
     // Joints with no field that can show text between them are copied as one.
     const auto addJoint = [&](std::string_view joint) {
         if (!entry.steps.empty() && entry.steps.back().source == SOURCE::EMPTY) {
@@ -665,8 +652,10 @@ void CGeneralExport::BodySteps(FETCHES& entry) const
         addJoint(m_joints[g]);
         for (std::size_t f = 0; f < m_plan.m_groups[g].fields.size(); ++f) {
             const FETCH& fetch = entry.fetches[nFetch++];
-            if (fetch.source == SOURCE::UNENDED || (fetch.source == SOURCE::FIELD && fetch.nSlot != SIZE_MAX))
+            if (fetch.source == SOURCE::UNENDED || (fetch.source == SOURCE::FIELD && fetch.nSlot != SIZE_MAX)) {
                 entry.steps.push_back({fetch.source, f > 0, fetch.nSlot, 0, 0});
+                ++entry.nFields;
+            }
         }
     }
     addJoint(m_plan.m_groups.empty() ? CDocumentWriter::BODY_START : CDocumentWriter::GROUP_END);

@@ -195,7 +195,6 @@ private:
 
     std::vector<int64_t> m_needed;  // field numbers a fetch may read, ascending, once each
     std::vector<std::string> m_joints;  // per group: the body start or group end before it, its head
-    std::vector<RANGE> m_stepRanges;  // the source range of each body step of the record being written
     // Fetches of the last two record shapes: records on one line often alternate between two.
     // A body in order for one shape: joints, with those that no text can come between run
     // together, and the fields between them.
@@ -210,6 +209,7 @@ private:
         std::vector<FETCH> fetches;
         std::vector<BODY_STEP> steps;
         std::string joints;  // back to back, with room to copy each in pieces of COPY_STEP bytes
+        std::size_t nFields = 0;  // the steps that are fields
         bool bValid = false;
     };
     std::array<FETCHES, 2> m_fetchCache;
