@@ -224,7 +224,9 @@ bool CGeneralExport::WalkPlain(CImportCursor& cursor, STOPS& stops, PLAIN& walk,
                 break;
             bool bMatch = true;  // a one-byte delimiter matches wherever its byte was found
             const bool bReadAfresh = nAvail - i < rd.size();  // p is then no longer valid
-            if (rd.size() > 1 && !Matches(cursor, p + i, nAvail - i, walk.nPos, rd, bMatch))
+            if (rd.size() > 1 && !bReadAfresh)
+                bMatch = ByteScan::StartsWith(p + i, rd.data(), rd.size());
+            else if (rd.size() > 1 && !Matches(cursor, p + i, nAvail - i, walk.nPos, rd, bMatch))
                 return false;
             if (!bMatch) {
                 ++walk.nPos;
@@ -297,8 +299,8 @@ bool CGeneralExport::CountStarts(CImportCursor& cursor, int64_t nFrom, int64_t& 
             const uint64_t delims = ByteScan::Mask64(p + i, d) & valid & ~inside;
             quoted = inside >> 63 ? ~uint64_t{0} : 0;
             bEndsOnDelim = delims >> (nBytes - 1) != 0;
-            if (delims)
-                nCount += std::popcount(delims);
+            for (uint64_t d = delims; d; d &= d - 1)
+                ++nCount;  // few per block: cheaper than a popcount call where the processor lacks it
         }
         nPos += static_cast<int64_t>(nTake);
     }
@@ -396,7 +398,8 @@ bool CGeneralExport::Split(int64_t nStart, int64_t nNext, RECORD& record)
     cursor.Hold(nStart);
     FollowPath(bShared, nStart);
     record.nStart = nStart;
-    record.slots.assign(m_needed.size(), RANGE{});
+    if (record.slots.size() != m_needed.size())
+        record.slots.resize(m_needed.size());  // those past nSlots are never read
     record.nSlots = 0;
 
     int64_t nPos = nStart, nFieldStart = nStart;
@@ -460,14 +463,19 @@ bool CGeneralExport::Split(int64_t nStart, int64_t nNext, RECORD& record)
             continue;
         const unsigned char b = p[i];
         const bool bField = !fd.empty() && b == static_cast<unsigned char>(fd[0]);
+        const std::string& delim = bField ? fd : rd;
         bool bMatch = false;
-        if (!Matches(cursor, p + i, nAvail - i, nPos, bField ? fd : rd, bMatch))
+        if (nAvail - i >= delim.size())
+            bMatch = ByteScan::StartsWith(p + i, delim.data(), delim.size());
+        else if (!Matches(cursor, p + i, nAvail - i, nPos, delim, bMatch))
             return false;
         if (!bMatch) {
             ++nPos;  // kept as text; after a field delimiter's first byte, no record delimiter
             continue;
         }
-        KeepStep(nPos, bField);
+        // Only while no step was left out: a step is kept only right after the one before it.
+        if (!m_bPathFull && m_nPathAt == m_path.size())
+            KeepStep(nPos, bField);
         if (!passDelimiter(nPos, bField))
             continue;
         bDone = true;
@@ -521,9 +529,6 @@ void CGeneralExport::FollowPath(bool bShared, int64_t nStart)
 
 void CGeneralExport::KeepStep(int64_t nBegin, bool bField)
 {
-    // Only while no step was left out: a step is kept only right after the one before it.
-    if (m_bPathFull || m_nPathAt != m_path.size())
-        return;
     if (m_path.size() == STEPS_MAX) {
         m_bPathFull = true;
         return;

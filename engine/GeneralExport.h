@@ -111,7 +111,8 @@ private:
     // Starts the split of a record at nStart: on the path of the walk before it (shared), or
     // on a path of its own.
     void FollowPath(bool bShared, int64_t nStart);
-    // Keeps a delimiter the split found at nBegin, for later records on its path.
+    // Keeps a delimiter the split found at nBegin, for later records on its path; called only
+    // while no step was left out (the split stands at the path's end and it is not full).
     void KeepStep(int64_t nBegin, bool bField);
     // What a walk does at each record start it passes: nothing, stop there, or keep it in
     // m_ahead (stopping once AHEAD_MAX are kept).
