@@ -42,6 +42,7 @@ COnePassExport::COnePassExport(FILE* pImport, const std::string& strFieldDelim,
       m_nRecordCount(window.m_nRecordCount)
 {
     m_render.SetTextFormat(&format, &m_notices.loss);
+    m_bKeepsLetters = m_render.KeepsLetters();
     for (const CExportPlan::GROUP& group : plan.m_groups)
         for (int64_t n : group.fields)
             if (n > 0)
@@ -302,6 +303,22 @@ std::size_t COnePassExport::WriteGroups()
     return m_plan.m_groups.size();
 }
 
+inline char* COnePassExport::RenderHeld(char* pOut, const RANGE& range, bool bBlank, std::size_t nBound)
+{
+    const char* p = m_buffer.data() + (range.nBegin - m_nBase);
+    const auto n = static_cast<std::size_t>(range.nEnd - range.nBegin);
+    *pOut = ' ';
+    char* pText = pOut + (bBlank ? 1 : 0);
+    char* pEnd = n <= CFieldRender::SHORT ? m_render.RenderShort(p, n, pText) : nullptr;
+    if (!pEnd) {
+        if (m_bKeepsLetters)
+            return RenderKeepingLetters(pOut, range, bBlank, nBound);
+        bool bQuoted = false;
+        pEnd = m_render.Render(p, p + n, bQuoted, pText);
+    }
+    return pEnd == pText ? pOut : pEnd;
+}
+
 bool COnePassExport::WriteBodyAtOnce()
 {
     // The slots stand in file order: the first begins before the others.
@@ -312,7 +329,6 @@ bool COnePassExport::WriteBodyAtOnce()
     if (nBound > m_writer.Capacity())
         return false;
     char* pOut = m_writer.Reserve(nBound);
-    const bool bKeepsLetters = m_render.KeepsLetters();
     for (const BODY_STEP& step : m_bodySteps) {
         if (step.nSlot == NO_SLOT) {
             const char* p = m_jointBytes.data() + step.nAt;
@@ -320,19 +336,7 @@ bool COnePassExport::WriteBodyAtOnce()
             for (std::size_t i = COPY_STEP; i < step.nLen; i += COPY_STEP)
                 std::memcpy(pOut + i, p + i, COPY_STEP);
             pOut += step.nLen;
-        } else if (step.nSlot >= m_nNextSlot) {
-        } else if (!bKeepsLetters) {
-            const RANGE& range = m_slots[step.nSlot];
-            const char* p = m_buffer.data() + (range.nBegin - m_nBase);
-            const auto n = static_cast<std::size_t>(range.nEnd - range.nBegin);
-            *pOut = ' ';
-            char* pText = pOut + (step.bBlank ? 1 : 0);
-            char* pEnd = n <= CFieldRender::SHORT ? m_render.RenderShort(p, n, pText) : nullptr;
-            bool bQuoted = false;
-            if (!pEnd)
-                pEnd = m_render.Render(p, p + n, bQuoted, pText);
-            pOut = pEnd == pText ? pOut : pEnd;
-        } else {
+        } else if (step.nSlot < m_nNextSlot) {
             pOut = RenderHeld(pOut, m_slots[step.nSlot], step.bBlank, nBound);
         }
     }
@@ -341,16 +345,15 @@ bool COnePassExport::WriteBodyAtOnce()
     return true;
 }
 
-char* COnePassExport::RenderHeld(char* pOut, const RANGE& range, bool bBlank, std::size_t nBound)
+char* COnePassExport::RenderKeepingLetters(char* pOut, const RANGE& range, bool bBlank, std::size_t nBound)
 {
     const char* p = m_buffer.data() + (range.nBegin - m_nBase);
-    *pOut = ' ';
     char* pText = pOut + (bBlank ? 1 : 0);
     bool bQuoted = false;
     const CTextFormat::LOSS lossBefore = m_notices.loss;
-    char* pTextEnd = m_render.Render(p, p + (range.nEnd - range.nBegin), bQuoted, pText);
+    char* pEnd = m_render.Render(p, p + (range.nEnd - range.nBegin), bQuoted, pText);
     if (!m_render.TakeLetterSeen())
-        return pTextEnd == pText ? pOut : pTextEnd;
+        return pEnd == pText ? pOut : pEnd;
     // Letters above 127 to keep: rendered once more, plainly, through the writer.
     m_notices.loss = lossBefore;
     m_writer.Commit(pOut);

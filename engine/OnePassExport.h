@@ -65,10 +65,13 @@ private:
     // The whole body at one reserve of the writer, for a record whose texts are all held in the
     // buffer and short; false, with nothing written, for any other.
     bool WriteBodyAtOnce();
-    // A held field's text rendered at pOut (after a blank when bBlank), in a text format that
-    // keeps letters; returns its end, or pOut when the text is empty. A letter to keep ends the
-    // reserve: the text then goes piecewise, and a new reserve of nBound follows.
-    char* RenderHeld(char* pOut, const RANGE& range, bool bBlank, std::size_t nBound);
+    // A held field's text rendered at pOut (after a blank when bBlank); returns its end, or pOut
+    // when the text is empty.
+    [[gnu::always_inline]] inline char* RenderHeld(char* pOut, const RANGE& range, bool bBlank, std::size_t nBound);
+    // The same in a text format that keeps letters, for a text the short step did not take. A
+    // letter to keep ends the reserve: the text then goes piecewise, and a new reserve of nBound
+    // follows.
+    [[gnu::noinline]] char* RenderKeepingLetters(char* pOut, const RANGE& range, bool bBlank, std::size_t nBound);
     bool IsEmptyText(const RANGE& range);
     // Writes a field's text, after one blank when bBlank; an empty text writes nothing.
     void WriteField(const RANGE& range, bool bBlank);
@@ -81,6 +84,7 @@ private:
     FILE* m_pImport;
     std::string m_strFieldDelim, m_strRecordDelim;
     CFieldRender m_render;
+    bool m_bKeepsLetters;  // the text format keeps letters above 127
     IMPORT_NOTICES m_notices;
     int64_t m_nLossBefore = 0;  // the loss counted before the record being written
     const CExportPlan& m_plan;

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FieldRender.h"
+
+namespace {
+
+struct RENDER_CASE {
+    std::string strIn;
+    std::string strOut;  // as rendered with field delimiter "," and record delimiter CR LF
+    bool bShort;         // RenderShort takes it where the processor has the wide step
+};
+
+const RENDER_CASE RENDER_CASES[] = {
+    {"", "", true},
+    {"plain", "plain", true},
+    {"\"a, b\"", "a, b", true},
+    {"\"He said \"\"hi\"\"\"", "He said hi", true},
+    {"a & b", "a &amp; b", false},
+    {"line\nnext", "line\r\nnext", false},
+    {std::string("x\0y", 3), "xy", false},
+    {"caf\xE9", "caf", false},
+    {"a\rb", "a\rb", true},
+    // Bytes to change on both sides of each 16-byte step.
+    {"0123456789abcde&", "0123456789abcde&amp;", false},
+    {"0123456789abcdef\"g\"", "0123456789abcdefg", true},
+    {"0123456789abcdef0123456789abcde\n", "0123456789abcdef0123456789abcde\r\n", false},
+    {std::string(63, 'q') + "\"", std::string(63, 'q'), true},
+    {"\"" + std::string(62, 'w') + "\"", std::string(62, 'w'), true},
+    {std::string(70, 'z') + "&", std::string(70, 'z') + "&amp;", false},
+};
+
+// The input followed by bytes that would change if they were read as text.
+std::vector<char> Padded(const std::string& str)
+{
+    std::vector<char> bytes(str.begin(), str.end());
+    bytes.insert(bytes.end(), CFieldRender::PAD, '&');
+    return bytes;
+}
+
+TEST(FieldRender, RendersByTheByteRules)
+{
+    const CFieldRender render(",", "\r\n");
+    for (const RENDER_CASE& c : RENDER_CASES) {
+        SCOPED_TRACE(c.strIn);
+        const std::vector<char> in = Padded(c.strIn);
+        std::vector<char> out(CFieldRender::MaxOutput(c.strIn.size()));
+        bool bQuoted = false;
+        const char* pEnd = render.Render(in.data(), in.data() + c.strIn.size(), bQuoted, out.data());
+        EXPECT_EQ(std::string(static_cast<const char*>(out.data()), pEnd), c.strOut);
+    }
+}
+
+TEST(FieldRender, ShortStepAgreesWithRender)
+{
+    if (!CFieldRender::HasWide())
+        GTEST_SKIP() << "no 64-byte vector step on this processor";
+    const CFieldRender render(",", "\r\n");
+    for (const RENDER_CASE& c : RENDER_CASES) {
+        if (c.strIn.size() > CFieldRender::SHORT)
+            continue;
+        SCOPED_TRACE(c.strIn);
+        const std::vector<char> in = Padded(c.strIn);
+        std::vector<char> out(CFieldRender::MaxOutput(c.strIn.size()));
+        const char* pEnd = render.RenderShort(in.data(), c.strIn.size(), out.data());
+        ASSERT_EQ(pEnd != nullptr, c.bShort);
+        if (pEnd) {
+            EXPECT_EQ(std::string(static_cast<const char*>(out.data()), pEnd), c.strOut);
+        }
+    }
+}
+
+}  // namespace
