@@ -546,7 +546,7 @@ bool CGeneralExport::WriteRecord(const RECORD& record, std::size_t& nGroups)
     std::size_t nTurns = 0;
     m_turnPacer.TakeTurns(nTurns, m_plan.m_nMappings, [&] { return m_bCancelled = m_window.UserInterfaceTurn(); });
     nGroups = m_plan.m_groups.size();
-    if (!m_bCancelled && !m_render.KeepsLetters()) {
+    if (!m_bCancelled) {
         bool bFailed = false;
         if (WriteBodyAtOnce(record, entry, bFailed)) {
             m_bLookedUp = m_bLookedUp || nGroups > 0;
@@ -625,6 +625,8 @@ bool CGeneralExport::WriteBodyAtOnce(const RECORD& record, const FETCHES& entry,
             bool bQuoted = false;
             if (!pEnd)
                 pEnd = m_render.Render(p, p + n, bQuoted, pText);
+            if (m_render.TakeLetterSeen())
+                return false;  // letters above 127 to keep: the body goes piece by piece
             // Only a text after the next record's start can be shown again.
             if (m_nNext >= 0 && range.nBegin >= m_nNext && pEnd - pText <= static_cast<std::ptrdiff_t>(RENDERED_MAX)) {
                 m_rendered = range;

@@ -141,9 +141,9 @@ private:
     // Body start and the groups written before a cancel, or all; false on a read error.
     bool WriteRecord(const RECORD& record, std::size_t& nGroups);
     struct FETCHES;
-    // The whole body up to its last group's end at one reserve of the writer, for a record
-    // whose texts lie close together in the file and are short; false, with nothing written,
-    // for any other, and with bFailed set on a read error.
+    // The whole body up to its last group's end at one reserve of the writer, for a short record
+    // whose texts hold no letter above 127 to keep; false, with nothing written, for any other,
+    // and with bFailed set on a read error.
     bool WriteBodyAtOnce(const RECORD& record, const FETCHES& entry, bool& bFailed);
     const FETCHES& Fetches(const CPreviewTrail::SHAPE& shape);
     void BodySteps(FETCHES& entry) const;
