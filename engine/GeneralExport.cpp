@@ -18,6 +18,7 @@ constexpr std::size_t WALK_BUFFER = 1 << 18;   // bytes a walk's cursor reads at
 constexpr std::size_t SPLIT_BUFFER = 1 << 20;  // the same for the split, its texts and the starts
 constexpr std::size_t RENDER_BLOCK = 1 << 16;  // input bytes rendered per reserve
 constexpr std::size_t AHEAD_MAX = 1 << 10;     // record starts found ahead of the export, at most
+constexpr int64_t AHEAD_STRETCH = 1 << 11;     // bytes whose starts are kept at once
 constexpr std::size_t RENDERED_MAX = 1 << 12;  // longest text kept for a field shown again
 constexpr std::size_t COUNT_PIECE = 1 << 16;   // bytes a count reads at a time
 constexpr std::size_t STEPS_MAX = 1 << 11;     // delimiters of a split walk kept, at most
@@ -250,8 +251,6 @@ bool CGeneralExport::WalkPlain(CImportCursor& cursor, STOPS& stops, PLAIN& walk,
                 }
             }
             ++walk.nStarts;
-            if (starts == STARTS::STOP)
-                return true;
             if (starts == STARTS::KEEP) {
                 m_ahead.push_back(walk.nPos);
                 if (m_ahead.size() == AHEAD_MAX)
@@ -316,12 +315,13 @@ bool CGeneralExport::NextStart()
         m_nNext = m_ahead[m_nAheadUsed++];
         return true;
     }
+    // The starts of a stretch ahead are kept at once, so that the walk reads on once for them.
     m_ahead.clear();
     m_nAheadUsed = 0;
-    const int64_t nStarts = m_starts.nStarts;
-    if (!WalkPlain(*m_pSplit, m_startStops, m_starts, INT64_MAX, STARTS::STOP))
-        return false;
-    m_nNext = m_starts.nStarts != nStarts ? m_starts.nPos : -1;
+    while (m_ahead.empty() && !m_starts.bEnd)
+        if (!KeepStarts(m_starts.nPos + AHEAD_STRETCH))
+            return false;
+    m_nNext = m_ahead.empty() ? -1 : m_ahead[m_nAheadUsed++];
     return true;
 }
 
@@ -334,8 +334,52 @@ bool CGeneralExport::StartsAhead(int64_t nTarget)
         }
         if (m_ahead.size() == AHEAD_MAX)
             return true;
-        if (!WalkPlain(*m_pSplit, m_startStops, m_starts, nTarget, STARTS::KEEP))
+        if (!KeepStarts(nTarget))
             return false;
+    }
+    return true;
+}
+
+bool CGeneralExport::KeepStarts(int64_t nTarget)
+{
+    if (m_strRecordDelim.size() != 1)
+        return WalkPlain(*m_pSplit, m_startStops, m_starts, nTarget, STARTS::KEEP);
+    // A one-byte delimiter (never the double quote) starts a record wherever it stands outside
+    // quotes and a byte follows it: 64 bytes a step, each start found from its mask bit.
+    PLAIN& walk = m_starts;
+    while (walk.nPos < nTarget && !walk.bEnd) {
+        std::size_t nAvail = 0;
+        const unsigned char* p = m_pSplit->At(walk.nPos, ByteScan::BLOCK + 1, nAvail);
+        if (!p) {
+            m_nReadErrno = m_pSplit->GetErrno();
+            return false;
+        }
+        if (nAvail == 0) {
+            walk.bEnd = true;
+            break;
+        }
+        // Fewer than BLOCK + 1 bytes readable: the file ends after them.
+        const std::size_t nSpan = static_cast<std::size_t>(
+            std::min<int64_t>(std::min(nAvail, ByteScan::BLOCK), nTarget - walk.nPos));
+        const uint64_t span = nSpan < ByteScan::BLOCK ? (uint64_t{1} << nSpan) - 1 : ~uint64_t{0};
+        const uint64_t inside = ByteScan::PrefixXor(ByteScan::Mask64(p, '"') & span) ^ (walk.bQuoted ? ~uint64_t{0} : 0);
+        for (uint64_t hits = ByteScan::Mask64(p, m_nRecordFirst) & span & ~inside; hits; hits &= hits - 1) {
+            const auto k = static_cast<std::size_t>(std::countr_zero(hits));
+            const int64_t nStart = walk.nPos + static_cast<int64_t>(k) + 1;
+            if (k + 1 == nAvail) {
+                walk = {nStart, false, true, walk.nStarts};  // a delimiter that ends the file starts no record
+                return true;
+            }
+            ++walk.nStarts;
+            m_ahead.push_back(nStart);
+            if (m_ahead.size() == AHEAD_MAX) {
+                walk.nPos = nStart;
+                walk.bQuoted = false;
+                return true;
+            }
+        }
+        walk.bQuoted = ((inside >> (nSpan - 1)) & 1) != 0;
+        walk.nPos += static_cast<int64_t>(nSpan);
     }
     return true;
 }
@@ -343,21 +387,33 @@ bool CGeneralExport::StartsAhead(int64_t nTarget)
 bool CGeneralExport::CountAfter(int64_t nEnd, int64_t& nAfter)
 {
     // Most records end where the walk for record starts passes outside quotes: counted from
-    // that walk's own total.
+    // that walk's own total, by the starts it passed up to there.
+    int64_t nStartsAt = -1;
     if (m_starts.nPos <= nEnd) {
         if (!StartsAhead(nEnd))
             return false;
-        if (m_starts.nPos == nEnd && !m_starts.bQuoted && !m_starts.bEnd) {
-            if (m_nStartsTotal < 0) {
-                if (!m_pCount)
-                    m_pCount = std::make_unique<CImportCursor>(m_pImport, WALK_BUFFER);
-                if (!CountStarts(*m_pCount, nEnd, m_nStartsTotal))
-                    return false;
-                m_nStartsOrigin = m_starts.nStarts;
-            }
-            nAfter = 1 + m_nStartsTotal - (m_starts.nStarts - m_nStartsOrigin);
-            return true;
+        if (m_starts.nPos == nEnd && !m_starts.bQuoted && !m_starts.bEnd)
+            nStartsAt = m_starts.nStarts;
+    } else {
+        // Passed already: where it stands among the starts kept, each one more than the one before
+        // (the record's next start, m_nNext, among them).
+        const auto nFrom = static_cast<std::ptrdiff_t>(m_nAheadUsed > 0 ? m_nAheadUsed - 1 : 0);
+        auto it = m_ahead.begin() + nFrom;
+        if (it != m_ahead.end() && *it < nEnd)
+            it = std::lower_bound(it + 1, m_ahead.end(), nEnd);
+        if (it != m_ahead.end() && *it == nEnd)
+            nStartsAt = m_starts.nStarts - static_cast<int64_t>(m_ahead.end() - it - 1);
+    }
+    if (nStartsAt >= 0) {
+        if (m_nStartsTotal < 0) {
+            if (!m_pCount)
+                m_pCount = std::make_unique<CImportCursor>(m_pImport, WALK_BUFFER);
+            if (!CountStarts(*m_pCount, nEnd, m_nStartsTotal))
+                return false;
+            m_nStartsOrigin = nStartsAt;
         }
+        nAfter = 1 + m_nStartsTotal - (nStartsAt - m_nStartsOrigin);
+        return true;
     }
     ++m_nTailUses;
     for (TAIL& tail : m_tails) {

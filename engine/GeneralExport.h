@@ -114,9 +114,9 @@ private:
     // Keeps a delimiter the split found at nBegin, for later records on its path; called only
     // while no step was left out (the split stands at the path's end and it is not full).
     void KeepStep(int64_t nBegin, bool bField);
-    // What a walk does at each record start it passes: nothing, stop there, or keep it in
-    // m_ahead (stopping once AHEAD_MAX are kept).
-    enum class STARTS { PASS, STOP, KEEP };
+    // What a walk does at each record start it passes: nothing, or keep it in m_ahead
+    // (stopping once AHEAD_MAX are kept).
+    enum class STARTS { PASS, KEEP };
     bool WalkPlain(CImportCursor& cursor, STOPS& stops, PLAIN& walk, int64_t nTarget, STARTS starts);
     bool CountAfter(int64_t nEnd, int64_t& nAfter);
     // The record starts a walk by the other-record rules from nFrom (outside quotes) passes
@@ -127,6 +127,9 @@ private:
     // Walks the walk for record starts on to nTarget (no further than AHEAD_MAX starts ahead),
     // keeping the starts it passes for NextStart.
     bool StartsAhead(int64_t nTarget);
+    // Walks the walk for record starts on to nTarget, keeping the starts it passes in m_ahead
+    // (stopping once AHEAD_MAX are kept); false on a read error.
+    bool KeepStarts(int64_t nTarget);
     // Whether delim stands at nPos, whose bytes are at p with nAvail readable (read afresh
     // when too few); false on a read error.
     bool Matches(CImportCursor& cursor, const unsigned char* p, std::size_t nAvail, int64_t nPos,
@@ -167,7 +170,9 @@ private:
     std::unique_ptr<CImportCursor> m_pSplit;
     PLAIN m_starts;  // the walk that finds record starts
     int64_t m_nNext = -1;          // the start after the record being split, -1: none
-    std::vector<int64_t> m_ahead;  // starts the walk passed ahead of m_nNext, in order
+    // Starts the walk passed ahead of m_nNext, in order and with none left out between them: the
+    // last is the walk's m_starts.nStarts-th.
+    std::vector<int64_t> m_ahead;
     std::size_t m_nAheadUsed = 0;  // of them, those taken
     // Records after a point of that walk, where it passed outside quotes: counted once to the
     // file's end from there, on a cursor of its own.
