@@ -40,7 +40,7 @@ CGeneralExport::CGeneralExport(FILE* pImport, const std::string& strFieldDelim,
     : m_pImport(pImport), m_strFieldDelim(Effective(strFieldDelim)),
       m_strRecordDelim(Effective(strRecordDelim)), m_render(m_strFieldDelim, m_strRecordDelim),
       m_plan(plan), m_writer(writer), m_window(window), m_trail(trail), m_turnPacer(pacing),
-      m_progressPacer(pacing)
+      m_progressPacer(pacing), m_bShowsProgress(window.ShowsProgress())
 {
     // The double quote stands for "no delimiter": it is found anyway.
     m_nFieldFirst = m_strFieldDelim.empty() ? '"' : static_cast<unsigned char>(m_strFieldDelim[0]);
@@ -97,9 +97,8 @@ CGeneralExport::RESULT CGeneralExport::Run()
             return {EXPORT_CANCELLED, 0, nWrittenStart, BytesAtEnd()};
         if (!bWritten)
             return fail();
-        m_writer.BodyEnd();
         m_window.m_nCurRecord = nCur;
-        if (nCounter >= nCount || nCur >= nCount || m_progressPacer.Due())
+        if (m_bShowsProgress && (nCounter >= nCount || nCur >= nCount || m_progressPacer.Due()))
             m_window.ReportProgress(nCur, m_progressText.For(nCur, nCount));
         if (m_writer.Failed())
             return {EXPORT_FAILED, 0, nWrittenStart, BytesAtEnd()};
@@ -624,8 +623,10 @@ bool CGeneralExport::WriteRecord(const RECORD& record, std::size_t& nGroups)
                 return false;
         }
     }
-    // What ends the body's start or the last group written.
+    // What ends the body's start or the last group written, and the body unless it was cancelled.
     m_writer.Raw(nGroups == 0 ? CDocumentWriter::BODY_START : CDocumentWriter::GROUP_END);
+    if (!m_bCancelled)
+        m_writer.BodyEnd();
     return true;
 }
 
@@ -722,6 +723,7 @@ void CGeneralExport::BodySteps(FETCHES& entry) const
         }
     }
     addJoint(m_plan.m_groups.empty() ? CDocumentWriter::BODY_START : CDocumentWriter::GROUP_END);
+    addJoint(CDocumentWriter::BODY_END);
     entry.joints.append(COPY_STEP, '\0');
 }
 

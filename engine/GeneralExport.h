@@ -141,10 +141,11 @@ private:
                                 std::size_t nAvail, bool& bQuoted, unsigned char a, unsigned char b);
     int64_t BytesAtEnd() const;
 
-    // Body start and the groups written before a cancel, or all; false on a read error.
+    // Body start and the groups written before a cancel, or all and the body's end; false on a
+    // read error.
     bool WriteRecord(const RECORD& record, std::size_t& nGroups);
     struct FETCHES;
-    // The whole body up to its last group's end at one reserve of the writer, for a short record
+    // The whole body to its end at one reserve of the writer, for a short record
     // whose texts hold no letter above 127 to keep; false, with nothing written, for any other,
     // and with bFailed set on a read error.
     bool WriteBodyAtOnce(const RECORD& record, const FETCHES& entry, bool& bFailed);
@@ -162,6 +163,7 @@ private:
     CConvertWindow& m_window;
     CPreviewTrail& m_trail;
     CExportPacer m_turnPacer, m_progressPacer;
+    const bool m_bShowsProgress;
     CProgressText m_progressText;
     unsigned char m_nFieldFirst, m_nRecordFirst;  // first bytes of the delimiters
 
