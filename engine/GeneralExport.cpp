@@ -398,7 +398,7 @@ bool CGeneralExport::CountAfter(int64_t nEnd, int64_t& nAfter)
         // (the record's next start, m_nNext, among them).
         const auto nFrom = static_cast<std::ptrdiff_t>(m_nAheadUsed > 0 ? m_nAheadUsed - 1 : 0);
         auto it = m_ahead.begin() + nFrom;
-        if (it != m_ahead.end() && *it < nEnd)
+        if (it != m_ahead.end() && *it < nEnd && ++it != m_ahead.end() && *it < nEnd)
             it = std::lower_bound(it + 1, m_ahead.end(), nEnd);
         if (it != m_ahead.end() && *it == nEnd)
             nStartsAt = m_starts.nStarts - static_cast<int64_t>(m_ahead.end() - it - 1);
