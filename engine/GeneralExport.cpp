@@ -632,9 +632,22 @@ bool CGeneralExport::WriteRecord(const RECORD& record, std::size_t& nGroups)
 
 bool CGeneralExport::WriteBodyAtOnce(const RECORD& record, const FETCHES& entry, bool& bFailed)
 {
-    // Every text lies within the record, which is read at once; each field's text is bounded by
-    // the record's length.
-    const int64_t nLow = record.nStart, nHigh = record.totals.nEnd;
+    // Every text lies within the record, which is read at once, or in a long record within the
+    // stretch its texts cover; each text is bounded by the stretch's length.
+    int64_t nLow = record.nStart, nHigh = record.totals.nEnd;
+    if (nHigh - nLow > static_cast<int64_t>(AT_ONCE_SPAN)) {
+        nLow = INT64_MAX;
+        nHigh = 0;
+        for (const BODY_STEP& step : entry.steps) {
+            const RANGE range = step.source == SOURCE::EMPTY ? RANGE{} : SourceRange({step.source, 0, step.nSlot}, record);
+            if (range.nBegin < range.nEnd) {
+                nLow = std::min(nLow, range.nBegin);
+                nHigh = std::max(nHigh, range.nEnd);
+            }
+        }
+        if (nLow > nHigh)
+            nLow = nHigh = 0;  // no text: an empty stretch
+    }
     const auto nSpan = static_cast<std::size_t>(nHigh - nLow);
     if (nSpan > AT_ONCE_SPAN)
         return false;
