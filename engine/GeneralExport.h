@@ -145,9 +145,9 @@ private:
     // read error.
     bool WriteRecord(const RECORD& record, std::size_t& nGroups);
     struct FETCHES;
-    // The whole body to its end at one reserve of the writer, for a short record
-    // whose texts hold no letter above 127 to keep; false, with nothing written, for any other,
-    // and with bFailed set on a read error.
+    // The whole body to its end at one reserve of the writer, for a record whose texts lie within
+    // AT_ONCE_SPAN bytes of the file and hold no letter above 127 to keep; false, with nothing
+    // written, for any other, and with bFailed set on a read error.
     bool WriteBodyAtOnce(const RECORD& record, const FETCHES& entry, bool& bFailed);
     const FETCHES& Fetches(const CPreviewTrail::SHAPE& shape);
     void BodySteps(FETCHES& entry) const;
@@ -203,7 +203,6 @@ private:
 
     std::vector<int64_t> m_needed;  // field numbers a fetch may read, ascending, once each
     std::vector<std::string> m_joints;  // per group: the body start or group end before it, its head
-    // Fetches of the last two record shapes: records on one line often alternate between two.
     // A body in order for one shape: joints, with those that no text can come between run
     // together, and the fields between them.
     struct BODY_STEP {
@@ -212,6 +211,8 @@ private:
         std::size_t nSlot;   // a FIELD's place in m_needed
         uint32_t nAt, nLen;  // a joint's bytes in FETCHES::joints
     };
+    // Fetches and body steps of the last two record shapes: records on one line often alternate
+    // between two.
     struct FETCHES {
         CPreviewTrail::SHAPE shape;
         std::vector<FETCH> fetches;
@@ -230,5 +231,5 @@ private:
     int m_nReadErrno = 0;
     bool m_bCancelled = false, m_bLookedUp = false;
     bool m_bEndQuoted = false;  // the last count of record starts ended inside quotes
-    bool m_bOpenQuote = false;
+    bool m_bOpenQuote = false;  // what OpenQuote says
 };
