@@ -147,30 +147,57 @@ struct CRecordScanner::PASS {
         if (scanner.m_nRecordDelimLen == 0 || pszDelim[0] == '"')
             return nLimit;  // no record can end: nothing left to count or split
         if (std::strchr(pszDelim, QUOTE) == nullptr) {
-            i = SkipBlocks(i);
+            i = ByteScan::Dispatch([&](auto scan) { return SkipBlocks<decltype(scan)>(i); });
             if (Splitting())
                 return i;
         }
         return SkipBytes(i);
     }
 
+    // The first record after the current one that is split: records before it may be counted
+    // in bulk. INT64_MAX when there is none.
+    int64_t NextSplit() const
+    {
+        int64_t nNext = INT64_MAX;
+        for (int64_t n : {nSplit, nSplit2})
+            if (n > nRecord)
+                nNext = std::min(nNext, n);
+        return nNext;
+    }
+
     // 64 bytes at a time: the quote parity before each byte comes from a prefix XOR of the quote
     // mask, so record delimiter candidates outside quotes are found without a branch per quote.
     // Exact only when the record delimiter holds no quote, so every quote flips the state.
-    size_t SkipBlocks(size_t i)
+    // Scan is a ByteScan policy.
+    template <class Scan> size_t SkipBlocks(size_t i)
     {
         const size_t nLen = scanner.m_nRecordDelimLen;
         const unsigned char cFirst = static_cast<unsigned char>(scanner.m_szRecordDelim[0]);
+        const unsigned char cSecond = static_cast<unsigned char>(scanner.m_szRecordDelim[1]);
+        // Records counted a block at a time: one byte, or two different bytes such as CR LF.
+        const bool bBulk = nLen == 1 || (nLen == 2 && cSecond != cFirst);
+        const int64_t nNextSplit = NextSplit();
         while (i + 64 <= nLimit) {
-            const uint64_t quotes = ByteScan::Mask64(p + i, QUOTE);
-            uint64_t candidates = ByteScan::Mask64(p + i, cFirst);
+            const uint64_t quotes = Scan::Mask64(p + i, QUOTE);
+            uint64_t candidates = Scan::Mask64(p + i, cFirst);
             // The parity of the quotes up to each byte; the top bit's is the whole block's.
-            const uint64_t parity = ByteScan::PrefixXor(quotes);
+            const uint64_t parity = quotes ? Scan::PrefixXor(quotes) : 0;
             if (candidates) {
                 uint64_t quotedBefore = parity ^ quotes;
                 if (bInQuotes)
                     quotedBefore = ~quotedBefore;
                 candidates &= ~quotedBefore;
+            }
+            if (candidates && bBulk) {
+                // The whole delimiters within the block; no two overlap, so each ends a record.
+                const uint64_t ends = nLen == 1 ? candidates : candidates & (Scan::Mask64(p + i, cSecond) >> 1);
+                if (ends && nRecord + std::popcount(ends) < nNextSplit) {
+                    nRecord += std::popcount(ends);
+                    nLastRecordEnd = nBase + i + 63 - static_cast<size_t>(std::countl_zero(ends)) + nLen;
+                    candidates &= uint64_t{1} << 63;  // a last one may run past the block
+                    if (nLen == 1)
+                        candidates = 0;
+                }
             }
             size_t nNext = i + 64;
             while (candidates) {
