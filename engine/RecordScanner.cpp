@@ -168,35 +168,32 @@ struct CRecordScanner::PASS {
     // 64 bytes at a time: the quote parity before each byte comes from a prefix XOR of the quote
     // mask, so record delimiter candidates outside quotes are found without a branch per quote.
     // Exact only when the record delimiter holds no quote, so every quote flips the state.
-    // Scan is a ByteScan policy.
+    // Scan is a ByteScan policy. Records of a one-byte delimiter, or of two different bytes such
+    // as CR LF, are counted a block at a time, without a branch on the data, up to the next
+    // record to split; other delimiters go candidate by candidate.
     template <class Scan> size_t SkipBlocks(size_t i)
     {
         const size_t nLen = scanner.m_nRecordDelimLen;
         const unsigned char cFirst = static_cast<unsigned char>(scanner.m_szRecordDelim[0]);
         const unsigned char cSecond = static_cast<unsigned char>(scanner.m_szRecordDelim[1]);
-        // Records counted a block at a time: one byte, or two different bytes such as CR LF.
         const bool bBulk = nLen == 1 || (nLen == 2 && cSecond != cFirst);
         const int64_t nNextSplit = NextSplit();
+        uint64_t inQuotes = bInQuotes ? ~uint64_t{0} : 0;  // all ones inside quotes
         while (i + 64 <= nLimit) {
             const uint64_t quotes = Scan::Mask64(p + i, QUOTE);
-            uint64_t candidates = Scan::Mask64(p + i, cFirst);
             // The parity of the quotes up to each byte; the top bit's is the whole block's.
-            const uint64_t parity = quotes ? Scan::PrefixXor(quotes) : 0;
-            if (candidates) {
-                uint64_t quotedBefore = parity ^ quotes;
-                if (bInQuotes)
-                    quotedBefore = ~quotedBefore;
-                candidates &= ~quotedBefore;
-            }
-            if (candidates && bBulk) {
+            const uint64_t parity = Scan::PrefixXor(quotes);
+            uint64_t candidates = Scan::Mask64(p + i, cFirst) & ~(parity ^ quotes ^ inQuotes);
+            if (bBulk) {
                 // The whole delimiters within the block; no two overlap, so each ends a record.
                 const uint64_t ends = nLen == 1 ? candidates : candidates & (Scan::Mask64(p + i, cSecond) >> 1);
-                if (ends && nRecord + std::popcount(ends) < nNextSplit) {
-                    nRecord += std::popcount(ends);
-                    nLastRecordEnd = nBase + i + 63 - static_cast<size_t>(std::countl_zero(ends)) + nLen;
-                    candidates &= uint64_t{1} << 63;  // a last one may run past the block
-                    if (nLen == 1)
-                        candidates = 0;
+                const int nEnds = std::popcount(ends);
+                if (nRecord + nEnds < nNextSplit) {
+                    nRecord += nEnds;
+                    const uint64_t nEnd = nBase + i + 63 - static_cast<size_t>(std::countl_zero(ends | 1)) + nLen;
+                    nLastRecordEnd = ends ? nEnd : nLastRecordEnd;
+                    // Only a CR LF whose LF lies past the block is left to the search below.
+                    candidates &= nLen == 1 ? 0 : uint64_t{1} << 63;
                 }
             }
             size_t nNext = i + 64;
@@ -218,11 +215,12 @@ struct CRecordScanner::PASS {
                 candidates &= ~((uint64_t{1} << nPast) - 1);
             }
             if (nNext != i + 64)
-                bInQuotes = false;
+                inQuotes = 0;
             else
-                bInQuotes ^= (parity >> 63) != 0;
+                inQuotes ^= static_cast<uint64_t>(static_cast<int64_t>(parity) >> 63);
             i = nNext;
         }
+        bInQuotes = inQuotes != 0;
         return i;
     }
 
