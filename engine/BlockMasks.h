@@ -26,17 +26,28 @@ public:
 
     // The block at p, which holds the bytes of file offset nOffset on. p[0, nAvail) are file
     // bytes (nAvail at least 1), and the ByteScan::BLOCK bytes after them must be readable.
-    BLOCK At(const unsigned char* p, int64_t nOffset, std::size_t nAvail);
+    // A block 64 bytes on from the last comes from the window; any other starts a new window.
+    BLOCK At(const unsigned char* p, int64_t nOffset, std::size_t nAvail)
+    {
+        if (nOffset < m_nOrigin || nOffset + static_cast<int64_t>(ByteScan::BLOCK) > m_nEnd ||
+            (nOffset - m_nOrigin) % static_cast<int64_t>(ByteScan::BLOCK) != 0) {
+            if (nAvail < ByteScan::BLOCK)
+                return Partial(p, nAvail);
+            Fill(p, nOffset, nAvail);
+        }
+        const std::size_t k = static_cast<std::size_t>(nOffset - m_nOrigin) / ByteScan::BLOCK;
+        return {m_quotes[k], m_first[k], m_second[k], m_parity[k]};
+    }
 
 private:
-    static constexpr std::size_t WINDOW = 64;  // blocks computed at a time
+    static constexpr std::size_t WINDOW = 16;  // blocks computed at a time
 
-    template <class Scan> void Fill(const unsigned char* p, std::size_t nWords);
+    void Fill(const unsigned char* p, int64_t nOffset, std::size_t nAvail);
+    template <class Scan> void FillWith(const unsigned char* p, std::size_t nBlocks);
     BLOCK Partial(const unsigned char* p, std::size_t nAvail) const;
 
     const unsigned char m_cFirst, m_cSecond;
-    int64_t m_nOrigin = 0;  // file offset of bit 0 of the window's first words
-    int64_t m_nEnd = 0;     // blocks ending at or before this offset are covered
-    // One more word than the window: a block that starts inside the last one reads the next.
-    uint64_t m_quotes[WINDOW + 1], m_first[WINDOW + 1], m_second[WINDOW + 1], m_parity[WINDOW + 1];
+    int64_t m_nOrigin = 0;  // file offset of the window's first block
+    int64_t m_nEnd = 0;     // file offset after its last
+    uint64_t m_quotes[WINDOW], m_first[WINDOW], m_second[WINDOW], m_parity[WINDOW];
 };
