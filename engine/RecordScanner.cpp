@@ -169,33 +169,25 @@ struct CRecordScanner::PASS {
     // mask, so record delimiter candidates outside quotes are found without a branch per quote.
     // Exact only when the record delimiter holds no quote, so every quote flips the state.
     // Scan is a ByteScan policy. Records of a one-byte delimiter, or of two different bytes such
-    // as CR LF, are counted a block at a time, without a branch on the data, up to the next
-    // record to split; other delimiters go candidate by candidate.
+    // as CR LF, are counted whole blocks at a time (CountBlocks); the blocks it leaves, and every
+    // block of other delimiters, go candidate by candidate.
     template <class Scan> size_t SkipBlocks(size_t i)
     {
         const size_t nLen = scanner.m_nRecordDelimLen;
         const unsigned char cFirst = static_cast<unsigned char>(scanner.m_szRecordDelim[0]);
         const unsigned char cSecond = static_cast<unsigned char>(scanner.m_szRecordDelim[1]);
-        const bool bBulk = nLen == 1 || (nLen == 2 && cSecond != cFirst);
-        const int64_t nNextSplit = NextSplit();
         uint64_t inQuotes = bInQuotes ? ~uint64_t{0} : 0;  // all ones inside quotes
         while (i + 64 <= nLimit) {
+            if (nLen == 1)
+                i = CountBlocks<Scan, 1>(i, inQuotes);
+            else if (nLen == 2 && cSecond != cFirst)
+                i = CountBlocks<Scan, 2>(i, inQuotes);
+            if (i + 64 > nLimit)
+                break;
             const uint64_t quotes = Scan::Mask64(p + i, QUOTE);
             // The parity of the quotes up to each byte; the top bit's is the whole block's.
             const uint64_t parity = Scan::PrefixXor(quotes);
             uint64_t candidates = Scan::Mask64(p + i, cFirst) & ~(parity ^ quotes ^ inQuotes);
-            if (bBulk) {
-                // The whole delimiters within the block; no two overlap, so each ends a record.
-                const uint64_t ends = nLen == 1 ? candidates : candidates & (Scan::Mask64(p + i, cSecond) >> 1);
-                const int nEnds = std::popcount(ends);
-                if (nRecord + nEnds < nNextSplit) {
-                    nRecord += nEnds;
-                    const uint64_t nEnd = nBase + i + 63 - static_cast<size_t>(std::countl_zero(ends | 1)) + nLen;
-                    nLastRecordEnd = ends ? nEnd : nLastRecordEnd;
-                    // Only a CR LF whose LF lies past the block is left to the search below.
-                    candidates &= nLen == 1 ? 0 : uint64_t{1} << 63;
-                }
-            }
             size_t nNext = i + 64;
             while (candidates) {
                 const size_t at = i + static_cast<size_t>(std::countr_zero(candidates));
@@ -221,6 +213,38 @@ struct CRecordScanner::PASS {
             i = nNext;
         }
         bInQuotes = inQuotes != 0;
+        return i;
+    }
+
+    // Counts the records of whole blocks from i, for a delimiter of LEN bytes that are different:
+    // no two delimiters overlap, so each one outside quotes ends a record. Stops at the window's
+    // end, before a block that would reach the next record to split, and before a block whose
+    // last byte may begin a delimiter; returns where it stopped.
+    template <class Scan, size_t LEN> size_t CountBlocks(size_t i, uint64_t& inQuotes)
+    {
+        const unsigned char* const pBytes = p;
+        const size_t nEnd = nLimit;
+        const unsigned char cFirst = static_cast<unsigned char>(scanner.m_szRecordDelim[0]);
+        const unsigned char cLast = static_cast<unsigned char>(scanner.m_szRecordDelim[LEN - 1]);
+        const int64_t nRoom = NextSplit() - nRecord;  // records that may end before it
+        int64_t nCounted = 0;
+        uint64_t inside = inQuotes;
+        for (; i + 64 <= nEnd; i += 64) {
+            const uint64_t quotes = Scan::Mask64(pBytes + i, QUOTE);
+            const uint64_t parity = Scan::PrefixXor(quotes);
+            const uint64_t firsts = Scan::Mask64(pBytes + i, cFirst) & ~(parity ^ quotes ^ inside);
+            const uint64_t ends = LEN == 1 ? firsts : firsts & (Scan::Mask64(pBytes + i, cLast) >> 1);
+            const int64_t nEnds = std::popcount(ends);
+            if (nCounted + nEnds >= nRoom || (LEN == 2 && (firsts >> 63) != 0))
+                break;
+            nCounted += nEnds;
+            // Only a delimiter that ends with the block can end the window, and the file.
+            if ((ends >> (64 - LEN)) & 1)
+                nLastRecordEnd = nBase + i + 64;
+            inside ^= static_cast<uint64_t>(static_cast<int64_t>(parity) >> 63);
+        }
+        nRecord += nCounted;
+        inQuotes = inside;
         return i;
     }
 
