@@ -194,9 +194,13 @@ struct Baseline {
 #define QF_TARGET_AVX2 __attribute__((target("avx2,bmi,popcnt,pclmul")))
 #define QF_TARGET_AVX512 __attribute__((target("avx512f,avx512bw,avx2,bmi,popcnt,pclmul")))
 
-// Carry-less multiplication by all ones: bit k of the product is the XOR of bits 0..k.
-#define QF_CLMUL_PREFIX_XOR(x) \
-    static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(x)), _mm_set1_epi8(-1), 0)))
+// PrefixXor by a carry-less multiplication by all ones: bit k of the product is the XOR of bits
+// 0..k of x.
+__attribute__((target("pclmul"))) inline uint64_t ClmulPrefixXor(uint64_t x)
+{
+    const __m128i product = _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(x)), _mm_set1_epi8(-1), 0);
+    return static_cast<uint64_t>(_mm_cvtsi128_si64(product));
+}
 
 struct Avx2 {
     static constexpr WIDTH ID = WIDTH_AVX2;
@@ -208,7 +212,7 @@ struct Avx2 {
         return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, needle))) |
                static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, needle)))) << 32;
     }
-    QF_TARGET_AVX2 static uint64_t PrefixXor(uint64_t x) { return QF_CLMUL_PREFIX_XOR(x); }
+    QF_TARGET_AVX2 static uint64_t PrefixXor(uint64_t x) { return ClmulPrefixXor(x); }
     template <class Fn> QF_TARGET_AVX2 __attribute__((flatten)) static decltype(auto) Enter(Fn& fn)
     {
         return fn(Avx2{});
@@ -221,7 +225,7 @@ struct Avx512 {
     {
         return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), _mm512_set1_epi8(static_cast<char>(c)));
     }
-    QF_TARGET_AVX512 static uint64_t PrefixXor(uint64_t x) { return QF_CLMUL_PREFIX_XOR(x); }
+    QF_TARGET_AVX512 static uint64_t PrefixXor(uint64_t x) { return ClmulPrefixXor(x); }
     template <class Fn> QF_TARGET_AVX512 __attribute__((flatten)) static decltype(auto) Enter(Fn& fn)
     {
         return fn(Avx512{});
