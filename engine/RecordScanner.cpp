@@ -238,7 +238,8 @@ struct CRecordScanner::PASS {
             if (nCounted + nEnds >= nRoom || (LEN == 2 && (firsts >> 63) != 0))
                 break;
             nCounted += nEnds;
-            // Only a delimiter that ends with the block can end the window, and the file.
+            // Finish looks only for a delimiter that ends the file; of these, only one that
+            // ends with the block can.
             if ((ends >> (64 - LEN)) & 1)
                 nLastRecordEnd = nBase + i + 64;
             inside ^= static_cast<uint64_t>(static_cast<int64_t>(parity) >> 63);
