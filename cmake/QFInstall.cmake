@@ -23,7 +23,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/cli/qfconvert-cli.bash DESTINATION ${CMAKE_I
 if(QF_TESTS AND NOT TARGET qfconvert)
   add_test(NAME InstallLayoutCli
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DDESKTOP=OFF
-                   -DPREFIX=${CMAKE_BINARY_DIR}/install-check -P ${CMAKE_CURRENT_LIST_DIR}/CheckInstall.cmake)
+                   -DPREFIX=${CMAKE_BINARY_DIR}/install-check -DLETTERS=${QF_LETTERS_INSTALLED}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/CheckInstall.cmake)
 endif()
 
 if(NOT TARGET qfconvert)
@@ -82,5 +83,6 @@ set_target_properties(qf-screenshot PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_
 if(QF_TESTS)
   add_test(NAME InstallLayout
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
-                   -DPREFIX=${CMAKE_BINARY_DIR}/install-check -P ${CMAKE_CURRENT_LIST_DIR}/CheckInstall.cmake)
+                   -DPREFIX=${CMAKE_BINARY_DIR}/install-check -DLETTERS=${QF_LETTERS_INSTALLED}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/CheckInstall.cmake)
 endif()

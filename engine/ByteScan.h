@@ -1,20 +1,24 @@
 #pragma once
 
-// Byte-scanning primitives shared by the record scan and the one-pass export: masks of a byte
-// over a 64-byte block, the prefix XOR that turns a quote mask into quote parity, the search for
-// either of two bytes, and the length of a run that renders as it stands. One path is compiled
-// in: SSE2 on x86-64, NEON on arm64, plain C++ elsewhere or when QF_SCAN_PORTABLE is defined
-// (CMake option QF_PORTABLE_SCAN). Every path gives the same results (tests/engine/ByteScanTest).
-// Nothing here allocates or keeps state; the callers own every buffer.
+// Byte-scanning primitives shared by the record scan and the exports: masks of a byte over a
+// 64-byte block, the prefix XOR that turns a quote mask into quote parity, the search for either
+// of two bytes, and the length of a run that renders as it stands. The free functions are the
+// baseline compiled in: SSE2 on x86-64, NEON on arm64, plain C++ elsewhere or when
+// QF_SCAN_PORTABLE is defined (CMake option QF_PORTABLE_SCAN).
+// Hot loops that want more take the block masks from a scanning policy (Baseline, and on x86-64
+// Avx2 and Avx512) and are entered through Dispatch, which picks the widest policy the processor
+// has once per process; the build itself stays plain x86-64. Every path gives the same results
+// (tests/engine/ByteScanTest). Nothing here allocates; the callers own every buffer.
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 
 #if !defined(QF_SCAN_PORTABLE) && defined(__SSE2__)
 #define QF_SCAN_SSE2 1
-#include <emmintrin.h>
+#include <immintrin.h>
 #elif !defined(QF_SCAN_PORTABLE) && defined(__ARM_NEON) && defined(__aarch64__)
 #define QF_SCAN_NEON 1
 #include <arm_neon.h>
@@ -174,6 +178,98 @@ inline bool StartsWith(const unsigned char* p, const char* pszDelim, std::size_t
         if (p[k] != static_cast<unsigned char>(pszDelim[k]))
             return false;
     return true;
+}
+
+// The scanning paths, narrowest first. WIDTH_BASELINE is the compiled-in path above.
+enum WIDTH : int { WIDTH_BASELINE, WIDTH_AVX2, WIDTH_AVX512 };
+
+// "baseline", "avx2" or "avx512".
+const char* WidthName(WIDTH width);
+// Whether this processor (and build) can run the path; the baseline always can.
+bool Supported(WIDTH width);
+// The widest supported path no wider than pszCap names (baseline, avx2 or avx512); the widest
+// supported when pszCap is null or names none of them.
+WIDTH ChooseFor(const char* pszCap);
+// The path Dispatch takes: ChooseFor the environment variable QF_SCAN, read once, on the first
+// call, unless Force came first.
+WIDTH Chosen();
+// Makes Dispatch take width from now on (tests); false, and no change, when it is not Supported.
+bool Force(WIDTH width);
+
+// A scanning policy: the block masks of a path, as static functions. Enter(fn) calls
+// fn(Policy{}) compiled for the path's instructions, with every call below it inlined.
+struct Baseline {
+    static constexpr WIDTH ID = WIDTH_BASELINE;
+    static uint64_t Mask64(const unsigned char* p, unsigned char c) { return ByteScan::Mask64(p, c); }
+    static uint64_t PrefixXor(uint64_t x) { return ByteScan::PrefixXor(x); }
+    template <class Fn> static decltype(auto) Enter(Fn& fn) { return fn(Baseline{}); }
+};
+
+#if defined(QF_SCAN_SSE2) && defined(__x86_64__)
+#define QF_SCAN_WIDE 1
+#define QF_TARGET_AVX2 __attribute__((target("avx2,bmi,popcnt,pclmul")))
+#define QF_TARGET_AVX512 __attribute__((target("avx512f,avx512bw,avx2,bmi,popcnt,pclmul")))
+
+// PrefixXor by a carry-less multiplication by all ones: bit k of the product is the XOR of bits
+// 0..k of x.
+__attribute__((target("pclmul"))) inline uint64_t ClmulPrefixXor(uint64_t x)
+{
+    const __m128i product = _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(x)), _mm_set1_epi8(-1), 0);
+    return static_cast<uint64_t>(_mm_cvtsi128_si64(product));
+}
+
+struct Avx2 {
+    static constexpr WIDTH ID = WIDTH_AVX2;
+    QF_TARGET_AVX2 static uint64_t Mask64(const unsigned char* p, unsigned char c)
+    {
+        const __m256i needle = _mm256_set1_epi8(static_cast<char>(c));
+        const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, needle))) |
+               static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, needle)))) << 32;
+    }
+    QF_TARGET_AVX2 static uint64_t PrefixXor(uint64_t x) { return ClmulPrefixXor(x); }
+    template <class Fn> QF_TARGET_AVX2 __attribute__((flatten)) static decltype(auto) Enter(Fn& fn)
+    {
+        return fn(Avx2{});
+    }
+};
+
+struct Avx512 {
+    static constexpr WIDTH ID = WIDTH_AVX512;
+    QF_TARGET_AVX512 static uint64_t Mask64(const unsigned char* p, unsigned char c)
+    {
+        return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), _mm512_set1_epi8(static_cast<char>(c)));
+    }
+    QF_TARGET_AVX512 static uint64_t PrefixXor(uint64_t x) { return ClmulPrefixXor(x); }
+    template <class Fn> QF_TARGET_AVX512 __attribute__((flatten)) static decltype(auto) Enter(Fn& fn)
+    {
+        return fn(Avx512{});
+    }
+};
+#endif
+
+namespace Detail {
+extern std::atomic<int> g_width;  // the path Dispatch takes; -1 until Chosen has run
+}  // namespace Detail
+
+// fn(policy) for the chosen path's policy; fn is a generic callable, instantiated for every
+// path the build has. Dispatch once per buffer or call, not per block: the choice is a branch,
+// and only the code inside fn is compiled for the path.
+template <class Fn> decltype(auto) Dispatch(Fn&& fn)
+{
+#if defined(QF_SCAN_WIDE)
+    const int nWidth = Detail::g_width.load(std::memory_order_relaxed);
+    switch (nWidth >= 0 ? static_cast<WIDTH>(nWidth) : Chosen()) {
+    case WIDTH_AVX512:
+        return Avx512::Enter(fn);
+    case WIDTH_AVX2:
+        return Avx2::Enter(fn);
+    default:
+        break;
+    }
+#endif
+    return Baseline::Enter(fn);
 }
 
 }  // namespace ByteScan

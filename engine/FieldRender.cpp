@@ -2,9 +2,7 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <string_view>
 
 #include "ByteScan.h"
 
@@ -29,15 +27,9 @@ CFieldRender::CFieldRender(const std::string& strFieldDelim, const std::string& 
 
 bool CFieldRender::HasWide()
 {
-#if defined(QF_RENDER_WIDE)
-    static const bool bWide = [] {
-        const char* pszScan = std::getenv("QF_SCAN");
-        if (pszScan && std::string_view(pszScan) == "baseline")
-            return false;
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2");
-    }();
-    return bWide;
+#if defined(QF_RENDER_WIDE) && defined(QF_SCAN_WIDE)
+    // The 64-byte step also compresses bytes, which the widest scanning path does not need.
+    return ByteScan::Chosen() == ByteScan::WIDTH_AVX512 && __builtin_cpu_supports("avx512vbmi2");
 #else
     return false;
 #endif

@@ -32,7 +32,8 @@ public:
         return m_bWide ? RenderShortWide(p, n, pOut) : nullptr;
     }
     static constexpr std::size_t SHORT = 64;
-    // Whether RenderShort can render here; false also where QF_SCAN=baseline is set.
+    // Whether RenderShort can render here: the scanning path chosen is AVX-512 (see ByteScan)
+    // and the processor compresses bytes.
     static bool HasWide();
     // Whether [p, pEnd) renders to at least one byte, from quote state bQuoted (carried on).
     // Not for a text format that keeps letters: those texts go through RenderPlain.

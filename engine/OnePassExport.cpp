@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "BlockMasks.h"
 #include "ByteScan.h"
 #include "ConvertWindow.h"
 #include "Constants.h"
@@ -111,6 +112,7 @@ COnePassExport::RESULT COnePassExport::Run()
     const bool bRestartAfterRecord = rd.find('"') != std::string::npos;
     const std::size_t nFieldDelim = fd.size(), nRecordDelim = rd.size();
     m_nWant = m_needed.empty() ? 0 : m_needed[0];
+    CBlockMasks masks(static_cast<unsigned char>(fd0), static_cast<unsigned char>(rd0));
     bool bQuoted = false;
     bool bDone = false, bStop = false;
     while (!bDone && !bStop) {
@@ -127,11 +129,12 @@ COnePassExport::RESULT COnePassExport::Run()
         const char* p = m_buffer.data() + nBase;
         const std::size_t nSpan = std::min<std::size_t>(64, m_nLen - nBase);
         const uint64_t valid = nSpan == 64 ? ~uint64_t{0} : (uint64_t{1} << nSpan) - 1;
-        const uint64_t quotes = ByteScan::Mask64(Bytes(p), '"') & valid;
-        const uint64_t fieldBits = ByteScan::Mask64(Bytes(p), static_cast<unsigned char>(fd0));
-        const uint64_t recordBits = ByteScan::Mask64(Bytes(p), static_cast<unsigned char>(rd0));
+        const CBlockMasks::BLOCK block = masks.At(Bytes(p), m_nBase + static_cast<int64_t>(nBase), m_nLen - nBase);
+        const uint64_t quotes = block.quotes & valid;
+        const uint64_t fieldBits = block.first;
+        const uint64_t recordBits = block.second;
         // The parity of the quotes up to each byte; the top bit's is the whole block's.
-        const uint64_t parity = ByteScan::PrefixXor(quotes);
+        const uint64_t parity = block.parity;
         uint64_t inside = parity ^ quotes;
         if (bQuoted)
             inside = ~inside;

@@ -147,31 +147,47 @@ struct CRecordScanner::PASS {
         if (scanner.m_nRecordDelimLen == 0 || pszDelim[0] == '"')
             return nLimit;  // no record can end: nothing left to count or split
         if (std::strchr(pszDelim, QUOTE) == nullptr) {
-            i = SkipBlocks(i);
+            i = ByteScan::Dispatch([&](auto scan) { return SkipBlocks<decltype(scan)>(i); });
             if (Splitting())
                 return i;
         }
         return SkipBytes(i);
     }
 
+    // The first record after the current one that is split: records before it may be counted
+    // in bulk. INT64_MAX when there is none.
+    int64_t NextSplit() const
+    {
+        int64_t nNext = INT64_MAX;
+        for (int64_t n : {nSplit, nSplit2})
+            if (n > nRecord)
+                nNext = std::min(nNext, n);
+        return nNext;
+    }
+
     // 64 bytes at a time: the quote parity before each byte comes from a prefix XOR of the quote
     // mask, so record delimiter candidates outside quotes are found without a branch per quote.
     // Exact only when the record delimiter holds no quote, so every quote flips the state.
-    size_t SkipBlocks(size_t i)
+    // Scan is a ByteScan policy. Records of a one-byte delimiter, or of two different bytes such
+    // as CR LF, are counted whole blocks at a time (CountBlocks); the blocks it leaves, and every
+    // block of other delimiters, go candidate by candidate.
+    template <class Scan> size_t SkipBlocks(size_t i)
     {
         const size_t nLen = scanner.m_nRecordDelimLen;
         const unsigned char cFirst = static_cast<unsigned char>(scanner.m_szRecordDelim[0]);
+        const unsigned char cSecond = static_cast<unsigned char>(scanner.m_szRecordDelim[1]);
+        uint64_t inQuotes = bInQuotes ? ~uint64_t{0} : 0;  // all ones inside quotes
         while (i + 64 <= nLimit) {
-            const uint64_t quotes = ByteScan::Mask64(p + i, QUOTE);
-            uint64_t candidates = ByteScan::Mask64(p + i, cFirst);
+            if (nLen == 1)
+                i = CountBlocks<Scan, 1>(i, inQuotes);
+            else if (nLen == 2 && cSecond != cFirst)
+                i = CountBlocks<Scan, 2>(i, inQuotes);
+            if (i + 64 > nLimit)
+                break;
+            const uint64_t quotes = Scan::Mask64(p + i, QUOTE);
             // The parity of the quotes up to each byte; the top bit's is the whole block's.
-            const uint64_t parity = ByteScan::PrefixXor(quotes);
-            if (candidates) {
-                uint64_t quotedBefore = parity ^ quotes;
-                if (bInQuotes)
-                    quotedBefore = ~quotedBefore;
-                candidates &= ~quotedBefore;
-            }
+            const uint64_t parity = Scan::PrefixXor(quotes);
+            uint64_t candidates = Scan::Mask64(p + i, cFirst) & ~(parity ^ quotes ^ inQuotes);
             size_t nNext = i + 64;
             while (candidates) {
                 const size_t at = i + static_cast<size_t>(std::countr_zero(candidates));
@@ -191,11 +207,45 @@ struct CRecordScanner::PASS {
                 candidates &= ~((uint64_t{1} << nPast) - 1);
             }
             if (nNext != i + 64)
-                bInQuotes = false;
+                inQuotes = 0;
             else
-                bInQuotes ^= (parity >> 63) != 0;
+                inQuotes ^= static_cast<uint64_t>(static_cast<int64_t>(parity) >> 63);
             i = nNext;
         }
+        bInQuotes = inQuotes != 0;
+        return i;
+    }
+
+    // Counts the records of whole blocks from i, for a delimiter of LEN bytes that are different:
+    // no two delimiters overlap, so each one outside quotes ends a record. Stops at the window's
+    // end, before a block that would reach the next record to split, and before a block whose
+    // last byte may begin a delimiter; returns where it stopped.
+    template <class Scan, size_t LEN> size_t CountBlocks(size_t i, uint64_t& inQuotes)
+    {
+        const unsigned char* const pBytes = p;
+        const size_t nEnd = nLimit;
+        const unsigned char cFirst = static_cast<unsigned char>(scanner.m_szRecordDelim[0]);
+        const unsigned char cLast = static_cast<unsigned char>(scanner.m_szRecordDelim[LEN - 1]);
+        const int64_t nRoom = NextSplit() - nRecord;  // records that may end before it
+        int64_t nCounted = 0;
+        uint64_t inside = inQuotes;
+        for (; i + 64 <= nEnd; i += 64) {
+            const uint64_t quotes = Scan::Mask64(pBytes + i, QUOTE);
+            const uint64_t parity = Scan::PrefixXor(quotes);
+            const uint64_t firsts = Scan::Mask64(pBytes + i, cFirst) & ~(parity ^ quotes ^ inside);
+            const uint64_t ends = LEN == 1 ? firsts : firsts & (Scan::Mask64(pBytes + i, cLast) >> 1);
+            const int64_t nEnds = std::popcount(ends);
+            if (nCounted + nEnds >= nRoom || (LEN == 2 && (firsts >> 63) != 0))
+                break;
+            nCounted += nEnds;
+            // Finish looks only for a delimiter that ends the file; of these, only one that
+            // ends with the block can.
+            if ((ends >> (64 - LEN)) & 1)
+                nLastRecordEnd = nBase + i + 64;
+            inside ^= static_cast<uint64_t>(static_cast<int64_t>(parity) >> 63);
+        }
+        nRecord += nCounted;
+        inQuotes = inside;
         return i;
     }
 

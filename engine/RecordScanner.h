@@ -8,11 +8,12 @@
 //   - the exports: the delimiter searches of OnePassExport.cpp and GeneralExport.cpp, and the
 //     field texts of FieldRender.cpp;
 //   - the test model (tests/model/ReferenceScan.cpp, ReferenceExport.cpp), byte at a time.
-// The scans go through ByteScan.h (SSE2, NEON or plain C++). What keeps them in step:
-// ScanModelTest and PreviewModelTest (scan against the model, random files, read sizes from one
-// byte), ExportTest (export against the literal model), ByteScanTest (each path against byte
-// loops), the FuzzSeeds test and fuzz/run.sh, CI's second run on the plain path, and
-// scripts/cross-arm64.sh for NEON. Change a rule in all three places and in the help page.
+// The scans go through ByteScan.h (SSE2, NEON or plain C++; on x86-64 also AVX2 or AVX-512,
+// chosen at run time). What keeps them in step: ScanModelTest and PreviewModelTest (scan against
+// the model, random files, read sizes from one byte), ExportTest (export against the literal
+// model), ByteScanTest and BlockMasksTest (each path against byte loops), ctest's ScanPath runs
+// (the scan and export tests on each narrower x86-64 path), the FuzzSeeds test and fuzz/run.sh,
+// CI's second run on the plain path, and scripts/cross-arm64.sh for NEON. Change a rule in all three places and in the help page.
 
 #include <cstddef>
 #include <cstdint>

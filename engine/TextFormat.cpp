@@ -4,24 +4,11 @@
 #include <cctype>
 #include <unordered_map>
 
-#ifdef QF_HAVE_ICU
-#include <unicode/translit.h>
-#include <unicode/unistr.h>
-#include <unicode/utf8.h>
-#endif
+#include "LetterModule.h"
 
 namespace {
 
 constexpr std::size_t CACHE_ENTRIES = 4096;  // runs remembered; names and words repeat
-
-// Windows-1252 at 0x80..0x9f; 0 where the code page leaves the byte undefined. The other bytes
-// above 127 are the Latin-1 characters of the same number.
-constexpr char32_t CP1252_HIGH[32] = {
-    0x20ac, 0,      0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021,
-    0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017d, 0,
-    0,      0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
-    0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0,      0x017e, 0x0178,
-};
 
 struct PLAIN {
     std::string text;  // already with "&amp;"
@@ -31,76 +18,44 @@ struct PLAIN {
 }  // namespace
 
 struct CTextFormat::CACHE {
-#ifdef QF_HAVE_ICU
-    std::unique_ptr<icu::Transliterator> pTransliterator;
-#endif
+    const CLetterModule* pModule = nullptr;
+    void* pLetters = nullptr;  // the module's transliterator, once made
+    bool bTried = false;
     std::unordered_map<std::string, PLAIN> runs;
 };
 
 CTextFormat::CTextFormat(TEXT_FORMAT format) : m_format(format), m_pCache(std::make_unique<CACHE>()) {}
 
-CTextFormat::~CTextFormat() = default;
+CTextFormat::~CTextFormat()
+{
+    if (m_pCache->pLetters)
+        m_pCache->pModule->Close(m_pCache->pLetters);
+}
 
 void CTextFormat::AppendPlain(std::string_view run, std::string& out, LOSS& loss)
 {
-#ifdef QF_HAVE_ICU
-    if (KeepsLetters() && !m_pCache->pTransliterator) {
+    if (KeepsLetters() && !m_pCache->bTried) {
         // Made at the first letter to keep: it takes a while, and a plain ASCII file needs none.
-        UErrorCode status = U_ZERO_ERROR;
-        m_pCache->pTransliterator.reset(
-            icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status));
-        if (U_FAILURE(status))
-            m_pCache->pTransliterator.reset();
+        m_pCache->bTried = true;
+        m_pCache->pModule = CLetterModule::Get();
+        m_pCache->pLetters = m_pCache->pModule ? m_pCache->pModule->Open() : nullptr;
     }
-    if (KeepsLetters() && m_pCache->pTransliterator) {
-        auto it = m_pCache->runs.find(std::string(run));
-        if (it == m_pCache->runs.end()) {
-            if (m_pCache->runs.size() >= CACHE_ENTRIES)
-                m_pCache->runs.clear();
-            PLAIN plain;
-            icu::UnicodeString text;
-            if (m_format == TEXT_FORMAT::UTF8) {
-                const auto* p = reinterpret_cast<const uint8_t*>(run.data());
-                const int32_t nLen = static_cast<int32_t>(run.size());
-                for (int32_t i = 0; i < nLen;) {
-                    const int32_t nStart = i;
-                    UChar32 c;
-                    U8_NEXT(p, i, nLen, c);
-                    if (c < 0)
-                        plain.loss.nBytes += i - nStart;
-                    else
-                        text.append(c);
-                }
-            } else {
-                for (const char b : run) {
-                    const auto u = static_cast<unsigned char>(b);
-                    const char32_t c = u < 0xa0 ? CP1252_HIGH[u - 0x80] : u;
-                    if (c == 0)
-                        ++plain.loss.nBytes;
-                    else
-                        text.append(static_cast<UChar32>(c));
-                }
-            }
-            m_pCache->pTransliterator->transliterate(text);
-            for (int32_t i = 0; i < text.length();) {
-                const UChar32 c = text.char32At(i);
-                i += U16_LENGTH(c);
-                if (c == '&')
-                    plain.text += "&amp;";
-                else if (c > 0 && c <= 127)
-                    plain.text += static_cast<char>(c);
-                else if (c != 0)
-                    ++plain.loss.nCharacters;
-            }
-            it = m_pCache->runs.emplace(std::string(run), std::move(plain)).first;
-        }
-        out += it->second.text;
-        loss.nBytes += it->second.loss.nBytes;
-        loss.nCharacters += it->second.loss.nCharacters;
+    if (!m_pCache->pLetters) {
+        loss.nBytes += static_cast<int64_t>(run.size());
         return;
     }
-#endif
-    loss.nBytes += static_cast<int64_t>(run.size());
+    auto it = m_pCache->runs.find(std::string(run));
+    if (it == m_pCache->runs.end()) {
+        if (m_pCache->runs.size() >= CACHE_ENTRIES)
+            m_pCache->runs.clear();
+        PLAIN plain;
+        m_pCache->pModule->Plain(m_pCache->pLetters, m_format == TEXT_FORMAT::UTF8, run, plain.text,
+                                 plain.loss.nBytes, plain.loss.nCharacters);
+        it = m_pCache->runs.emplace(std::string(run), std::move(plain)).first;
+    }
+    out += it->second.text;
+    loss.nBytes += it->second.loss.nBytes;
+    loss.nCharacters += it->second.loss.nCharacters;
 }
 
 bool CTextFormat::FromName(const std::string& strName, TEXT_FORMAT& format)
@@ -121,9 +76,5 @@ bool CTextFormat::FromName(const std::string& strName, TEXT_FORMAT& format)
 
 bool CTextFormat::Available()
 {
-#ifdef QF_HAVE_ICU
-    return true;
-#else
-    return false;
-#endif
+    return CLetterModule::Get() != nullptr;
 }

@@ -38,7 +38,7 @@ public:
     // The format named "ascii", "utf-8" or "windows-1252" (without regard to case); false when
     // the name is none of them.
     static bool FromName(const std::string& strName, TEXT_FORMAT& format);
-    // Whether this build can decode formats other than ASCII.
+    // Whether formats other than ASCII can be decoded: the letters module loads (see CLetterModule).
     static bool Available();
 
 private:

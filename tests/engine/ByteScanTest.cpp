@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -32,8 +35,39 @@ TEST(ByteScan, PathChosenAtCompileTime)
     EXPECT_STREQ(ByteScan::PATH, QF_EXPECTED_SCAN_PATH);
 }
 
-TEST(ByteScan, MaskAndPrefixXorMatchByteLoops)
+// Each scanning path the processor has, forced in turn; the path chosen before is restored.
+class ByteScanPath : public testing::TestWithParam<ByteScan::WIDTH> {
+protected:
+    void SetUp() override
+    {
+        if (!ByteScan::Supported(GetParam()))
+            GTEST_SKIP() << "the processor lacks " << ByteScan::WidthName(GetParam());
+        ASSERT_TRUE(ByteScan::Force(GetParam()));
+    }
+    void TearDown() override { ByteScan::Force(m_before); }
+
+private:
+    const ByteScan::WIDTH m_before = ByteScan::Chosen();
+};
+
+INSTANTIATE_TEST_SUITE_P(Widths, ByteScanPath,
+                         testing::Values(ByteScan::WIDTH_BASELINE, ByteScan::WIDTH_AVX2, ByteScan::WIDTH_AVX512),
+                         [](const auto& info) { return std::string(ByteScan::WidthName(info.param)); });
+
+TEST_P(ByteScanPath, DispatchTakesTheForcedPath)
 {
+    EXPECT_EQ(ByteScan::Chosen(), GetParam());
+    EXPECT_EQ(ByteScan::Dispatch([](auto scan) { return decltype(scan)::ID; }), GetParam());
+}
+
+TEST_P(ByteScanPath, MaskAndPrefixXorMatchByteLoops)
+{
+    const auto mask64 = [](const unsigned char* p, unsigned char c) {
+        return ByteScan::Dispatch([&](auto scan) { return decltype(scan)::Mask64(p, c); });
+    };
+    const auto prefixXor = [](uint64_t x) {
+        return ByteScan::Dispatch([&](auto scan) { return decltype(scan)::PrefixXor(x); });
+    };
     const std::vector<unsigned char> bytes = Bytes(4096, 1);
     for (unsigned char c : {'"', ',', '\0', '\xff', 'a'}) {
         for (size_t at = 0; at + ByteScan::BLOCK <= 4096; at += 7) {
@@ -44,14 +78,28 @@ TEST(ByteScan, MaskAndPrefixXorMatchByteLoops)
                 bOdd ^= bytes[at + k] == c;
                 parity |= static_cast<uint64_t>(bOdd) << k;
             }
-            const uint64_t mask = ByteScan::Mask64(bytes.data() + at, c);
+            const uint64_t mask = mask64(bytes.data() + at, c);
             ASSERT_EQ(mask, expected) << "byte " << int(c) << " at " << at;
-            ASSERT_EQ(ByteScan::PrefixXor(mask), parity) << "byte " << int(c) << " at " << at;
+            ASSERT_EQ(prefixXor(mask), parity) << "byte " << int(c) << " at " << at;
         }
     }
     std::vector<unsigned char> all(ByteScan::BLOCK, 'x');
-    EXPECT_EQ(ByteScan::Mask64(all.data(), 'x'), ~uint64_t{0});
-    EXPECT_EQ(ByteScan::PrefixXor(~uint64_t{0}), 0x5555555555555555u);
+    EXPECT_EQ(mask64(all.data(), 'x'), ~uint64_t{0});
+    EXPECT_EQ(prefixXor(~uint64_t{0}), 0x5555555555555555u);
+    EXPECT_EQ(prefixXor(uint64_t{1} << 63), uint64_t{1} << 63);
+}
+
+// QF_SCAN caps the path; a name it does not know leaves the widest.
+TEST(ByteScan, ChoiceCappedByName)
+{
+    const ByteScan::WIDTH widest = ByteScan::ChooseFor(nullptr);
+    EXPECT_TRUE(ByteScan::Supported(widest));
+    EXPECT_EQ(ByteScan::ChooseFor("baseline"), ByteScan::WIDTH_BASELINE);
+    EXPECT_EQ(ByteScan::ChooseFor("avx2"), std::min(widest, ByteScan::WIDTH_AVX2));
+    EXPECT_EQ(ByteScan::ChooseFor("avx512"), widest);
+    EXPECT_EQ(ByteScan::ChooseFor("sse4"), widest);
+    // The process takes the path its environment names (ctest runs the scans once per path).
+    EXPECT_EQ(ByteScan::Chosen(), ByteScan::ChooseFor(std::getenv("QF_SCAN")));
 }
 
 // Every start and length within a few blocks, so each piece size and each tail is crossed.

@@ -95,3 +95,58 @@ TEST(RecordScanner, BoundsIndependentOfSplit)
         EXPECT_EQ(CRecordScanner(c.pszField, c.pszRecord).BoundsIndependentOfSplit(), c.bIndependent)
             << c.pszField;
 }
+
+// Dense short records counted many to a block: every record, split alone or with record 1, with
+// and without stopping after it, lands on the right record, for one-byte, two-byte and
+// repeated-byte record delimiters; quoted fields hold the delimiter and a block's worth of text.
+TEST(RecordScanner, DenseRecordsSplitAtEveryRecord)
+{
+    for (const std::string delim : {"\n", "\r\n", "\n\r", "\r\r", "|;"}) {
+        const int nRecords = 150;
+        std::string bytes;
+        std::vector<std::vector<std::string>> fields(nRecords + 1);
+        for (int r = 1; r <= nRecords; ++r) {
+            fields[r] = {std::to_string(r), std::string(static_cast<size_t>(r * 7 % 11), 'x')};
+            bytes += fields[r][0] + "," + fields[r][1];
+            if (r % 5 == 0) {
+                const std::string quoted = "q" + delim + std::string(static_cast<size_t>(r % 3 * 30), 'y');
+                bytes += ",\"" + quoted + "\"";
+                fields[r].push_back(quoted);
+            }
+            bytes += delim;
+        }
+        CTempFile file(bytes);
+        const auto expected = [&](int r) {
+            std::vector<std::string> events;
+            for (size_t f = 0; f < fields[r].size(); ++f) {
+                const std::string& text = fields[r][f];
+                events.push_back(std::to_string(r) + "." + std::to_string(f + 1) + "=" +
+                                 (text.size() > 12 ? "len" + std::to_string(text.size()) : text) +
+                                 (f + 1 == fields[r].size() ? "/" : ""));
+            }
+            return events;
+        };
+        for (int r = 1; r <= nRecords; ++r) {
+            for (const bool bStop : {false, true}) {
+                for (const int nSecond : {0, 1}) {
+                    SCOPED_TRACE("delimiter " + std::to_string(delim.size()) + " bytes " + delim + ", record " +
+                                 std::to_string(r) + (bStop ? ", stop" : "") + (nSecond ? ", and 1" : ""));
+                    FILE* pFile = std::fopen(file.Path().c_str(), "rb");
+                    CRecordScanner scanner(",", delim.c_str());
+                    scanner.SetStopAfterSplit(bStop);
+                    scanner.SetSecondRecord(nSecond);
+                    CEventLog log;
+                    const SCAN_RESULT result = scanner.Scan(pFile, r, log);
+                    std::fclose(pFile);
+                    std::vector<std::string> events = nSecond && r > 1 ? expected(1) : std::vector<std::string>{};
+                    for (const std::string& event : expected(r))
+                        events.push_back(event);
+                    if (r == nRecords)
+                        events.push_back(std::to_string(r) + "." + std::to_string(fields[r].size() + 1) + "=$");
+                    EXPECT_EQ(log.m_events, events);
+                    EXPECT_EQ(result.nRecordCount, bStop && r < nRecords ? CRecordScanner::UNCOUNTED : nRecords);
+                }
+            }
+        }
+    }
+}

@@ -4,6 +4,14 @@
 
 #include "TextFormat.h"
 
+#ifdef QF_EXPECT_LETTERS
+// A build with ICU finds its letters module beside the program; the other tests would skip.
+TEST(TextFormat, BuildWithIcuLoadsItsLettersModule)
+{
+    EXPECT_TRUE(CTextFormat::Available());
+}
+#endif
+
 TEST(TextFormat, RunsAboveAsciiBecomePlainLetters)
 {
     if (!CTextFormat::Available())

@@ -1,0 +1,46 @@
+#include "LetterModule.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+
+const CLetterModule* CLetterModule::Get()
+{
+    static const CLetterModule* pModule = Load();
+    return pModule;
+}
+
+const CLetterModule* CLetterModule::Load()
+{
+#ifdef QF_LETTERS_MODULE
+    // The module's place is fixed relative to the program's own directory, in the build tree as
+    // where it is installed.
+    char szExe[PATH_MAX];
+    const ssize_t nLen = ::readlink("/proc/self/exe", szExe, sizeof szExe - 1);
+    if (nLen <= 0)
+        return nullptr;
+    std::string strPath(szExe, static_cast<std::size_t>(nLen));
+    strPath.erase(strPath.rfind('/') + 1);
+    strPath += QF_LETTERS_MODULE;
+    void* pLibrary = ::dlopen(strPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!pLibrary)
+        return nullptr;
+    auto* pModule = new CLetterModule;
+    pModule->m_pOpen = reinterpret_cast<decltype(m_pOpen)>(::dlsym(pLibrary, "qf_letters_open"));
+    pModule->m_pClose = reinterpret_cast<decltype(m_pClose)>(::dlsym(pLibrary, "qf_letters_close"));
+    pModule->m_pPlain = reinterpret_cast<decltype(m_pPlain)>(::dlsym(pLibrary, "qf_letters_plain"));
+    if (pModule->m_pOpen && pModule->m_pClose && pModule->m_pPlain)
+        return pModule;
+    delete pModule;
+    ::dlclose(pLibrary);
+#endif
+    return nullptr;
+}
+
+void CLetterModule::Plain(void* pLetters, bool bUtf8, std::string_view run, std::string& out, int64_t& nBytes,
+                          int64_t& nCharacters) const
+{
+    const auto append = [](void* pOut, const char* p, std::size_t n) { static_cast<std::string*>(pOut)->append(p, n); };
+    m_pPlain(pLetters, bUtf8 ? 1 : 0, run.data(), run.size(), append, &out, &nBytes, &nCharacters);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The letters module (engine/letters), which decodes bytes above 127 with ICU, loaded from beside
+// the program at its first use: ICU's libraries take longer to load than a whole preview of a
+// small file, and a run that keeps no letters needs none of it.
+class CLetterModule {
+public:
+    // The module, loaded on the first call (thread-safe); null when this build has none or it
+    // cannot be loaded. It stays loaded until the process ends.
+    static const CLetterModule* Get();
+
+    // A new transliterator, owned by the caller and ended with Close; null when none can be made.
+    void* Open() const { return m_pOpen(); }
+    void Close(void* pLetters) const { m_pClose(pLetters); }
+    // Appends the plain form of run (bytes above 127, UTF-8 when bUtf8, else Windows-1252) to out;
+    // adds the bytes not valid in the format and the characters with no plain form.
+    void Plain(void* pLetters, bool bUtf8, std::string_view run, std::string& out, int64_t& nBytes,
+               int64_t& nCharacters) const;
+
+private:
+    static const CLetterModule* Load();
+
+    void* (*m_pOpen)() = nullptr;
+    void (*m_pClose)(void*) = nullptr;
+    void (*m_pPlain)(void*, int, const char*, std::size_t, void (*)(void*, const char*, std::size_t), void*,
+                     int64_t*, int64_t*) = nullptr;
+};

@@ -1,0 +1,88 @@
+#include "PlainLetters.h"
+
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <string>
+
+namespace {
+
+// Windows-1252 at 0x80..0x9f; 0 where the code page leaves the byte undefined. The other bytes
+// above 127 are the Latin-1 characters of the same number.
+constexpr char32_t CP1252_HIGH[32] = {
+    0x20ac, 0,      0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021,
+    0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017d, 0,
+    0,      0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
+    0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0,      0x017e, 0x0178,
+};
+
+icu::UnicodeString Decoded(bool bUtf8, const char* pRun, std::size_t nRun, int64_t& nBytes)
+{
+    icu::UnicodeString text;
+    if (bUtf8) {
+        const auto* p = reinterpret_cast<const uint8_t*>(pRun);
+        const auto nLen = static_cast<int32_t>(nRun);
+        for (int32_t i = 0; i < nLen;) {
+            const int32_t nStart = i;
+            UChar32 c;
+            U8_NEXT(p, i, nLen, c);
+            if (c < 0)
+                nBytes += i - nStart;
+            else
+                text.append(c);
+        }
+        return text;
+    }
+    for (std::size_t k = 0; k < nRun; ++k) {
+        const auto u = static_cast<unsigned char>(pRun[k]);
+        const char32_t c = u < 0xa0 ? CP1252_HIGH[u - 0x80] : u;
+        if (c == 0)
+            ++nBytes;
+        else
+            text.append(static_cast<UChar32>(c));
+    }
+    return text;
+}
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) void* qf_letters_open()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Transliterator* pTransliterator =
+        icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status);
+    if (U_FAILURE(status)) {
+        delete pTransliterator;
+        return nullptr;
+    }
+    return pTransliterator;
+}
+
+__attribute__((visibility("default"))) void qf_letters_close(void* pLetters)
+{
+    delete static_cast<icu::Transliterator*>(pLetters);
+}
+
+__attribute__((visibility("default"))) void qf_letters_plain(void* pLetters, int bUtf8, const char* p,
+                                                              std::size_t n, QF_LETTERS_APPEND append,
+                                                              void* pOut, int64_t* pnBytes, int64_t* pnCharacters)
+{
+    icu::UnicodeString text = Decoded(bUtf8 != 0, p, n, *pnBytes);
+    static_cast<icu::Transliterator*>(pLetters)->transliterate(text);
+    std::string plain;
+    for (int32_t i = 0; i < text.length();) {
+        const UChar32 c = text.char32At(i);
+        i += U16_LENGTH(c);
+        if (c == '&')
+            plain += "&amp;";
+        else if (c > 0 && c <= 127)
+            plain += static_cast<char>(c);
+        else if (c != 0)
+            ++*pnCharacters;
+    }
+    append(pOut, plain.data(), plain.size());
+}
+}
