@@ -51,6 +51,8 @@ COnePassExport::COnePassExport(FILE* pImport, const std::string& strFieldDelim,
     std::sort(m_needed.begin(), m_needed.end());
     m_needed.erase(std::unique(m_needed.begin(), m_needed.end()), m_needed.end());
     m_slots.resize(m_needed.size());
+    m_wants = m_needed;
+    m_wants.push_back(0);
     for (const CExportPlan::GROUP& group : plan.m_groups) {
         m_groupStarts.push_back(m_groupFields.size());
         for (std::size_t f = 0; f < group.fields.size(); ++f) {
@@ -111,7 +113,9 @@ COnePassExport::RESULT COnePassExport::Run()
     // A quote inside the record delimiter goes with it unflipped: the block restarts after it.
     const bool bRestartAfterRecord = rd.find('"') != std::string::npos;
     const std::size_t nFieldDelim = fd.size(), nRecordDelim = rd.size();
-    m_nWant = m_needed.empty() ? 0 : m_needed[0];
+    const bool bOneByteField = nFieldDelim == 1;
+    const int64_t nFirstWant = m_needed.empty() ? 0 : m_needed[0];
+    int64_t nWant = m_nWant = nFirstWant;
     CBlockMasks masks(static_cast<unsigned char>(fd0), static_cast<unsigned char>(rd0));
     bool bQuoted = false;
     bool bDone = false, bStop = false;
@@ -146,27 +150,38 @@ COnePassExport::RESULT COnePassExport::Run()
         int64_t nFields = m_nFields;
         int64_t nFieldStart = m_nFieldStart;
         const int64_t nFileBase = m_nBase;
+        const int64_t nBlockStart = nFileBase + static_cast<int64_t>(nBase);
         while (candidates) {
+            if (bOneByteField) {
+                // The field delimiters before the first record delimiter candidate (all when
+                // there is none) end one field each, in a loop of their own.
+                const uint64_t recordCandidates = candidates & ~fieldBits;
+                const uint64_t before = recordCandidates ^ (recordCandidates - 1);
+                for (uint64_t fields = candidates & fieldBits & before; fields != 0; fields &= fields - 1) {
+                    const int64_t nEnd = nBlockStart + std::countr_zero(fields);
+                    if (++nFields == nWant) {
+                        TakeField(nFieldStart, nEnd);
+                        nWant = m_nWant;
+                    }
+                    nFieldStart = nEnd + 1;
+                }
+                candidates &= ~(fieldBits & before);
+                if (!candidates)
+                    break;
+            }
             const std::size_t i = static_cast<std::size_t>(std::countr_zero(candidates));
             const std::size_t nAt = nBase + i;
             const bool bField = ((fieldBits >> i) & 1) != 0;
-            if (bField && nFieldDelim == 1) {
-                // A one-byte field delimiter: it ends inside the block and only its own bit goes.
-                candidates &= candidates - 1;
-                if (++nFields == m_nWant)
-                    NoteField(nFields, nFieldStart, nFileBase + static_cast<int64_t>(nAt));
-                nFieldStart = nFileBase + static_cast<int64_t>(nAt + 1);
-                continue;
-            }
             const std::size_t nDelim = bField ? nFieldDelim : nRecordDelim;
             if (nDelim > 1 && (m_nLen - nAt < nDelim ||
                                !ByteScan::StartsWith(Bytes(m_buffer.data() + nAt), (bField ? fd : rd).data(), nDelim))) {
                 candidates &= candidates - 1;
                 continue;
             }
-            ++nFields;
-            if (nFields == m_nWant)
-                NoteField(nFields, nFieldStart, nFileBase + static_cast<int64_t>(nAt));
+            if (++nFields == nWant) {
+                TakeField(nFieldStart, nFileBase + static_cast<int64_t>(nAt));
+                nWant = m_nWant;
+            }
             const std::size_t nPast = nAt + nDelim;
             nFieldStart = nFileBase + static_cast<int64_t>(nPast);
             const std::size_t nConsumed = nPast - nBase;
@@ -193,7 +208,7 @@ COnePassExport::RESULT COnePassExport::Run()
             nFields = m_nFields = 0;
             m_nNextSlot = 0;
             m_nSlotBytes = 0;
-            m_nWant = m_needed.empty() ? 0 : m_needed[0];
+            nWant = m_nWant = nFirstWant;
             if (bDone || bRestart || bRestartAfterRecord) {
                 bRestart = true;
                 break;
@@ -252,11 +267,15 @@ bool COnePassExport::Refill()
 
 void COnePassExport::NoteField(int64_t nField, int64_t nStart, int64_t nEnd)
 {
-    if (m_nNextSlot < m_needed.size() && m_needed[m_nNextSlot] == nField) {
-        m_slots[m_nNextSlot++] = {nStart, nEnd};
-        m_nSlotBytes += static_cast<std::size_t>(nEnd - nStart);
-        m_nWant = m_nNextSlot < m_needed.size() ? m_needed[m_nNextSlot] : 0;
-    }
+    if (m_nNextSlot < m_needed.size() && m_needed[m_nNextSlot] == nField)
+        TakeField(nStart, nEnd);
+}
+
+inline void COnePassExport::TakeField(int64_t nStart, int64_t nEnd)
+{
+    m_slots[m_nNextSlot] = {nStart, nEnd};
+    m_nSlotBytes += static_cast<std::size_t>(nEnd - nStart);
+    m_nWant = m_wants[++m_nNextSlot];
 }
 
 bool COnePassExport::EmitRecord(const CPreviewTrail::SHAPE& shape)

@@ -59,6 +59,8 @@ private:
     bool Refill();
     // Field nField spans [nStart, nEnd): kept when it is the next needed one.
     void NoteField(int64_t nField, int64_t nStart, int64_t nEnd);
+    // The same for the field m_nWant, known to be the next needed one.
+    void TakeField(int64_t nStart, int64_t nEnd);
     bool EmitRecord(const CPreviewTrail::SHAPE& shape);
     // The record's body; returns the groups written before a cancel, or all.
     std::size_t WriteGroups();
@@ -113,6 +115,7 @@ private:
     std::size_t m_nNextSlot = 0; // next entry of m_needed to reach
     int64_t m_nWant = 0;         // its field number, 0 when all are reached
     std::vector<int64_t> m_needed;  // mapped field numbers above 0, ascending, once each
+    std::vector<int64_t> m_wants;   // the same followed by 0
     std::vector<RANGE> m_slots;     // their ranges in the record being read
     std::size_t m_nSlotBytes = 0;   // the bytes of those ranges
     // The fields each group writes, its fields numbered above 0 in order: group g's are
