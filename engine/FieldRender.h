@@ -1,7 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string>
+
+#include "ByteScan.h"
 
 #include "TextFormat.h"
 
@@ -32,9 +36,23 @@ public:
         return m_bWide ? RenderShortWide(p, n, pOut) : nullptr;
     }
     static constexpr std::size_t SHORT = 64;
+    // The same for a text of at most PLAIN_SHORT bytes with no byte to change at all, on any
+    // processor: null, with nothing counted, for any other text. Writes up to PLAIN_SHORT bytes
+    // at pOut; reads PLAIN_SHORT bytes at p.
+    char* RenderPlainShort(const char* p, std::size_t n, char* pOut) const
+    {
+        const auto* b = reinterpret_cast<const unsigned char*>(p);
+        if (n > PLAIN_SHORT || ByteScan::FirstChange16(b) < std::min<std::size_t>(n, 16) ||
+            (n > 16 && ByteScan::FirstChange16(b + 16) < n - 16))
+            return nullptr;
+        std::memcpy(pOut, p, PLAIN_SHORT);
+        return pOut + n;
+    }
+    static constexpr std::size_t PLAIN_SHORT = 32;
     // Whether RenderShort can render here: the scanning path chosen is AVX-512 (see ByteScan)
     // and the processor compresses bytes.
     static bool HasWide();
+    bool TakesShortWide() const { return m_bWide; }  // RenderShort renders here
     // Whether [p, pEnd) renders to at least one byte, from quote state bQuoted (carried on).
     // Not for a text format that keeps letters: those texts go through RenderPlain.
     bool HasText(const char* p, const char* pEnd, bool& bQuoted) const;

@@ -44,6 +44,7 @@ COnePassExport::COnePassExport(FILE* pImport, const std::string& strFieldDelim,
 {
     m_render.SetTextFormat(&format, &m_notices.loss);
     m_bKeepsLetters = m_render.KeepsLetters();
+    m_bShortWide = m_render.TakesShortWide();
     for (const CExportPlan::GROUP& group : plan.m_groups)
         for (int64_t n : group.fields)
             if (n > 0)
@@ -70,14 +71,21 @@ COnePassExport::COnePassExport(FILE* pImport, const std::string& strFieldDelim,
                            plan.m_groups[g].strHead);
     m_joints.push_back(std::string(plan.m_groups.empty() ? CDocumentWriter::BODY_START : CDocumentWriter::GROUP_END) +
                        std::string(CDocumentWriter::BODY_END));
+    // Joints with no field between them stand back to back: the step after them copies them
+    // as one.
+    uint32_t nJointAt = 0, nJointLen = 0;
     for (std::size_t g = 0; g <= plan.m_groups.size(); ++g) {
-        const std::string& joint = m_joints[g];
-        m_bodySteps.push_back({NO_SLOT, false, static_cast<uint32_t>(m_jointBytes.size()), static_cast<uint32_t>(joint.size())});
-        m_jointBytes += joint;
-        if (g < plan.m_groups.size())
-            for (std::size_t k = m_groupStarts[g]; k < m_groupStarts[g + 1]; ++k)
-                m_bodySteps.push_back({m_groupFields[k].nSlot, m_groupFields[k].bBlank, 0, 0});
+        m_jointBytes += m_joints[g];
+        nJointLen += static_cast<uint32_t>(m_joints[g].size());
+        if (g == plan.m_groups.size())
+            break;
+        for (std::size_t k = m_groupStarts[g]; k < m_groupStarts[g + 1]; ++k) {
+            m_bodySteps.push_back({m_groupFields[k].nSlot, m_groupFields[k].bBlank, nJointAt, nJointLen});
+            nJointAt = static_cast<uint32_t>(m_jointBytes.size());
+            nJointLen = 0;
+        }
     }
+    m_bodySteps.push_back({NO_SLOT, false, nJointAt, nJointLen});
     m_jointBytes.append(COPY_STEP, '\0');
     std::vector<std::size_t> uses(m_needed.size());
     for (const GROUP_FIELD& field : m_groupFields)
@@ -331,7 +339,8 @@ inline char* COnePassExport::RenderHeld(char* pOut, const RANGE& range, bool bBl
     const auto n = static_cast<std::size_t>(range.nEnd - range.nBegin);
     *pOut = ' ';
     char* pText = pOut + (bBlank ? 1 : 0);
-    char* pEnd = n <= CFieldRender::SHORT ? m_render.RenderShort(p, n, pText) : nullptr;
+    char* pEnd = m_bShortWide ? (n <= CFieldRender::SHORT ? m_render.RenderShort(p, n, pText) : nullptr)
+                              : m_render.RenderPlainShort(p, n, pText);
     if (!pEnd) {
         if (m_bKeepsLetters)
             return RenderKeepingLetters(pOut, range, bBlank, nBound);
@@ -351,16 +360,16 @@ bool COnePassExport::WriteBodyAtOnce()
     if (nBound > m_writer.Capacity())
         return false;
     char* pOut = m_writer.Reserve(nBound);
+    const char* pJoints = m_jointBytes.data();
+    const std::size_t nSlots = m_nNextSlot;
     for (const BODY_STEP& step : m_bodySteps) {
-        if (step.nSlot == NO_SLOT) {
-            const char* p = m_jointBytes.data() + step.nAt;
-            std::memcpy(pOut, p, COPY_STEP);
-            for (std::size_t i = COPY_STEP; i < step.nLen; i += COPY_STEP)
-                std::memcpy(pOut + i, p + i, COPY_STEP);
-            pOut += step.nLen;
-        } else if (step.nSlot < m_nNextSlot) {
+        const char* p = pJoints + step.nAt;
+        std::memcpy(pOut, p, COPY_STEP);
+        for (std::size_t i = COPY_STEP; i < step.nLen; i += COPY_STEP)
+            std::memcpy(pOut + i, p + i, COPY_STEP);
+        pOut += step.nLen;
+        if (step.nSlot < nSlots)
             pOut = RenderHeld(pOut, m_slots[step.nSlot], step.bBlank, nBound);
-        }
     }
     m_writer.Commit(pOut);
     m_bLookedUp = m_bLookedUp || !m_plan.m_groups.empty();

@@ -87,6 +87,7 @@ private:
     std::string m_strFieldDelim, m_strRecordDelim;
     CFieldRender m_render;
     bool m_bKeepsLetters;  // the text format keeps letters above 127
+    bool m_bShortWide;     // short texts take the render's 64-byte step
     IMPORT_NOTICES m_notices;
     int64_t m_nLossBefore = 0;  // the loss counted before the record being written
     const CExportPlan& m_plan;
@@ -129,11 +130,12 @@ private:
     std::vector<std::string> m_joints;  // before each group, and after the last
     // The same joints back to back, with room to copy each in one piece of COPY_STEP bytes.
     std::string m_jointBytes;
-    // A body in order: each joint, and after each group's joint its fields.
+    // A body in order: each field with the joints before it (none between two fields of a
+    // group), and a last step with no field for the joints after the last field.
     struct BODY_STEP {
-        std::size_t nSlot;  // the field's index into m_needed; NO_SLOT for a joint
+        std::size_t nSlot;  // the field's index into m_needed; NO_SLOT for the last step
         bool bBlank;        // the field's text follows a blank
-        uint32_t nAt, nLen;  // the joint's bytes in m_jointBytes
+        uint32_t nAt, nLen;  // the joints' bytes in m_jointBytes
     };
     static constexpr std::size_t NO_SLOT = ~std::size_t{0};
     std::vector<BODY_STEP> m_bodySteps;

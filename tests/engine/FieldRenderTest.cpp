@@ -27,6 +27,10 @@ const RENDER_CASE RENDER_CASES[] = {
     {"0123456789abcde&", "0123456789abcde&amp;", false},
     {"0123456789abcdef\"g\"", "0123456789abcdefg", true},
     {"0123456789abcdef0123456789abcde\n", "0123456789abcdef0123456789abcde\r\n", false},
+    {"0123456789abcdef\"", "0123456789abcdef", true},
+    {std::string(17, 'p'), std::string(17, 'p'), true},
+    {std::string(32, 'p'), std::string(32, 'p'), true},
+    {std::string(33, 'p'), std::string(33, 'p'), true},
     {std::string(63, 'q') + "\"", std::string(63, 'q'), true},
     {"\"" + std::string(62, 'w') + "\"", std::string(62, 'w'), true},
     {std::string(70, 'z') + "&", std::string(70, 'z') + "&amp;", false},
@@ -66,6 +70,22 @@ TEST(FieldRender, ShortStepAgreesWithRender)
         std::vector<char> out(CFieldRender::MaxOutput(c.strIn.size()));
         const char* pEnd = render.RenderShort(in.data(), c.strIn.size(), out.data());
         ASSERT_EQ(pEnd != nullptr, c.bShort);
+        if (pEnd) {
+            EXPECT_EQ(std::string(static_cast<const char*>(out.data()), pEnd), c.strOut);
+        }
+    }
+}
+
+// Any processor: a text of at most PLAIN_SHORT bytes is taken exactly when it renders as it stands.
+TEST(FieldRender, PlainShortStepTakesOnlyPlainTexts)
+{
+    const CFieldRender render(",", "\r\n");
+    for (const RENDER_CASE& c : RENDER_CASES) {
+        SCOPED_TRACE(c.strIn);
+        const std::vector<char> in = Padded(c.strIn);
+        std::vector<char> out(CFieldRender::MaxOutput(c.strIn.size()));
+        const char* pEnd = render.RenderPlainShort(in.data(), c.strIn.size(), out.data());
+        ASSERT_EQ(pEnd != nullptr, c.strIn.size() <= CFieldRender::PLAIN_SHORT && c.strOut == c.strIn);
         if (pEnd) {
             EXPECT_EQ(std::string(static_cast<const char*>(out.data()), pEnd), c.strOut);
         }
