@@ -21,8 +21,7 @@ int FirstByte(const std::string& strDelim)
 }  // namespace
 
 CFieldRender::CFieldRender(const std::string& strFieldDelim, const std::string& strRecordDelim)
-    : m_bWide(HasWide()), m_nFieldFirst(FirstByte(strFieldDelim)), m_nRecordFirst(FirstByte(strRecordDelim)),
-      m_bAmpRaw(m_nFieldFirst == '&' || m_nRecordFirst == '&')
+    : m_bWide(HasWide()), m_nFieldFirst(FirstByte(strFieldDelim)), m_nRecordFirst(FirstByte(strRecordDelim))
 {
 }
 
@@ -38,34 +37,21 @@ bool CFieldRender::HasWide()
 
 #if defined(QF_RENDER_WIDE)
 // Outside the quotes that open and close in it, a byte of the text that is no quote and no
-// other byte to change renders as it stands whatever the quote state, so dropping the quotes and
-// widening each '&' (no delimiter's first byte then) is the whole rendering.
+// other byte to change renders as it stands whatever the quote state, so dropping the quotes is
+// the whole rendering.
 [[gnu::target("avx512bw,avx512vbmi2")]] char* CFieldRender::RenderShortWide(const char* p, std::size_t n,
                                                                          char* pOut) const
 {
     const __mmask64 inText = n >= SHORT ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
     const __m512i v = _mm512_maskz_loadu_epi8(inText, p);
-    const __m512i amp = _mm512_set1_epi8('&');
-    const __mmask64 changed = (m_bAmpRaw ? _mm512_cmpeq_epi8_mask(v, amp) : 0) |
+    const __mmask64 changed = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('&')) |
                               _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\n')) |
                               _mm512_testn_epi8_mask(v, v) | _mm512_movepi8_mask(v);
     if ((changed & inText) != 0)
         return nullptr;
     const __mmask64 kept = inText & ~_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('"'));
-    const __m512i text = _mm512_maskz_compress_epi8(kept, v);
-    _mm512_storeu_si512(pOut, text);
-    const auto nKept = static_cast<std::size_t>(std::popcount(static_cast<uint64_t>(kept)));
-    // Each '&' is followed by "amp;": the bytes after it are stored once more, 4 further on.
-    const uint64_t inOutput = nKept >= SHORT ? ~uint64_t{0} : (uint64_t{1} << nKept) - 1;
-    std::size_t nShift = 0;
-    for (uint64_t amps = _mm512_cmpeq_epi8_mask(text, amp) & inOutput; amps != 0; amps &= amps - 1) {
-        const int j = std::countr_zero(amps);
-        std::memcpy(pOut + j + nShift + 1, "amp;", 4);
-        nShift += 4;
-        if (j < 63)
-            _mm512_mask_storeu_epi8(pOut + nShift, inOutput & (~uint64_t{0} << (j + 1)), text);
-    }
-    return pOut + nKept + nShift;
+    _mm512_storeu_si512(pOut, _mm512_maskz_compress_epi8(kept, v));
+    return pOut + std::popcount(static_cast<uint64_t>(kept));
 }
 #else
 char* CFieldRender::RenderShortWide(const char*, std::size_t, char*) const { return nullptr; }

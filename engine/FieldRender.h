@@ -29,8 +29,8 @@ public:
     char* Render(const char* p, const char* pEnd, bool& bQuoted, char* pOut) const;
     // The same for a text of at most SHORT bytes that starts outside quotes, at one step of the
     // processor's 64-byte vector instructions: null, with nothing counted, when the processor
-    // lacks them or the text holds a byte to change other than the double quote and '&' (Render
-    // then takes it). Writes up to MaxOutput(n) bytes at pOut; reads only [p, p + n).
+    // lacks them or the text holds a byte to change other than the double quote (Render then
+    // takes it). Writes up to SHORT bytes at pOut; reads only [p, p + n).
     char* RenderShort(const char* p, std::size_t n, char* pOut) const
     {
         return m_bWide ? RenderShortWide(p, n, pOut) : nullptr;
@@ -80,7 +80,6 @@ private:
 
     bool m_bWide;
     int m_nFieldFirst, m_nRecordFirst;  // first bytes of the delimiters, -1 when empty
-    bool m_bAmpRaw;  // '&' is a delimiter's first byte: kept as it stands outside quotes
     CTextFormat* m_pFormat = nullptr;
     CTextFormat::LOSS* m_pLoss = nullptr;
     mutable bool m_bLetterSeen = false;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "FieldRender.h"
@@ -14,34 +13,25 @@ struct RENDER_CASE {
     bool bShort;         // RenderShort takes it where the processor has the wide step
 };
 
-std::string Repeated(const std::string& str, int nTimes)
-{
-    std::string out;
-    while (nTimes-- > 0)
-        out += str;
-    return out;
-}
-
 const RENDER_CASE RENDER_CASES[] = {
     {"", "", true},
     {"plain", "plain", true},
     {"\"a, b\"", "a, b", true},
     {"\"He said \"\"hi\"\"\"", "He said hi", true},
-    {"a & b", "a &amp; b", true},
-    {"\"&\"x&&\"y&\"", "&amp;x&amp;&amp;y&amp;", true},
+    {"a & b", "a &amp; b", false},
     {"line\nnext", "line\r\nnext", false},
     {std::string("x\0y", 3), "xy", false},
     {"caf\xE9", "caf", false},
     {"a\rb", "a\rb", true},
     // Bytes to change on both sides of each 16-byte step.
-    {"0123456789abcde&", "0123456789abcde&amp;", true},
-    {std::string(63, '&') + "\"", Repeated("&amp;", 63), true},
+    {"0123456789abcde&", "0123456789abcde&amp;", false},
     {"0123456789abcdef\"g\"", "0123456789abcdefg", true},
     {"0123456789abcdef0123456789abcde\n", "0123456789abcdef0123456789abcde\r\n", false},
     {"0123456789abcdef\"", "0123456789abcdef", true},
     {std::string(17, 'p'), std::string(17, 'p'), true},
     {std::string(32, 'p'), std::string(32, 'p'), true},
     {std::string(33, 'p'), std::string(33, 'p'), true},
+    {std::string(64, 'p'), std::string(64, 'p'), true},
     {std::string(63, 'q') + "\"", std::string(63, 'q'), true},
     {"\"" + std::string(62, 'w') + "\"", std::string(62, 'w'), true},
     {std::string(70, 'z') + "&", std::string(70, 'z') + "&amp;", false},
@@ -84,23 +74,6 @@ TEST(FieldRender, ShortStepAgreesWithRender)
         if (pEnd) {
             EXPECT_EQ(std::string(static_cast<const char*>(out.data()), pEnd), c.strOut);
         }
-    }
-}
-
-// Where '&' is a delimiter's first byte it stands as it is outside quotes: Render's to take.
-TEST(FieldRender, ShortStepLeavesAnAmpersandDelimiterToRender)
-{
-    if (!CFieldRender::HasWide())
-        GTEST_SKIP() << "no 64-byte vector step on this processor";
-    const std::pair<const char*, const char*> DELIMITERS[] = {{"&", "\r\n"}, {",", "&"}};
-    for (const auto& [pszField, pszRecord] : DELIMITERS) {
-        const CFieldRender render(pszField, pszRecord);
-        const std::vector<char> in = Padded("a&\"&\"");
-        std::vector<char> out(CFieldRender::MaxOutput(5));
-        EXPECT_EQ(render.RenderShort(in.data(), 5, out.data()), nullptr);
-        bool bQuoted = false;
-        const char* pEnd = render.Render(in.data(), in.data() + 5, bQuoted, out.data());
-        EXPECT_EQ(std::string(static_cast<const char*>(out.data()), pEnd), "a&&amp;");
     }
 }
 
