@@ -91,6 +91,11 @@ bench_convert() {
     plain_t=$(median_time "$CLI" convert "$plain" --quiet --format ascii --output "$doc" "${maps[@]}")
     plain_u8_t=$(median_time "$CLI" convert "$plain" --quiet --format utf-8 --output "$doc" "${maps[@]}")
     doc_t=$(median_time sh -c 'cat "$0" > "$1"' "$doc" "$OUT/copy.qf")
+    # cat copies inside the kernel where it can; dd reads and writes the bytes through a buffer of
+    # its own, as a converter must. The convert to /dev/null is the work without the writing.
+    local dd_t null_t
+    dd_t=$(median_time dd if="$doc" of="$OUT/copy.qf" bs=1M status=none)
+    null_t=$(median_time "$CLI" convert "$CSV" --quiet --output /dev/null "${maps[@]}")
     local doc_size
     doc_size=$(du -h "$doc" | cut -f1)
     small_t=$(median_time "$CLI" convert "$small" --quiet --output "$doc" "${maps[@]}")
@@ -105,8 +110,10 @@ for row in csv.reader(open(sys.argv[1], newline="", encoding="latin-1")):
     printf '  cat FILE > copy       %8.3f s   %s x wc -l\n' "$cat_t" "$(ratio "$cat_t" "$wc_t")"
     printf '  cat DOC > copy        %8.3f s   %s x wc -l (the %s document: the floor)\n' "$doc_t" \
         "$(ratio "$doc_t" "$wc_t")" "$doc_size"
+    printf '  dd DOC > copy         %8.3f s   %s x cat DOC\n' "$dd_t" "$(ratio "$dd_t" "$doc_t")"
     printf '  convert               %8.3f s   %s x wc -l, %s x cat DOC (goal at most 1.5)\n' "$conv_t" \
         "$(ratio "$conv_t" "$wc_t")" "$(ratio "$conv_t" "$doc_t")"
+    printf '  convert > /dev/null   %8.3f s   %s x cat DOC\n' "$null_t" "$(ratio "$null_t" "$doc_t")"
     printf '  ASCII file, ascii     %8.3f s\n' "$plain_t"
     printf '  ASCII file, utf-8     %8.3f s   %s x --format ascii (goal at most 1.10)\n' \
         "$plain_u8_t" "$(ratio "$plain_u8_t" "$plain_t")"
