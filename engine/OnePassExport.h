@@ -63,10 +63,10 @@ private:
     void TakeField(int64_t nStart, int64_t nEnd);
     bool EmitRecord(const CPreviewTrail::SHAPE& shape);
     // The record's body; returns the groups written before a cancel, or all.
-    std::size_t WriteGroups();
+    [[gnu::always_inline]] inline std::size_t WriteGroups();
     // The whole body at one reserve of the writer, for a record whose texts are all held in the
     // buffer and short; false, with nothing written, for any other.
-    bool WriteBodyAtOnce();
+    [[gnu::always_inline]] inline bool WriteBodyAtOnce();
     // A held field's text rendered at pOut (after a blank when bBlank); returns its end, or pOut
     // when the text is empty.
     [[gnu::always_inline]] inline char* RenderHeld(char* pOut, const RANGE& range, bool bBlank, std::size_t nBound);
