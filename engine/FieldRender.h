@@ -6,7 +6,6 @@
 #include <string>
 
 #include "ByteScan.h"
-
 #include "TextFormat.h"
 
 // Turns the raw bytes of a field of the record being split into document text, by the preview's
