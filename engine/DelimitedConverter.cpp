@@ -382,6 +382,9 @@ int CDelimitedConverter::RunGeneral(const CExportPlan& plan, CDocumentWriter& wr
     const CGeneralExport::RESULT result = run.Run();
     if (bCountHere)
         m_lastScan.bOpenQuote = run.OpenQuote();  // the opening scan stopped after record 1
+    m_notices.loss = run.Notices().loss;
+    m_notices.nLossRecords = run.Notices().nLossRecords;
+    m_notices.nFirstLossRecord = run.Notices().nFirstLossRecord;
     if (ReadFailed(result.nReadErrno, false, result.nBytesAtEnd))
         return EXPORT_FAILED;
     if (result.nResult == EXPORT_OK)
@@ -417,7 +420,7 @@ bool CDelimitedConverter::IsOnePass() const
 {
     const bool bNegative = std::any_of(m_window.m_mapList.begin(), m_window.m_mapList.end(),
                                        [](const auto& pMap) { return pMap->m_nField < 0; });
-    return COnePassExport::IsExact(m_szFieldDelim, m_szRecordDelim) && !bNegative;
+    return m_bOnePassAllowed && COnePassExport::IsExact(m_szFieldDelim, m_szRecordDelim) && !bNegative;
 }
 
 namespace {

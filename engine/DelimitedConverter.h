@@ -111,6 +111,9 @@ public:
     // Export gives the user interface a turn and reports progress at most once per interval;
     // 0 (the default) does both at every mapping and every record.
     void SetPacing(std::chrono::nanoseconds interval) { m_pacing = interval; }
+    // Tests: false sends every delimiter pair through the general export, which must then
+    // write what the one-pass export writes.
+    void AllowOnePass(bool bAllowed) { m_bOnePassAllowed = bAllowed; }
 
     FILE* m_pFile = nullptr;                      // import stream, owned
     char m_szFieldDelim[MAX_DELIMITER + 1] = {};  // NUL-terminated, 0 to 4 bytes
@@ -158,6 +161,7 @@ private:
     FILE* m_pGivenOutput = nullptr;     // SetOutput's stream, owned until OpenOutput
     std::string m_strDeriveFrom;        // DeriveOutputFrom's path, empty: the Import From text
     std::chrono::nanoseconds m_pacing{0};
+    bool m_bOnePassAllowed = true;
     size_t m_nScanChunk = 0;
     std::unique_ptr<CTextFormat> m_pTextFormat;
     IMPORT_NOTICES m_notices;

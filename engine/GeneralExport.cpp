@@ -90,6 +90,7 @@ CGeneralExport::RESULT CGeneralExport::Run()
         std::size_t nGroups = 0;
         nWrittenStart = record.nStart;
         const bool bWritten = WriteRecord(record, nGroups);
+        m_notices.NoteRecord(nCounter, m_nLossBefore);
         const CPreviewTrail::SHAPE shape{record.totals.nFields, record.totals.bLast,
                                          record.totals.bRecordEnded};
         m_trail.Record(nCounter, shape, nGroups, scan);
@@ -603,12 +604,14 @@ bool CGeneralExport::WriteRecord(const RECORD& record, std::size_t& nGroups)
     nGroups = m_plan.m_groups.size();
     if (!m_bCancelled) {
         bool bFailed = false;
+        const CTextFormat::LOSS lossBefore = m_notices.loss;
         if (WriteBodyAtOnce(record, entry, bFailed)) {
             m_bLookedUp = m_bLookedUp || nGroups > 0;
             return true;
         }
         if (bFailed)
             return false;
+        m_notices.loss = lossBefore;  // nothing of the body was committed
     }
     std::size_t nFetch = 0;
     for (nGroups = 0; nGroups < m_plan.m_groups.size(); ++nGroups) {
@@ -688,9 +691,11 @@ bool CGeneralExport::WriteBodyAtOnce(const RECORD& record, const FETCHES& entry,
             // Records on one line show the same field again: its text is copied.
             std::memcpy(pText, m_renderedText.data(), m_renderedText.size());
             pEnd = pText + m_renderedText.size();
+            m_notices.loss += m_renderedLoss;
         } else {
             const char* p = pLow + (range.nBegin - nLow);
             const auto n = static_cast<std::size_t>(range.nEnd - range.nBegin);
+            const CTextFormat::LOSS lossBefore = m_notices.loss;
             pEnd = n <= CFieldRender::SHORT ? m_render.RenderShort(p, n, pText) : nullptr;
             bool bQuoted = false;
             if (!pEnd)
@@ -698,10 +703,8 @@ bool CGeneralExport::WriteBodyAtOnce(const RECORD& record, const FETCHES& entry,
             if (m_render.TakeLetterSeen())
                 return false;  // letters above 127 to keep: the body goes piece by piece
             // Only a text after the next record's start can be shown again.
-            if (m_nNext >= 0 && range.nBegin >= m_nNext && pEnd - pText <= static_cast<std::ptrdiff_t>(RENDERED_MAX)) {
-                m_rendered = range;
-                m_renderedText.assign(pText, pEnd);
-            }
+            if (m_nNext >= 0 && range.nBegin >= m_nNext && pEnd - pText <= static_cast<std::ptrdiff_t>(RENDERED_MAX))
+                Remember(range, pText, pEnd, m_notices.loss - lossBefore);
         }
         pOut = pEnd == pText ? pOut : pEnd;
     }
@@ -791,12 +794,20 @@ CGeneralExport::RANGE CGeneralExport::SourceRange(const FETCH& fetch, const RECO
     return {};
 }
 
+void CGeneralExport::Remember(const RANGE& range, const char* pText, const char* pEnd, const CTextFormat::LOSS& loss)
+{
+    m_rendered = range;
+    m_renderedText.assign(pText, pEnd);
+    m_renderedLoss = loss;
+}
+
 bool CGeneralExport::WriteRange(const RANGE& range, bool bBlank)
 {
     if (range.nBegin >= range.nEnd)
         return true;
     if (range.nBegin == m_rendered.nBegin && range.nEnd == m_rendered.nEnd) {
         // Records on one line show the same field again: its text is copied.
+        m_notices.loss += m_renderedLoss;
         if (!m_renderedText.empty()) {
             char* pOut = m_writer.Reserve(m_renderedText.size() + 1);
             *pOut = ' ';
@@ -821,16 +832,16 @@ bool CGeneralExport::WriteRange(const RANGE& range, bool bBlank)
         char* pText = pStart + (bBlank ? 1 : 0);
         *pStart = ' ';
         bool bQuoted = false;
+        const CTextFormat::LOSS lossBefore = m_notices.loss;
         char* pEnd = m_render.Render(pIn, pIn + nLen, bQuoted, pText);
         if (!m_render.TakeLetterSeen()) {
             m_writer.Commit(pEnd == pText ? pStart : pEnd);
-            if (pEnd - pText <= static_cast<std::ptrdiff_t>(RENDERED_MAX)) {
-                m_rendered = range;
-                m_renderedText.assign(pText, pEnd);
-            }
+            if (pEnd - pText <= static_cast<std::ptrdiff_t>(RENDERED_MAX))
+                Remember(range, pText, pEnd, m_notices.loss - lossBefore);
             return true;
         }
         m_writer.Commit(pStart);  // letters above 127 to keep: rendered once more, plainly
+        m_notices.loss = lossBefore;
     }
     // A long text: first whether it shows anything at all, then block by block.
     const auto forEachBlock = [&](auto fn) {

@@ -11,6 +11,7 @@
 #include "ExportPacer.h"
 #include "ProgressText.h"
 #include "FieldRender.h"
+#include "ImportNotices.h"
 #include "ImportCursor.h"
 #include "PreviewTrail.h"
 
@@ -42,7 +43,7 @@ public:
                    std::chrono::nanoseconds pacing);
 
     // How bytes above 127 are read (not owned); left out unless set.
-    void SetTextFormat(CTextFormat& format) { m_render.SetTextFormat(&format, nullptr); }
+    void SetTextFormat(CTextFormat& format) { m_render.SetTextFormat(&format, &m_notices.loss); }
 
     // Runs from the window's state after the run's opening refresh, reading the import stream
     // it was given (seekable) and no other. The trail gets every record's course.
@@ -55,6 +56,9 @@ public:
     // CRecordScanner::UNCOUNTED): whether the file ends inside double quotes, as that count's
     // scan would have found.
     bool OpenQuote() const { return m_bOpenQuote; }
+    // What the texts written left out, and the bodies that lost something (the quote notice
+    // is OpenQuote's).
+    const IMPORT_NOTICES& Notices() const { return m_notices; }
 
 private:
     struct RANGE {
@@ -224,8 +228,13 @@ private:
     std::array<FETCHES, 2> m_fetchCache;
     std::size_t m_nFetchNext = 0;  // the entry the next new shape replaces
 
-    RANGE m_rendered;  // the last short field rendered, and its text
+    // Keeps a short field's rendered text (and what it left out) for records that show it again.
+    void Remember(const RANGE& range, const char* pText, const char* pEnd, const CTextFormat::LOSS& loss);
+    RANGE m_rendered;  // the last short field rendered, its text and what its text left out
     std::string m_renderedText;
+    CTextFormat::LOSS m_renderedLoss;
+    IMPORT_NOTICES m_notices;
+    int64_t m_nLossBefore = 0;  // the loss counted before the body being written
     std::string m_plainText, m_plainHigh;  // a text with letters to keep, block by block
 
     int m_nReadErrno = 0;

@@ -15,6 +15,18 @@ struct IMPORT_NOTICES {
     int64_t nOpenQuoteRecord = 0;   // the record in which a never-closed double quote opened; 0: none
     bool bLooksUtf16 = false;       // a UTF-16 byte-order mark, or NUL at every other byte at the start
 
+    // Counts record nRecord, just written, as one whose texts lost something when the loss grew
+    // past nSeen, the total after the record before it (brought up to date).
+    void NoteRecord(int64_t nRecord, int64_t& nSeen)
+    {
+        if (loss.Total() == nSeen)
+            return;
+        nSeen = loss.Total();
+        ++nLossRecords;
+        if (nFirstLossRecord == 0)
+            nFirstLossRecord = nRecord;
+    }
+
     // Whether the first bytes of a file look like UTF-16: a byte-order mark, or NUL bytes at
     // every other position (and no others) in its first up to 64 bytes.
     static bool LooksUtf16(std::string_view start)

@@ -291,7 +291,7 @@ bool COnePassExport::EmitRecord(const CPreviewTrail::SHAPE& shape)
     const int64_t k = ++m_nRecord;
     m_nLastStart = m_nRecordStart;
     const std::size_t nGroups = WriteGroups();
-    NoteLoss();
+    m_notices.NoteRecord(k, m_nLossBefore);
     m_trail.Record(k, shape, nGroups);
     if (m_bCancelled)
         return false;
@@ -484,16 +484,4 @@ void COnePassExport::WriteFieldPiecewise(const RANGE& range, bool bBlank)
         }
         return true;
     });
-}
-
-void COnePassExport::NoteLoss()
-{
-    const CTextFormat::LOSS& loss = m_notices.loss;
-    const int64_t nLoss = loss.nBytes + loss.nCharacters + loss.nNul;
-    if (nLoss == m_nLossBefore)
-        return;
-    m_nLossBefore = nLoss;
-    ++m_notices.nLossRecords;
-    if (m_notices.nFirstLossRecord == 0)
-        m_notices.nFirstLossRecord = m_nRecord;
 }

@@ -81,7 +81,6 @@ private:
     // letters above 127 to keep: kept out of line, so that the common case stays small.
     [[gnu::noinline]] void WriteFieldPiecewise(const RANGE& range, bool bBlank);
     template <class Fn> bool ForEachPiece(const RANGE& range, Fn fn);
-    void NoteLoss();  // counts the record just written when its texts lost something
 
     FILE* m_pImport;
     std::string m_strFieldDelim, m_strRecordDelim;

@@ -20,6 +20,18 @@ public:
         int64_t nCharacters = 0;  // characters with no plain form
         int64_t nNul = 0;         // NUL bytes
         bool Any() const { return nBytes + nCharacters + nNul > 0; }
+        int64_t Total() const { return nBytes + nCharacters + nNul; }
+        LOSS& operator+=(const LOSS& other)
+        {
+            nBytes += other.nBytes;
+            nCharacters += other.nCharacters;
+            nNul += other.nNul;
+            return *this;
+        }
+        LOSS operator-(const LOSS& other) const
+        {
+            return {nBytes - other.nBytes, nCharacters - other.nCharacters, nNul - other.nNul};
+        }
     };
 
     explicit CTextFormat(TEXT_FORMAT format);

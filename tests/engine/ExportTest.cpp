@@ -739,3 +739,34 @@ TEST(ExportOutput, DerivedNameIsNeverOpenedThroughALink)
 }
 
 }  // namespace
+
+// For the pairs the one-pass export takes, the general export must write the same document and
+// tell the same notices: what the texts left out, in how many bodies, from which on. Records on
+// one line are not among these pairs, so every text is rendered once per body it shows in.
+TEST(GeneralExport, WritesAndNoticesWhatTheOnePassExportDoes)
+{
+    static const char* const fields[] = {"Comma", "Semi-Colon", "Tab"};
+    static const char* const records[] = {"CR/LF", "LF", "Page Break"};
+    static const char* const formats[] = {"ascii", "utf-8", "windows-1252"};
+    std::mt19937 rng(20261216);
+    for (int n = 0; n < 300; ++n) {
+        SETUP s = RandomSetup(rng, n % 10 == 0 ? 3000 : 300);
+        s.fieldChoice = fields[rng() % std::size(fields)];
+        s.recordChoice = records[rng() % std::size(records)];
+        if (CTextFormat::Available())
+            s.format = formats[rng() % std::size(formats)];
+        SCOPED_TRACE(Describe(s));
+        CExportBench onePass(s, false), general(s, false);
+        general.m_window.m_pConverter->AllowOnePass(false);
+        ASSERT_EQ(general.Export(), onePass.Export());
+        EXPECT_EQ(general.Document(), onePass.Document());
+        const IMPORT_NOTICES& want = onePass.m_window.m_pConverter->GetNotices();
+        const IMPORT_NOTICES& got = general.m_window.m_pConverter->GetNotices();
+        EXPECT_EQ(got.loss.nBytes, want.loss.nBytes);
+        EXPECT_EQ(got.loss.nCharacters, want.loss.nCharacters);
+        EXPECT_EQ(got.loss.nNul, want.loss.nNul);
+        EXPECT_EQ(got.nLossRecords, want.nLossRecords);
+        EXPECT_EQ(got.nFirstLossRecord, want.nFirstLossRecord);
+        EXPECT_EQ(got.nOpenQuoteRecord, want.nOpenQuoteRecord);
+    }
+}
