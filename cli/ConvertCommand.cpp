@@ -67,15 +67,6 @@ bool IsStandardOutput(const std::string& strPath)
            out.st_dev == path.st_dev && out.st_ino == path.st_ino;
 }
 
-// An engine message about the temporary copy, told of the import file the user named.
-std::string ForUser(std::string strMessage, const CImportSource& source)
-{
-    const std::string strCopy = Quoted(source.Path()), strName = Quoted(source.Name());
-    for (std::size_t n = strMessage.find(strCopy); n != std::string::npos; n = strMessage.find(strCopy, n))
-        strMessage.replace(n, strCopy.size(), strName);
-    return strMessage;
-}
-
 }  // namespace
 
 CLI::App* CConvertCommand::Declare(CLI::App& app)
@@ -147,7 +138,7 @@ int CConvertCommand::Run()
     const int nResult = converter.Export();
     pBar.reset();
     if (nResult == EXPORT_FAILED)
-        return FileError(ForUser(converter.GetLastError(), source));
+        return FileError(source.ForUser(converter.GetLastError()));
     if (nResult == EXPORT_CANCELLED) {
         std::fprintf(stderr, "qfconvert-cli: cancelled; %s holds the records written before\n",
                      Quoted(converter.GetOutputPath()).c_str());

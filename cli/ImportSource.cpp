@@ -167,3 +167,12 @@ int CImportSource::NewTemporary(std::string& strError)
         m_temporaries.push_back(fd);
     return fd;
 }
+
+std::string CImportSource::ForUser(std::string strMessage) const
+{
+    const std::string strPath = Quoted(m_strPath), strName = Quoted(m_strName);
+    for (std::size_t n = strMessage.find(strPath); n != std::string::npos;
+         n = strMessage.find(strPath, n + strName.size()))
+        strMessage.replace(n, strPath.size(), strName);
+    return strMessage;
+}

@@ -33,6 +33,8 @@ public:
     const std::string& Path() const { return m_strPath; }  // what the engine opens
     const std::string& Name() const { return m_strName; }  // what messages show
     bool IsStandardInput() const { return m_strName == "-"; }
+    // An engine message with the quoted path of what the engine opened told as the quoted name.
+    std::string ForUser(std::string strMessage) const;
 
 private:
     int NewTemporary(std::string& strError);

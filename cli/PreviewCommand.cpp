@@ -192,7 +192,7 @@ int CPreviewCommand::Run()
                                                    std::strerror(window.m_nOpenError)
                                              : "import file " + Quoted(source.Name()) + " is empty");
     if (window.m_pConverter->ScanFailed())
-        return FileError(window.m_pConverter->GetLastError());
+        return FileError(source.ForUser(window.m_pConverter->GetLastError()));
     const std::string out = m_bJson ? JsonPreview(window) : PlainPreview(window);
     std::fwrite(out.data(), 1, out.size(), stdout);
     const int nExit = FinishOutput();

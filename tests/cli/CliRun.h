@@ -52,7 +52,7 @@ inline CLI_RESULT RunCli(const std::vector<std::string>& args, const std::string
         std::ofstream(inPath, std::ios::binary) << *pInput;
         command += "cat " + ShellQuoted(inPath) + " | ";
     }
-    command += ShellQuoted(QF_CLI);
+    command += "timeout 120 " + ShellQuoted(QF_CLI);  // a hang fails the test with 124
     for (const std::string& arg : args)
         command += " " + ShellQuoted(arg);
     command += " 2>" + ShellQuoted(errPath);

@@ -137,6 +137,31 @@ TEST(ConvertCli, FailuresAndUsageErrors)
     EXPECT_EQ(ReadWhole(import), "a,b\r\n");
 }
 
+// A kernel file that tells a size of a page and holds less: the run reads fewer bytes than the
+// file had when it began, as when a file shrinks during the conversion.
+TEST(ConvertCli, ImportShorterThanItsSizeFailsNamingTheFile)
+{
+    std::string path;
+    for (const char* candidate : {"/sys/devices/system/cpu/online", "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+        struct stat st {};
+        if (::stat(candidate, &st) == 0 && S_ISREG(st.st_mode) && !ReadWhole(candidate).empty() &&
+            ReadWhole(candidate).size() < static_cast<std::size_t>(st.st_size)) {
+            path = candidate;
+            break;
+        }
+    }
+    if (path.empty())
+        GTEST_SKIP() << "no kernel file that holds less than its size";
+    CTempDir dir;
+    const std::string out = dir.m_path + "/out.qf";
+    const CLI_RESULT result = RunCli({"convert", path, "--quiet", "--field-delim", "comma", "--record-delim",
+                                      "lf", "--map", "1=Date", "--output", out});
+    EXPECT_EQ(result.nExit, 1);
+    EXPECT_EQ(result.err, "qfconvert-cli: import file '" + path + "' changed during the conversion\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(::access(out.c_str(), F_OK), 0);
+}
+
 TEST(ConvertCli, FileSizeLimitIsAWriteErrorAndLeavesNoDocument)
 {
     CTempDir dir;
