@@ -252,7 +252,8 @@ int CImportOptions::OpenImport(CImportSource& source, const std::string& strComm
         if (!source.Copy(strError))
             return FileError(strError);
     }
-    GuessDelimiters(source);
+    if (!GuessDelimiters(source, strError))
+        return FileError(strError);
     std::string strHeadingBytes;
     if (m_bHeader && (!source.SplitHeadings(RecordDelimiterBytes().c_str(), strHeadingBytes, strError)))
         return FileError(strError);
@@ -261,15 +262,20 @@ int CImportOptions::OpenImport(CImportSource& source, const std::string& strComm
     return EXIT_DONE;
 }
 
-void CImportOptions::GuessDelimiters(const CImportSource& source)
+bool CImportOptions::GuessDelimiters(const CImportSource& source, std::string& strError)
 {
     if (m_field.bGiven && m_record.bGiven)
-        return;
+        return true;
     FILE* pFile = std::fopen(source.Path().c_str(), "rb");
     if (!pFile)
-        return;  // the engine's own opening reports why
+        return true;  // the engine's own opening reports why
     const CDelimiterDetector::RESULT detected = CDelimiterDetector::FromStream(pFile);
     std::fclose(pFile);
+    if (detected.nReadErrno != 0) {
+        // A guess from bytes that could not be read would convert with the wrong delimiters.
+        strError = "read error on " + Quoted(source.Name()) + ": " + std::strerror(detected.nReadErrno);
+        return false;
+    }
     std::string strNote = "delimiters from the file:";
     if (!m_record.bGiven)
         m_record.strChoice = detected.strRecordChoice;
@@ -281,6 +287,7 @@ void CImportOptions::GuessDelimiters(const CImportSource& source)
         strNote += " --record-delim " + OptionName(m_record.strChoice);
     if (!m_bQuiet)
         Note(strNote);
+    return true;
 }
 
 std::string CImportOptions::RecordDelimiterBytes() const

@@ -56,7 +56,8 @@ private:
 
     bool CheckDelimiter(DELIMITER& delim, bool bField, std::string& strError);
     bool CheckMap(const std::string& strValue, std::string& strError);
-    void GuessDelimiters(const CImportSource& source);
+    // Takes the delimiters not given from the file; false with the reason when it cannot be read.
+    bool GuessDelimiters(const CImportSource& source, std::string& strError);
     std::string RecordDelimiterBytes() const;
     bool ResolveHeadings(CImportSource& source, const std::string& strHeadingBytes, std::string& strError);
 

@@ -1,6 +1,7 @@
 #include "DelimiterDetector.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <map>
 #include <string_view>
@@ -120,13 +121,22 @@ CDelimiterDetector::RESULT CDelimiterDetector::FromBytes(const char* pData, std:
 CDelimiterDetector::RESULT CDelimiterDetector::FromStream(FILE* pFile)
 {
     std::vector<char> buffer(SAMPLE_BYTES + 1);
+    const auto failed = [] {
+        RESULT result = FromBytes(nullptr, 0, true);
+        result.nReadErrno = errno != 0 ? errno : EIO;
+        return result;
+    };
+    errno = 0;
     const long nStart = pFile ? std::ftell(pFile) : -1;
     if (nStart < 0)
-        return FromBytes(nullptr, 0, true);
+        return failed();
     const std::size_t nRead = std::fread(buffer.data(), 1, buffer.size(), pFile);
     const bool bFailed = std::ferror(pFile) != 0;
+    const int nReadErrno = errno;
     std::clearerr(pFile);
-    if (std::fseek(pFile, nStart, SEEK_SET) != 0 || bFailed)
-        return FromBytes(nullptr, 0, true);
+    if (std::fseek(pFile, nStart, SEEK_SET) != 0 || bFailed) {
+        errno = bFailed ? nReadErrno : errno;
+        return failed();
+    }
     return FromBytes(buffer.data(), nRead, nRead <= SAMPLE_BYTES);
 }

@@ -19,6 +19,7 @@ public:
         std::string strRecordChoice;
         bool bFieldFound = false;   // false: no candidate appeared, "Comma" is the fallback
         bool bRecordFound = false;  // false: no line end appeared, "CR/LF" is the fallback
+        int nReadErrno = 0;         // a read or seek that failed: its errno (the choices are the fallbacks)
     };
 
     // From the first bytes of a file; bWhole tells that they are the whole file (so a last line
@@ -26,6 +27,6 @@ public:
     static RESULT FromBytes(const char* pData, std::size_t nSize, bool bWhole);
 
     // Reads up to SAMPLE_BYTES from pFile's current position and seeks back there. A stream that
-    // cannot be read or sought gives the fallbacks.
+    // cannot be read or sought gives the fallbacks, with the failure's errno in nReadErrno.
     static RESULT FromStream(FILE* pFile);
 };

@@ -255,6 +255,10 @@ void CConvertDlg::DetectDelimiters()
     if (!bField && !bRecord)
         return;
     const CDelimiterDetector::RESULT detected = CDelimiterDetector::FromStream(m_pImportFile);
+    if (detected.nReadErrno != 0) {
+        m_strDetectedFor.clear();  // the choices stay; the next refresh tries again
+        return;
+    }
     if (bField)
         m_strFieldDetected = SelectChoice(*this, IDC_FIELD_DELIM, detected.strFieldChoice);
     if (bRecord)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -50,6 +51,18 @@ TEST(DelimiterDetector, ChoosesTheLineEndAndTheFieldDelimiterThatSplitTheFileCon
         EXPECT_EQ(std::ftell(pFile), 0);
         std::fclose(pFile);
     }
+}
+
+// A stream that cannot be read gives the fallbacks and tells why (a folder opens, but reads fail).
+TEST(DelimiterDetector, StreamThatCannotBeReadTellsTheError)
+{
+    FILE* pFile = std::fopen("/tmp", "rb");
+    ASSERT_NE(pFile, nullptr);
+    const auto result = CDelimiterDetector::FromStream(pFile);
+    std::fclose(pFile);
+    EXPECT_EQ(result.nReadErrno, EISDIR);
+    EXPECT_EQ(result.strFieldChoice, "Comma");
+    EXPECT_EQ(result.strRecordChoice, "CR/LF");
 }
 
 // Only the first 64 KiB count: a file whose line ends change after them keeps the first kind.
