@@ -398,11 +398,17 @@ bool CDelimitedConverter::ReadFailed(int nReadErrno, bool bShort, int64_t nBytes
         m_strLastError = ReadErrorText(nReadErrno);
         return true;
     }
-    if (bShort || (nBytesAtEnd >= 0 && nBytesAtEnd < m_run.nSize)) {
+    if (bShort || (nBytesAtEnd >= 0 && (nBytesAtEnd < m_run.nSize || GrewDuringRun()))) {
         m_strLastError = ImportText("changed during the conversion");
         return true;
     }
     return false;
+}
+
+bool CDelimitedConverter::GrewDuringRun() const
+{
+    struct stat info {};
+    return m_run.nSize >= 0 && m_pFile && ::fstat(::fileno(m_pFile), &info) == 0 && info.st_size > m_run.nSize;
 }
 
 int CDelimitedConverter::EndPass(int nResult, bool bLookedUp, CPreviewTrail& trail)

@@ -139,9 +139,10 @@ private:
     int RunExport(FILE* pOut);
     int RunOnePass(const CExportPlan& plan, CDocumentWriter& writer, CPreviewTrail& trail);
     int RunGeneral(const CExportPlan& plan, CDocumentWriter& writer, CPreviewTrail& trail);
-    // True, with the error set, when a pass met a read error or the file ended before the bytes
-    // it held at the start.
+    // True, with the error set, when a pass met a read error, or the file ended before the bytes
+    // it held at the start, or it read to the end of a file that has grown since the start.
     bool ReadFailed(int nReadErrno, bool bShort, int64_t nBytesAtEnd);
+    bool GrewDuringRun() const;
     // A finished or cancelled pass: the mappings looked up as the run did, the run's input
     // released and the trail applied to the window. Returns nResult.
     int EndPass(int nResult, bool bLookedUp, CPreviewTrail& trail);

@@ -632,7 +632,7 @@ TEST(ExportInput, ReadErrorInThePreviewIsReported)
 }
 
 // The run reads the file it opened, on every path: a file renamed or replaced under its name
-// during the run changes nothing in the document; one emptied fails the run. The file is larger
+// during the run changes nothing in the document; one emptied or grown fails the run. The file is larger
 // than the runs read at once, so reading goes on after the change.
 TEST(ExportInput, RunKeepsReadingTheFileItOpened)
 {
@@ -648,6 +648,7 @@ TEST(ExportInput, RunKeepsReadingTheFileItOpened)
              std::ofstream(p, std::ios::binary) << Letters(10);
          }, false},
         {"emptied", [](const std::string& p) { ::truncate(p.c_str(), 0); }, true},
+        {"grown", [](const std::string& p) { std::ofstream(p, std::ios::binary | std::ios::app) << "x,y\r\n"; }, true},
     };
     for (const PATH_CASE& path : kPaths) {
         SETUP s{file, path.pszFieldChoice, path.pszFieldOther, "CR/LF", "", {{1, "To:Name"}, {3, "Date"}}};
