@@ -270,6 +270,11 @@ FILE* CDelimitedConverter::OpenOutput()
     FILE* pOut = nullptr;
     if (m_pGivenOutput) {
         m_strOutputPath = strExport;
+        // A stream onto the import file would feed the run its own document without end.
+        if (COutputName::IsSameFile(m_pGivenOutput, strImport)) {
+            m_strLastError = "output " + Quoted(strExport) + " is the import file";
+            return nullptr;
+        }
         pOut = std::exchange(m_pGivenOutput, nullptr);
     } else if (!m_strGivenOutput.empty() || COutputName::IsTyped(strExport)) {
         m_strOutputPath = strExport;

@@ -49,3 +49,11 @@ bool COutputName::IsSameFile(const std::string& strPathA, const std::string& str
         return false;
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
+
+bool COutputName::IsSameFile(FILE* pStream, const std::string& strPath)
+{
+    struct stat a, b;
+    if (::fstat(::fileno(pStream), &a) != 0 || ::stat(strPath.c_str(), &b) != 0)
+        return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}

@@ -27,4 +27,6 @@ public:
     // True when both paths lead to the same existing file (same device and inode), whatever
     // links or ".." lead there.
     static bool IsSameFile(const std::string& strPathA, const std::string& strPathB);
+    // The same for an open stream and a path.
+    static bool IsSameFile(FILE* pStream, const std::string& strPath);
 };

@@ -275,6 +275,16 @@ TEST(ConvertCli, StandardStreamsGiveTheSameDocument)
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(ReadWhole(redirected), want);
 
+    // Standard output appended to the import file itself: refused, the file left as it was.
+    const std::string errPath = dir.m_path + "/err.txt";
+    const std::string appending = "timeout 60 " + ShellQuoted(QF_CLI) + " convert " + ShellQuoted(import) +
+                                  " --output - --quiet --map 1=To:Name 2>" + ShellQuoted(errPath) + " >> " +
+                                  ShellQuoted(import);
+    const int nStatus = std::system(appending.c_str());
+    EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 1) << nStatus;
+    EXPECT_EQ(ReadWhole(errPath), "qfconvert-cli: output 'standard output' is the import file\n");
+    EXPECT_TRUE(ReadWhole(import) == bytes) << "the import file changed";
+
     // A FIFO is read once, while its writer is still there.
     const std::string fifo = dir.m_path + "/fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
