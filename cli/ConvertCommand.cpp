@@ -80,7 +80,8 @@ CLI::App* CConvertCommand::Declare(CLI::App& app)
         ->type_name("PATH");
     m_pCommand->footer("Converts IMPORT into an import document, as the Convert button does, and\n"
                        "prints the document's path. A terminal on standard error shows a progress\n"
-                       "bar; Ctrl-C cancels and leaves the records written so far.\n"
+                       "bar; Ctrl-C (or a TERM or HUP signal) cancels and leaves the records\n"
+                       "written so far.\n"
                        "Exit status: 0 complete, 1 failed, 2 bad arguments, 130 cancelled.");
     return m_pCommand;
 }
@@ -129,10 +130,13 @@ int CConvertCommand::Run()
             pBar->Show(nPos, strText);
         };
     window.m_onTurn = [] { return g_bInterrupted != 0; };
+    // A terminal closed or a request to end cancels as Ctrl-C does: the document is left whole up
+    // to a record, not cut in the middle of a text.
     struct sigaction action {};
     action.sa_handler = &OnInterrupt;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
+    for (const int nSignal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(nSignal, &action, nullptr);
 
     converter.SetPacing(PACING);
     const int nResult = converter.Export();

@@ -203,29 +203,33 @@ TEST(ConvertCli, InterruptCancelsAndKeepsTheRecordsWritten)
     ASSERT_EQ(::truncate(import.c_str(), 200'000'000), 0);
     const std::string out = dir.m_path + "/big.qf";
     const std::string err = dir.m_path + "/err.txt";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::freopen(err.c_str(), "w", stderr);
-        std::freopen("/dev/null", "w", stdout);
-        execl(QF_CLI, QF_CLI, "convert", import.c_str(), "--record-delim", "crlf", "--field-delim", "Other", "--field-other",
-              ",\"", "--map", "1=Date", "--output", out.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+    for (const int nSignal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(nSignal);
+        std::remove(out.c_str());
+        const pid_t pid = fork();
+        if (pid == 0) {
+            std::freopen(err.c_str(), "w", stderr);
+            std::freopen("/dev/null", "w", stdout);
+            execl(QF_CLI, QF_CLI, "convert", import.c_str(), "--record-delim", "crlf", "--field-delim", "Other",
+                  "--field-other", ",\"", "--map", "1=Date", "--output", out.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // The handler is in place before the output is created; interrupt a little after that.
+        struct stat st;
+        for (int n = 0; n < 1000 && ::stat(out.c_str(), &st) != 0; ++n)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ::kill(pid, nSignal);
+        int nStatus = 0;
+        ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
+        ASSERT_TRUE(WIFEXITED(nStatus));
+        EXPECT_EQ(WEXITSTATUS(nStatus), 130);
+        EXPECT_EQ(ReadWhole(err), "qfconvert-cli: cancelled; '" + out + "' holds the records written before\n");
+        const std::string doc = ReadWhole(out);
+        EXPECT_EQ(doc.substr(0, kHeader.size() + 6), kHeader + "<BODY>");
+        EXPECT_EQ(doc.find("</HTML>"), std::string::npos);
+        EXPECT_EQ(doc.substr(doc.size() - 6), "<BODY>");  // cancelled before the record's mapping
     }
-    // The handler is in place before the output is created; interrupt a little after that.
-    struct stat st;
-    for (int n = 0; n < 1000 && ::stat(out.c_str(), &st) != 0; ++n)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ::kill(pid, SIGINT);
-    int nStatus = 0;
-    ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
-    ASSERT_TRUE(WIFEXITED(nStatus));
-    EXPECT_EQ(WEXITSTATUS(nStatus), 130);
-    EXPECT_EQ(ReadWhole(err), "qfconvert-cli: cancelled; '" + out + "' holds the records written before\n");
-    const std::string doc = ReadWhole(out);
-    EXPECT_EQ(doc.substr(0, kHeader.size() + 6), kHeader + "<BODY>");
-    EXPECT_EQ(doc.find("</HTML>"), std::string::npos);
-    EXPECT_EQ(doc.substr(doc.size() - 6), "<BODY>");  // cancelled before the record's mapping
 }
 
 TEST(ConvertCli, StandardStreamsGiveTheSameDocument)
