@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -108,8 +109,10 @@ int CConvertCommand::Run()
     if (bToStdout) {
         const int fd = ::dup(STDOUT_FILENO);
         pStdout = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+        // fdopen refuses a standard output that is open for reading only: as good as closed.
         if (!pStdout)
-            return FileError(std::string("cannot write to standard output: ") + std::strerror(errno));
+            return FileError(std::string("cannot write to standard output: ") +
+                             std::strerror(errno == EINVAL ? EBADF : errno));
     }
 
     CPlainWindow window;

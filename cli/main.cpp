@@ -1,5 +1,9 @@
 #include <CLI/CLI.hpp>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -44,6 +48,27 @@ std::string UsageText(const CLI::ParseError& error)
     if (strWhat == "IMPORT is required")
         return "missing import file";
     return strWhat;
+}
+
+// Holds each closed standard stream open on /dev/null the wrong way round, so that no file the
+// program opens takes its number (output meant for a closed standard output would land in it),
+// and using the stream still fails as on a closed one.
+void ReserveStandardStreams()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+            const int fdNull = ::open("/dev/null", (fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+            if (fdNull >= 0 && fdNull != fd)
+                ::close(fdNull);
+        }
+}
+
+// The arguments a command did not take, without the "--" that ends the options.
+std::vector<std::string> Extras(const CLI::App& command)
+{
+    std::vector<std::string> extras = command.remaining();
+    extras.erase(std::remove(extras.begin(), extras.end(), "--"), extras.end());
+    return extras;
 }
 
 }  // namespace
@@ -99,6 +124,7 @@ int main(int argc, char** argv)
 {
     // A file-size limit makes a write fail (EFBIG) instead of killing the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    ReserveStandardStreams();
     CLI::App app("Converts delimited text files into import documents, as the QFConvert window\n"
                  "does.",
                  "qfconvert-cli");
@@ -133,7 +159,9 @@ int main(int argc, char** argv)
             if (declared[i]->parsed())
                 strCommand = declared[i]->get_name();
         const CLI::App* pChosen = strCommand.empty() ? &app : app.get_subcommand(strCommand);
-        const std::vector<std::string> extras = pChosen->remaining();
+        std::vector<std::string> extras = Extras(*pChosen);
+        if (extras.empty())  // before the command, or after a "--" once IMPORT was given
+            extras = Extras(app);
         if (!extras.empty())
             return UsageError(strCommand, ExtraArgument(extras[0], !strCommand.empty()));
         if (strCommand.empty())

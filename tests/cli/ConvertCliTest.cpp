@@ -299,6 +299,54 @@ TEST(ConvertCli, StandardStreamsGiveTheSameDocument)
     EXPECT_EQ(fromFifo.out, want);
 }
 
+// A name that starts with '-' is an import file after "--", in any place of the command.
+TEST(ConvertCli, DoubleDashEndsTheOptions)
+{
+    CTempDir dir;
+    dir.Put("-in.txt", "a,b\r\n");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"convert", "--map", "1=Date", "--quiet", "--", "-in.txt"},
+          std::vector<std::string>{"convert", "--quiet", "--map", "1=Date", "--output", "-d.qf", "--", "-in.txt"}}) {
+        const CLI_RESULT result = RunCli(args, nullptr, dir.m_path);
+        SCOPED_TRACE(args.back());
+        EXPECT_EQ(result.nExit, 0) << result.err;
+        EXPECT_EQ(result.out, args.size() == 8 ? "-d.qf\n" : "-in.qf\n");
+    }
+    EXPECT_EQ(ReadWhole(dir.m_path + "/-in.qf"), ReadWhole(dir.m_path + "/-d.qf"));
+    EXPECT_EQ(ReadWhole(dir.m_path + "/-in.qf").substr(0, kHeader.size()), kHeader);
+}
+
+// A closed standard stream keeps its number: no file the run opens takes it, so nothing meant
+// for a closed standard output lands in a file, and a named import file is no stream.
+TEST(ConvertCli, ClosedStandardStreamsStayClosed)
+{
+    CTempDir dir;
+    const std::string import = dir.Put("in.txt", "a,b\r\nc,d\r\n");
+    const std::string err = dir.m_path + "/err.txt", out = dir.m_path + "/out.txt";
+    const std::string cli = "timeout 60 " + ShellQuoted(QF_CLI) + " ";
+    const std::string feed = "cat " + ShellQuoted(import) + " | ";
+    const std::string badStdout = "qfconvert-cli: cannot write to standard output: Bad file descriptor\n";
+    const struct {
+        std::string command;  // standard error goes to err, and output to out where not closed
+        int nExit;
+        std::string err;
+    } cases[] = {
+        {feed + cli + "preview - --quiet >&-", 1, badStdout},
+        {feed + cli + "convert - --map 1=Date --quiet --output - >&-", 1, badStdout},
+        {feed + cli + "convert - --map 1=Date --quiet --header --output - >&-", 1, badStdout},
+        {cli + "preview - --quiet <&- >/dev/null", 1, "qfconvert-cli: read error on '-': Bad file descriptor\n"},
+        {cli + "convert " + ShellQuoted(import) + " --map 1=Date --quiet <&- >" + ShellQuoted(out), 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const int nStatus = std::system((c.command + " 2>" + ShellQuoted(err)).c_str());
+        EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == c.nExit) << nStatus;
+        EXPECT_EQ(ReadWhole(err), c.err);
+    }
+    EXPECT_EQ(ReadWhole(out), dir.m_path + "/in.qf\n");
+    EXPECT_EQ(ReadWhole(dir.m_path + "/in.qf").substr(0, kHeader.size()), kHeader);
+}
+
 TEST(ConvertCli, OutputIsTakenExactlyAndFailuresNameTheStream)
 {
     CTempDir dir;

@@ -183,6 +183,9 @@ TEST(PreviewCli, ErrorsExitWithOneClearLine)
          "qfconvert-cli: 'To:Nam' is not a catalogue name; nearest: 'To:Name'; "
          "'qfconvert-cli catalogue' lists all names\n"},
         {{"frobnicate"}, 2, "qfconvert-cli: unknown command 'frobnicate'\n"},
+        {{"--bogus", "preview", file.Path()}, 2, "qfconvert-cli: unknown option '--bogus'\n"},
+        {{"stray", "catalogue"}, 2, "qfconvert-cli: unexpected argument 'stray'\n"},
+        {{"preview", file.Path(), "--", "x"}, 2, "qfconvert-cli: unexpected argument 'x'\n"},
     };
     for (const auto& c : cases) {
         const CLI_RESULT result = RunCli(c.args);
