@@ -267,8 +267,11 @@ bool CImportOptions::GuessDelimiters(const CImportSource& source, std::string& s
     if (m_field.bGiven && m_record.bGiven)
         return true;
     FILE* pFile = std::fopen(source.Path().c_str(), "rb");
-    if (!pFile)
-        return true;  // the engine's own opening reports why
+    if (!pFile) {
+        // The run would convert with the fallback delimiters if its own opening then succeeded.
+        strError = "cannot open import file " + Quoted(source.Name()) + ": " + std::strerror(errno);
+        return false;
+    }
     const CDelimiterDetector::RESULT detected = CDelimiterDetector::FromStream(pFile);
     std::fclose(pFile);
     if (detected.nReadErrno != 0) {
