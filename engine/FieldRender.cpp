@@ -159,3 +159,16 @@ bool CFieldRender::HasText(const char* p, const char* pEnd, bool& bQuoted) const
     }
     return false;
 }
+
+void CFieldRender::CountLeftOut(const char* p, const char* pEnd) const
+{
+    if (!m_pLoss)
+        return;
+    for (; p < pEnd; ++p) {
+        const unsigned char b = static_cast<unsigned char>(*p);
+        if (b == 0)
+            ++m_pLoss->nNul;
+        else if (b > 127)
+            ++m_pLoss->nBytes;
+    }
+}

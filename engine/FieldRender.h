@@ -55,6 +55,9 @@ public:
     // Whether [p, pEnd) renders to at least one byte, from quote state bQuoted (carried on).
     // Not for a text format that keeps letters: those texts go through RenderPlain.
     bool HasText(const char* p, const char* pEnd, bool& bQuoted) const;
+    // Counts what [p, pEnd), a piece of a text that HasText found to show nothing, leaves out:
+    // its NUL bytes and bytes above 127 (any other byte but the double quote would show).
+    void CountLeftOut(const char* p, const char* pEnd) const;
 
     // How bytes above 127 are read (not owned; null: left out), and where what the texts leave
     // out is counted (null: nowhere).

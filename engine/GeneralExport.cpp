@@ -889,7 +889,10 @@ bool CGeneralExport::WriteRange(const RANGE& range, bool bBlank)
     if (!forEachBlock([&](const char* pIn, std::size_t n) { return !(bText = m_render.HasText(pIn, pIn + n, bQuoted)); }))
         return false;
     if (!bText)
-        return true;
+        return forEachBlock([&](const char* pIn, std::size_t n) {
+            m_render.CountLeftOut(pIn, pIn + n);
+            return true;
+        });
     if (bBlank)
         m_writer.Blank();
     bQuoted = false;

@@ -469,8 +469,13 @@ void COnePassExport::WriteFieldPiecewise(const RANGE& range, bool bBlank)
         }
         return;
     }
-    if (IsEmptyText(range))
+    if (IsEmptyText(range)) {
+        ForEachPiece(range, [&](const char* p, std::size_t n) {
+            m_render.CountLeftOut(p, p + n);
+            return true;
+        });
         return;
+    }
     if (bBlank)
         m_writer.Blank();
     bool bQuoted = false;

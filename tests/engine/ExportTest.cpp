@@ -724,6 +724,38 @@ TEST(ExportInput, NothingInTheWindowChangesTheRunsInput)
     }
 }
 
+// A text that shows nothing is not written, but what it left out is counted, however long it
+// is: past the length rendered at once, and past the bytes held in the read buffer.
+TEST(ExportNotices, TextsThatShowNothingCountWhatTheyLeftOut)
+{
+    const struct {
+        const char* pszWhat;
+        std::string field;
+        int64_t nNul, nBytes;
+    } cases[] = {
+        {"short NULs", std::string(100, '\0'), 100, 0},
+        {"long NULs", std::string(70000, '\0'), 70000, 0},
+        {"long high bytes, quoted", "\"" + std::string(70000, '\xe9') + "\"", 0, 70000},
+        {"NULs beyond the buffer", std::string((3 << 20) + 5, '\0'), (3 << 20) + 5, 0},
+    };
+    for (const bool bOnePass : {true, false})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(bOnePass ? "one pass, " : "general, ") + c.pszWhat);
+            SETUP s{"a,b\r\n" + c.field + ",x\r\nc,d\r\n", "Comma", "", "CR/LF", "", {{1, "To:Name"}, {2, "Date"}}};
+            CExportBench bench(s, false);
+            bench.m_window.m_pConverter->AllowOnePass(bOnePass);
+            ASSERT_EQ(bench.Export(), EXPORT_OK);
+            const IMPORT_NOTICES& notices = bench.m_window.m_pConverter->GetNotices();
+            EXPECT_EQ(notices.loss.nNul, c.nNul);
+            EXPECT_EQ(notices.loss.nBytes, c.nBytes);
+            EXPECT_EQ(notices.nLossRecords, 1);
+            EXPECT_EQ(notices.nFirstLossRecord, 2);
+            EXPECT_NE(bench.Document().find("<BODY>\r\n<META TYPE=\"single\" MAP=\"5\">\r\n<BR>\r\n\r\n"
+                                            "<META TYPE=\"date\" MAP=\"1\">\r\nx<BR>"),
+                      std::string::npos);
+        }
+}
+
 TEST(ExportOutput, DerivedNameIsNeverOpenedThroughALink)
 {
     SETUP s{"a,b\r\n", "Comma", "", "CR/LF", "", {{1, "Date"}}};
