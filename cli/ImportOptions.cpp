@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 #include "CatalogueName.h"
 #include "Commands.h"
@@ -58,6 +59,27 @@ std::string HeadingText(const std::string& strData)
             i += 4;
     }
     return strText;
+}
+
+// A heading typed with --map as the preview shows a heading under format: each run of bytes
+// above 127 in plain letters (or left out, for ASCII).
+std::string ShownHeading(const std::string& strTyped, TEXT_FORMAT format)
+{
+    CTextFormat text(format);
+    CTextFormat::LOSS loss;
+    std::string strShown;
+    const auto high = [&](std::size_t i) { return i < strTyped.size() && static_cast<unsigned char>(strTyped[i]) > 127; };
+    for (std::size_t i = 0; i < strTyped.size();) {
+        std::size_t nEnd = i;
+        while (high(nEnd))
+            ++nEnd;
+        if (nEnd == i)
+            strShown += strTyped[i++];
+        else
+            text.AppendPlain(std::string_view(strTyped).substr(i, nEnd - i), strShown, loss);
+        i = std::max(i, nEnd);
+    }
+    return HeadingText(strShown);
 }
 
 // The option's name of a choice text: "Semi-Colon" is "semicolon".
@@ -314,6 +336,7 @@ bool CImportOptions::ResolveHeadings(CImportSource& source, const std::string& s
         window.m_strRecordDelim = m_record.strChoice;
         window.m_strRecordOther = m_record.strOther;
         window.m_strImportPath = strPath;
+        window.m_pConverter->SetTextFormat(m_format);
         window.RefreshAndMove(1, nFirst);
         for (const PREVIEW_ROW& row : window.m_grid.m_rows)
             if (row.bDataEnabled && std::strtoll(row.strNumber.c_str(), nullptr, 10) == static_cast<long long>(headings.size()) + 1)
@@ -324,10 +347,15 @@ bool CImportOptions::ResolveHeadings(CImportSource& source, const std::string& s
     for (MAPPING& map : m_maps) {
         if (map.strHeading.empty())
             continue;
+        // As typed, then as shown, each exactly before without regard to case.
+        const std::string strShown = ShownHeading(map.strHeading, m_format);
         auto it = std::find(headings.begin(), headings.end(), map.strHeading);
         if (it == headings.end())
-            it = std::find_if(headings.begin(), headings.end(),
-                              [&](const std::string& h) { return Lower(h) == Lower(map.strHeading); });
+            it = std::find(headings.begin(), headings.end(), strShown);
+        for (const std::string* pTyped : {&std::as_const(map.strHeading), &strShown})
+            if (it == headings.end())
+                it = std::find_if(headings.begin(), headings.end(),
+                                  [&](const std::string& h) { return Lower(h) == Lower(*pTyped); });
         if (it == headings.end()) {
             strError = "no heading " + Quoted(map.strHeading) + " in the first record of " + Quoted(source.Name());
             return false;

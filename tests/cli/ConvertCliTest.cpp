@@ -408,6 +408,36 @@ TEST(ConvertCli, HeaderRecordIsLeftOutAndNamesTheFields)
     }
 }
 
+// A heading with letters above 127 is named as typed (from the file's own bytes) or as the
+// preview shows it in the format read, with or without regard to case.
+TEST(ConvertCli, HeadingsWithLettersMatchAsTypedOrAsShown)
+{
+    CTempDir dir;
+    const std::string import = dir.Put("in.txt", "Name,St\xc3\xa4" "dt\r\nAnn,K\xc3\xb6ln\r\n");
+    const struct {
+        std::string format, heading;
+        std::string city;  // the text written for the heading's field; empty: no such heading
+    } cases[] = {
+        {"utf-8", "St\xc3\xa4" "dt", "Koln"}, {"utf-8", "Stadt", "Koln"}, {"utf-8", "STADT", "Koln"},
+        {"utf-8", "Stdt", ""},
+        {"ascii", "St\xc3\xa4" "dt", "Kln"},  {"ascii", "Stdt", "Kln"},   {"ascii", "Stadt", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format + " " + c.heading);
+        const CLI_RESULT result = RunCli({"convert", import, "--header", "--format", c.format, "--quiet",
+                                          "--output", "-", "--map", c.heading + "=To:City"});
+        if (c.city.empty()) {
+            EXPECT_EQ(result.nExit, 2);
+            EXPECT_EQ(result.err.substr(0, result.err.find('\n')),
+                      "qfconvert-cli: no heading '" + c.heading + "' in the first record of '" + import + "'");
+        } else {
+            EXPECT_EQ(result.nExit, 0) << result.err;
+            EXPECT_EQ(result.out, kHeader + "<BODY>\r\n<META TYPE=\"single\" MAP=\"10\">\r\n" + c.city +
+                                      "<BR>\r\n</BODY></HTML>\r\n");
+        }
+    }
+}
+
 TEST(ConvertCli, TextFormatsKeepLettersAndNoticesTellWhatWasLost)
 {
     CTempDir dir;
