@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Benchmarks of qfconvert-cli against `wc -l` on the same file, printed as ratios.
 # Usage: bench/bench.sh [SECTION...]
-#   sections: preview convert desktop pairs memory; default: preview convert desktop pairs
+#   sections: preview convert desktop pairs memory headings; default: preview convert desktop pairs
 # Environment: QF_BUILD (the build directory, default build), QF_CLI (default
 # QF_BUILD/bin/qfconvert-cli), QF_RUNS (timed runs, default 7).
 # Each section is a function bench_<name>; add a section by adding such a function.
@@ -186,6 +186,21 @@ bench_pairs() {
     printf '  peak memory, 100 MB CR/LF in LF %8s KiB\n' \
         "$(peak_kib "$CLI" convert "$lf" --quiet --output "$doc" --field-delim CR/LF --record-delim LF "${maps[@]}")"
     rm -f "$doc" "$doc.comma"
+}
+
+# --map by heading on a wide heading record, against the same convert mapping by number.
+bench_headings() {
+    local n file by_name by_number
+    echo "convert --header mapping the last of N headings, against --map N=, median of $RUNS runs:"
+    for n in 30000 300000; do
+        file=$OUT/bench-headings-$n.csv
+        [ -s "$file" ] || perl -e 'my $n = shift; print join(",", map { "h$_" } 1 .. $n), "\n",
+            join(",", map { "v$_" } 1 .. $n), "\n"' "$n" > "$file"
+        by_name=$(median_time "$CLI" convert "$file" --quiet --header --record-delim lf --output /dev/null --map "h$n=Date")
+        by_number=$(median_time "$CLI" convert "$file" --quiet --header --record-delim lf --output /dev/null --map "$n=Date")
+        printf '  %6d headings: by heading %8.3f s, by number %8.3f s: %s x\n' "$n" "$by_name" "$by_number" \
+            "$(ratio "$by_name" "$by_number")"
+    done
 }
 
 sudo_if_needed() { [ "$(id -u)" -eq 0 ] || echo sudo; }

@@ -18,6 +18,8 @@
 #include "DelimiterDetector.h"
 #include "ImportSource.h"
 #include "PlainWindow.h"
+#include "RecordScanner.h"
+#include "ScanSink.h"
 
 namespace {
 
@@ -119,6 +121,14 @@ std::string DelimiterHelp(bool bField, const std::string& strRest)
 }
 
 using FieldNumber = decltype(CFieldMap::m_nField);
+
+// Collects the texts of the record a scan splits, field 1 first, as the preview shows them.
+class CHeadingSink : public CScanSink {
+public:
+    void OnFieldEnd(int64_t, int64_t, std::string_view text, bool) override { m_texts.emplace_back(text); }
+    void OnEndOfFile(int64_t, int64_t, std::string_view text) override { m_texts.emplace_back(text); }
+    std::vector<std::string> m_texts;
+};
 
 }  // namespace
 
@@ -277,7 +287,7 @@ int CImportOptions::OpenImport(CImportSource& source, const std::string& strComm
     if (!GuessDelimiters(source, strError))
         return FileError(strError);
     std::string strHeadingBytes;
-    if (m_bHeader && (!source.SplitHeadings(RecordDelimiterBytes().c_str(), strHeadingBytes, strError)))
+    if (m_bHeader && (!source.SplitHeadings(DelimiterBytes().strRecord.c_str(), strHeadingBytes, strError)))
         return FileError(strError);
     if (m_bHeader && !ResolveHeadings(source, strHeadingBytes, strError))
         return UsageError(strCommand, strError);
@@ -315,35 +325,37 @@ bool CImportOptions::GuessDelimiters(const CImportSource& source, std::string& s
     return true;
 }
 
-std::string CImportOptions::RecordDelimiterBytes() const
+CImportOptions::DELIMITER_BYTES CImportOptions::DelimiterBytes() const
 {
     CPlainWindow window;
+    window.m_strFieldDelim = m_field.strChoice;
+    window.m_strFieldOther = m_field.strOther;
     window.m_strRecordDelim = m_record.strChoice;
     window.m_strRecordOther = m_record.strOther;
     window.m_pConverter->UpdateDelimiters();
-    return window.m_pConverter->m_szRecordDelim;
+    return {window.m_pConverter->m_szFieldDelim, window.m_pConverter->m_szRecordDelim};
 }
 
-bool CImportOptions::ResolveHeadings(CImportSource& source, const std::string& strHeadingBytes,
+bool CImportOptions::ResolveHeadings(const CImportSource& source, const std::string& strHeadingBytes,
                                      std::string& strError)
 {
-    const std::string strPath = source.TemporaryFile(strHeadingBytes);
-    std::vector<std::string> headings;  // field n's heading at n - 1
-    for (long long nFirst = 1;; nFirst += PREVIEW_ROWS) {
-        CPlainWindow window;
-        window.m_strFieldDelim = m_field.strChoice;
-        window.m_strFieldOther = m_field.strOther;
-        window.m_strRecordDelim = m_record.strChoice;
-        window.m_strRecordOther = m_record.strOther;
-        window.m_strImportPath = strPath;
-        window.m_pConverter->SetTextFormat(m_format);
-        window.RefreshAndMove(1, nFirst);
-        for (const PREVIEW_ROW& row : window.m_grid.m_rows)
-            if (row.bDataEnabled && std::strtoll(row.strNumber.c_str(), nullptr, 10) == static_cast<long long>(headings.size()) + 1)
-                headings.push_back(HeadingText(row.strData));
-        if (nFirst + PREVIEW_ROWS > window.m_nFieldCount)
-            break;
+    if (std::none_of(m_maps.begin(), m_maps.end(), [](const MAPPING& map) { return !map.strHeading.empty(); }))
+        return true;
+    // One scan of the heading record alone, as the preview splits it as the file's last record.
+    const DELIMITER_BYTES delims = DelimiterBytes();
+    CRecordScanner scanner(delims.strField.c_str(), delims.strRecord.c_str());
+    CTextFormat format(m_format);
+    if (format.KeepsLetters())
+        scanner.SetTextFormat(&format);
+    CHeadingSink sink;
+    std::string bytes = strHeadingBytes;
+    if (FILE* pFile = ::fmemopen(bytes.data(), bytes.size(), "rb")) {
+        scanner.Scan(pFile, 1, sink);
+        std::fclose(pFile);
     }
+    std::vector<std::string> headings;  // field n's heading at n - 1
+    for (const std::string& strText : sink.m_texts)
+        headings.push_back(HeadingText(strText));
     for (MAPPING& map : m_maps) {
         if (map.strHeading.empty())
             continue;

@@ -58,8 +58,14 @@ private:
     bool CheckMap(const std::string& strValue, std::string& strError);
     // Takes the delimiters not given from the file; false with the reason when it cannot be read.
     bool GuessDelimiters(const CImportSource& source, std::string& strError);
-    std::string RecordDelimiterBytes() const;
-    bool ResolveHeadings(CImportSource& source, const std::string& strHeadingBytes, std::string& strError);
+    // The delimiters' bytes, as the scan takes them.
+    struct DELIMITER_BYTES {
+        std::string strField, strRecord;
+    };
+    DELIMITER_BYTES DelimiterBytes() const;
+    // Gives each mapping by heading its field number from the heading record's bytes; false with
+    // the reason when a heading is not there.
+    bool ResolveHeadings(const CImportSource& source, const std::string& strHeadingBytes, std::string& strError);
 
     DELIMITER m_field, m_record;
     std::string m_strFieldOther, m_strRecordOther;

@@ -143,13 +143,6 @@ bool CImportSource::SplitHeadings(const char* pszRecordDelim, std::string& strHe
     return bDone;
 }
 
-std::string CImportSource::TemporaryFile(const std::string& bytes)
-{
-    std::string strError;
-    const int fd = NewTemporary(strError);
-    return fd >= 0 && WriteAll(fd, bytes.data(), bytes.size()) ? FdPath(fd) : "";
-}
-
 int CImportSource::NewTemporary(std::string& strError)
 {
     const char* pszDir = std::getenv("TMPDIR");

@@ -27,9 +27,6 @@ public:
     // delimiter). False with the reason when no record follows.
     bool SplitHeadings(const char* pszRecordDelim, std::string& strHeadingBytes, std::string& strError);
 
-    // A temporary file holding bytes, named by the path returned ("" on failure).
-    std::string TemporaryFile(const std::string& bytes);
-
     const std::string& Path() const { return m_strPath; }  // what the engine opens
     const std::string& Name() const { return m_strName; }  // what messages show
     bool IsStandardInput() const { return m_strName == "-"; }

@@ -438,6 +438,24 @@ TEST(ConvertCli, HeadingsWithLettersMatchAsTypedOrAsShown)
     }
 }
 
+// Every heading of a wide heading record is found, from one split of that record.
+TEST(ConvertCli, HeadingsAreFoundAcrossAWideRecord)
+{
+    CTempDir dir;
+    std::string headings, values;
+    for (int i = 1; i <= 40; ++i) {
+        headings += (i > 1 ? ";" : "") + ("\"c;" + std::to_string(i) + "\"");
+        values += (i > 1 ? ";v" : "v") + std::to_string(i);
+    }
+    const std::string import = dir.Put("in.txt", headings + "\n" + values + "\n");
+    const CLI_RESULT result = RunCli({"convert", import, "--header", "--quiet", "--output", "-", "--map", "c;40=Date",
+                                      "--map", "C;13=To:Name", "--map", "c;1=Text"});
+    EXPECT_EQ(result.nExit, 0) << result.err;
+    EXPECT_EQ(result.out, kHeader + "<BODY>\r\n<META TYPE=\"date\" MAP=\"1\">\r\nv40<BR>\r\n\r\n"
+                                    "<META TYPE=\"single\" MAP=\"5\">\r\nv13<BR>\r\n\r\n"
+                                    "<META TYPE=\"multi\" MAP=\"3\">\r\nv1<BR>\r\n</BODY></HTML>\r\n");
+}
+
 TEST(ConvertCli, TextFormatsKeepLettersAndNoticesTellWhatWasLost)
 {
     CTempDir dir;
