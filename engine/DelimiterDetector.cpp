@@ -138,5 +138,43 @@ CDelimiterDetector::RESULT CDelimiterDetector::FromStream(FILE* pFile)
         errno = bFailed ? nReadErrno : errno;
         return failed();
     }
-    return FromBytes(buffer.data(), nRead, nRead <= SAMPLE_BYTES);
+    RESULT result = FromBytes(buffer.data(), nRead, nRead <= SAMPLE_BYTES);
+    if (!result.bRecordFound && nRead > SAMPLE_BYTES)
+        result = FromLongFirstLine(pFile, buffer, nStart);
+    return result;
+}
+
+CDelimiterDetector::RESULT CDelimiterDetector::FromLongFirstLine(FILE* pFile, std::vector<char>& buffer, long nStart)
+{
+    // The sample holds part of the first line: that part stands for the lines in the field
+    // guess, and the line end is the first one after it outside quotes, read on to find it.
+    RESULT result = FromBytes(buffer.data(), SAMPLE_BYTES, true);
+    bool bQuoted = std::count(buffer.begin(), buffer.begin() + SAMPLE_BYTES, '"') % 2 != 0;
+    char cBefore = buffer[SAMPLE_BYTES - 1];
+    std::size_t nHeld = 1, nAt = SAMPLE_BYTES;  // buffer[SAMPLE_BYTES] was read past the sample
+    errno = 0;
+    if (std::fseek(pFile, nStart + static_cast<long>(buffer.size()), SEEK_SET) != 0)
+        nHeld = 0;
+    for (bool bFound = false; nHeld > 0 && !bFound;) {
+        for (const char* p = buffer.data() + nAt; p < buffer.data() + nAt + nHeld; cBefore = *p++) {
+            if (*p == '"') {
+                bQuoted = !bQuoted;
+            } else if (*p == '\n' && !bQuoted) {
+                bFound = true;
+                result.bRecordFound = true;
+                result.strRecordChoice = RecordChoice(cBefore == '\r' ? "\r\n" : "\n");
+                break;
+            }
+        }
+        nAt = 0;
+        nHeld = bFound ? 0 : std::fread(buffer.data(), 1, buffer.size(), pFile);
+    }
+    const bool bFailed = std::ferror(pFile) != 0;
+    const int nReadErrno = errno;
+    std::clearerr(pFile);
+    if (std::fseek(pFile, nStart, SEEK_SET) != 0 || bFailed) {
+        result = FromBytes(nullptr, 0, true);
+        result.nReadErrno = bFailed && nReadErrno != 0 ? nReadErrno : errno != 0 ? errno : EIO;
+    }
+    return result;
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Guesses a delimited file's two delimiters from its start, as choice texts of the delimiter
 // lists. Record delimiter: the line end the file uses outside double quotes, "CR/LF" or "LF"
@@ -28,5 +29,12 @@ public:
 
     // Reads up to SAMPLE_BYTES from pFile's current position and seeks back there. A stream that
     // cannot be read or sought gives the fallbacks, with the failure's errno in nReadErrno.
+    // When the first SAMPLE_BYTES hold no line end, the first one after them decides the record
+    // delimiter, so the stream is read on to it.
     static RESULT FromStream(FILE* pFile);
+
+private:
+    // FromStream's answer for a first line longer than the sample, which is in buffer with one
+    // byte after it; the stream stands after that byte and is sought back to nStart.
+    static RESULT FromLongFirstLine(FILE* pFile, std::vector<char>& buffer, long nStart);
 };

@@ -79,4 +79,42 @@ TEST(DelimiterDetector, LooksOnlyAtTheStartOfTheFile)
     EXPECT_EQ(result.strFieldChoice, "Semi-Colon");
 }
 
+
+// A first line longer than the sample: its line end is the first one after it, outside quotes,
+// and its start stands for the lines in the field guess.
+TEST(DelimiterDetector, FirstLineLongerThanTheSampleIsReadToItsEnd)
+{
+    std::string wide;
+    while (wide.size() <= CDelimiterDetector::SAMPLE_BYTES)
+        wide += "word\t";
+    const struct {
+        const char* pszName;
+        std::string strBytes;
+        const char* pszField;
+        const char* pszRecord;
+        bool bRecordFound;
+    } cases[] = {
+        {"LF", wide + "x\na\tb\n", "Tab", "LF", true},
+        {"CR LF", wide + "x\r\na\tb\r\n", "Tab", "CR/LF", true},
+        {"CR LF across the sample's end", wide.substr(0, CDelimiterDetector::SAMPLE_BYTES - 1) + "\r\nx\n", "Tab",
+         "CR/LF", true},
+        {"quoted line end first", wide + "\"q\n\"\r\na\r\n", "Tab", "CR/LF", true},
+        {"no line end", wide + "x", "Tab", "CR/LF", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CTempFile file("head," + c.strBytes);
+        FILE* pFile = std::fopen(file.Path().c_str(), "rb");
+        ASSERT_NE(pFile, nullptr);
+        ASSERT_EQ(std::fseek(pFile, 5, SEEK_SET), 0);  // from where the stream stands
+        const auto result = CDelimiterDetector::FromStream(pFile);
+        EXPECT_EQ(result.strFieldChoice, c.pszField);
+        EXPECT_EQ(result.strRecordChoice, c.pszRecord);
+        EXPECT_EQ(result.bRecordFound, c.bRecordFound);
+        EXPECT_EQ(result.nReadErrno, 0);
+        EXPECT_EQ(std::ftell(pFile), 5);
+        std::fclose(pFile);
+    }
+}
+
 }  // namespace
