@@ -50,16 +50,16 @@ std::string UsageText(const CLI::ParseError& error)
     return strWhat;
 }
 
-// Holds each closed standard stream open on /dev/null the wrong way round, so that no file the
+// Holds each closed standard stream open on the root folder as a path only, so that no file the
 // program opens takes its number (output meant for a closed standard output would land in it),
-// and using the stream still fails as on a closed one.
+// and reading, writing or reopening it (as /dev/stdout) still fails as on a closed stream.
 void ReserveStandardStreams()
 {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
         if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
-            const int fdNull = ::open("/dev/null", (fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
-            if (fdNull >= 0 && fdNull != fd)
-                ::close(fdNull);
+            const int fdHeld = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (fdHeld >= 0 && fdHeld != fd)
+                ::close(fdHeld);
         }
 }
 

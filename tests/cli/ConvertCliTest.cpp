@@ -335,6 +335,8 @@ TEST(ConvertCli, ClosedStandardStreamsStayClosed)
         {feed + cli + "convert - --map 1=Date --quiet --output - >&-", 1, badStdout},
         {feed + cli + "convert - --map 1=Date --quiet --header --output - >&-", 1, badStdout},
         {cli + "preview - --quiet <&- >/dev/null", 1, "qfconvert-cli: read error on '-': Bad file descriptor\n"},
+        {cli + "convert " + ShellQuoted(import) + " --map 1=Date --quiet --output /dev/stdout >&-", 1,
+         "qfconvert-cli: cannot open output '/dev/stdout': Is a directory\n"},
         {cli + "convert " + ShellQuoted(import) + " --map 1=Date --quiet <&- >" + ShellQuoted(out), 0, ""},
     };
     for (const auto& c : cases) {
