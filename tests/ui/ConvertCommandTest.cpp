@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <chrono>
+#include <csignal>
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -202,14 +203,20 @@ TEST_F(ConvertCommand, AProgressReportFollowsEveryRecordUpToAFullBar)
     EXPECT_EQ(m_seen[0].strText, "Complete\n" + Path("people.qf")) << "derived from the import's name";
 }
 
+// Stands in for the default action of a signal raised again after a run: it records the signal.
+volatile std::sig_atomic_t g_nRaisedAgain = 0;
+void RecordSignal(int nSignal) { g_nRaisedAgain = nSignal; }
+
 // A cancel, however the user asks for it, ends the run at once with no message: the document
 // keeps the header, the whole records and the start of the record under way, with no trailer;
-// the dialog comes back at record 1 on a fresh stream, and converts again in full.
+// the dialog comes back at record 1 on a fresh stream, and converts again in full. A signal to
+// end the program cancels alike and is raised again once the run is over, to end the program.
 TEST_F(ConvertCommand, ACancelDuringARunLeavesAPartialDocumentAndAFreshDialog)
 {
     struct CASE {
         const char* pszName;
         std::function<void(CConvertDlg&)> ask;
+        int nSignal = 0;
     };
     auto press = [](QWidget* pTarget) {
         QCoreApplication::postEvent(pTarget, new QMouseEvent(QEvent::MouseButtonPress, QPointF(3, 3),
@@ -230,7 +237,12 @@ TEST_F(ConvertCommand, ACancelDuringARunLeavesAPartialDocumentAndAFreshDialog)
         {"Escape in the main dialog", [&](CConvertDlg& d) { key(d.GetDlgItem(IDC_IMPORT_PATH), Qt::Key_Escape); }},
         {"closing the main dialog",
          [](CConvertDlg& d) { QCoreApplication::postEvent(d.GetWindow(), new QCloseEvent); }},
+        {"TERM", [](CConvertDlg&) { std::raise(SIGTERM); }, SIGTERM},
+        {"HUP", [](CConvertDlg&) { std::raise(SIGHUP); }, SIGHUP},
+        {"INT", [](CConvertDlg&) { std::raise(SIGINT); }, SIGINT},
     };
+    for (const int nSignal : {SIGTERM, SIGHUP, SIGINT})
+        std::signal(nSignal, &RecordSignal);
     constexpr int RECORDS = 20000;
     std::string strRecords, strWhole = HEADER;
     for (int i = 1; i <= RECORDS; ++i) {
@@ -247,11 +259,13 @@ TEST_F(ConvertCommand, ACancelDuringARunLeavesAPartialDocumentAndAFreshDialog)
         m_pDlg->SetDlgItemText(IDC_EXPORT_PATH, strOut);
         m_seen.clear();
         m_nTurns = 0;
+        g_nRaisedAgain = 0;
         OnEveryTurn([&](int nTurn) {
             if (nTurn == 300)
                 c.ask(*m_pDlg);
         });
         Convert();
+        EXPECT_EQ(g_nRaisedAgain, c.nSignal);
 
         const std::string strDoc = ReadFile(strOut);
         EXPECT_EQ(strWhole.compare(0, strDoc.size(), strDoc), 0) << "a prefix of the whole document";
@@ -270,6 +284,9 @@ TEST_F(ConvertCommand, ACancelDuringARunLeavesAPartialDocumentAndAFreshDialog)
         ExpectBackAtRecordOne("1 of 20000", "n1");
         EXPECT_NE(m_pDlg->m_pConverter->m_pFile, nullptr) << "the refresh opened the file afresh";
     }
+
+    for (const int nSignal : {SIGTERM, SIGHUP, SIGINT})
+        std::signal(nSignal, SIG_DFL);
 
     m_pDlg->OnNext();
     EXPECT_EQ(Text(IDC_FIELD_DATA1), "n2");
