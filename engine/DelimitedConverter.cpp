@@ -282,7 +282,13 @@ FILE* CDelimitedConverter::OpenOutput()
             m_strLastError = "output " + Quoted(strExport) + " is the import file";
             return nullptr;
         }
-        pOut = std::fopen(strExport.c_str(), "wb");
+        // A name given to the command line may wait for a reader; the window's must not hang.
+        pOut = COutputName::OpenTyped(strExport, !m_strGivenOutput.empty());
+        struct stat info {};
+        if (!pOut && errno == ENXIO && ::stat(strExport.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) {
+            m_strLastError = "output " + Quoted(strExport) + " is a pipe that nothing reads";
+            return nullptr;
+        }
     } else {
         pOut = COutputName::CreateDerived(m_strDeriveFrom.empty() ? strImport : m_strDeriveFrom, m_strOutputPath);
     }

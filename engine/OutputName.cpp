@@ -34,6 +34,22 @@ FILE* COutputName::CreateDerived(const std::string& strImportPath, std::string& 
     }
 }
 
+FILE* COutputName::OpenTyped(const std::string& strPath, bool bWait)
+{
+    if (bWait)
+        return std::fopen(strPath.c_str(), "wb");
+    const int fd = ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    FILE* pOut = ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!pOut) {
+        const int nError = errno;
+        ::close(fd);
+        errno = nError;
+    }
+    return pOut;
+}
+
 std::string COutputName::DeriveBase(const std::string& strImportPath)
 {
     const std::size_t nSlash = strImportPath.rfind('/');

@@ -3,9 +3,11 @@
 // GCC 12 reports a false overlap in std::string concatenation at -O2 (its bug 105651).
 #pragma GCC diagnostic ignored "-Wrestrict"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -551,6 +553,34 @@ TEST(ExportOutput, DerivedNameCutsTheFileNameAtItsFirstDot)
     };
     for (const auto& [import, expected] : cases)
         EXPECT_EQ(COutputName::DeriveBase(import), expected) << import;
+}
+
+// The window's typed name never waits for a FIFO's reader; a file is created or cut as "wb".
+TEST(ExportOutput, ATypedNameOpensWithoutWaitingForAReader)
+{
+    const CTempFile file("old text");
+    const std::string strFifo = file.Path() + ".fifo";
+    ASSERT_EQ(::mkfifo(strFifo.c_str(), 0600), 0);
+
+    FILE* pOut = COutputName::OpenTyped(file.Path(), false);
+    ASSERT_NE(pOut, nullptr);
+    std::fclose(pOut);
+    EXPECT_EQ(ReadFile(file.Path()), "");
+
+    errno = 0;
+    EXPECT_EQ(COutputName::OpenTyped(strFifo, false), nullptr);
+    EXPECT_EQ(errno, ENXIO);
+
+    const int fdRead = ::open(strFifo.c_str(), O_RDONLY | O_NONBLOCK);
+    pOut = COutputName::OpenTyped(strFifo, false);
+    ASSERT_NE(pOut, nullptr);
+    std::fputs("doc", pOut);
+    std::fclose(pOut);
+    char text[8] = {};
+    EXPECT_EQ(::read(fdRead, text, sizeof text), 3);
+    EXPECT_STREQ(text, "doc");
+    ::close(fdRead);
+    ::unlink(strFifo.c_str());
 }
 
 TEST(ExportOutput, DerivedNameSkipsTakenNames)

@@ -18,6 +18,11 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <chrono>
+#include <atomic>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <csignal>
 #include <algorithm>
 #include <fstream>
@@ -434,6 +439,51 @@ TEST_F(ConvertCommand, AnOutputThatCannotBeOpenedShowsTheErrorThenRestoresTheDia
     EXPECT_TRUE(m_seen[0].bMainIconic) << "the error shows before the dialog is restored";
     EXPECT_FALSE(m_seen[0].bProgressOpen);
     ExpectBackAtRecordOne("1 of 3", "Ada");
+}
+
+// A typed Export To naming a FIFO: with a program reading it the document goes there whole; with
+// nothing reading it the run fails at once instead of hanging the window in the open. (A reader
+// drains it after a generous bound so that a hang ends.)
+TEST_F(ConvertCommand, AnExportToFifoIsWrittenWhileReadAndRefusedWhenNothingReads)
+{
+    OpenAndMap(PEOPLE);
+    const std::string strFifo = Path("out.fifo");
+    ASSERT_EQ(::mkfifo(strFifo.c_str(), 0600), 0);
+    m_pDlg->SetDlgItemText(IDC_EXPORT_PATH, strFifo);
+    for (const bool bRead : {true, false}) {
+        SCOPED_TRACE(bRead ? "a reader" : "no reader");
+        m_seen.clear();
+        // The whole document fits the pipe's buffer, so the run never waits for the reader.
+        const int fdRead = bRead ? ::open(strFifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        std::promise<void> converted;
+        std::atomic<bool> bHung = false;
+        std::thread watchdog([&, done = converted.get_future()] {
+            if (done.wait_for(std::chrono::seconds(20)) == std::future_status::ready)
+                return;
+            bHung = true;
+            const int fd = ::open(strFifo.c_str(), O_RDONLY);
+            for (char buffer[4096]; ::read(fd, buffer, sizeof buffer) > 0;) {
+            }
+            ::close(fd);
+        });
+        Convert();
+        converted.set_value();
+        watchdog.join();
+
+        EXPECT_FALSE(bHung) << "the open waited for a reader";
+        ASSERT_EQ(m_seen.size(), 1u);
+        if (bRead) {
+            std::string strDoc(PEOPLE_DOCUMENT.size() + 1, '\0');
+            strDoc.resize(std::max<ssize_t>(0, ::read(fdRead, strDoc.data(), strDoc.size())));
+            ::close(fdRead);
+            EXPECT_EQ(strDoc, PEOPLE_DOCUMENT);
+            EXPECT_EQ(m_seen[0].strCaption, "Conversion Complete");
+        } else {
+            EXPECT_EQ(m_seen[0].strText,
+                      "An Error Occured During Export\noutput '" + strFifo + "' is a pipe that nothing reads");
+        }
+        ExpectBackAtRecordOne("1 of 3", "Ada");
+    }
 }
 
 // A typed Export To naming a file that cannot be written gets Save As's refusal before anything
