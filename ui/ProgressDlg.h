@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Dialog.h"
-#include "EndSignals.h"
+#include "RunSignals.h"
 #include "UserInterfaceTurn.h"
 
 class QLabel;
@@ -53,7 +53,7 @@ private:
     QLabel* m_pText = nullptr;
     std::unique_ptr<QObject> m_pGuard;  // holds keys back from the other windows during a run
     std::unique_ptr<CUserInterfaceTurn::RunHold> m_pHold;  // and every other input but the cancel
-    std::unique_ptr<CEndSignals> m_pEndSignals;  // a signal to end the program cancels the run
+    std::unique_ptr<CRunSignals> m_pRunSignals;  // a signal to end the program cancels the run
     QElapsedTimer m_sinceShown;
     bool m_bCancelRequested = false;
     int64_t m_nMax = 0;

@@ -442,19 +442,35 @@ TEST_F(ConvertCommand, AnOutputThatCannotBeOpenedShowsTheErrorThenRestoresTheDia
 }
 
 // A typed Export To naming a FIFO: with a program reading it the document goes there whole; with
-// nothing reading it the run fails at once instead of hanging the window in the open. (A reader
-// drains it after a generous bound so that a hang ends.)
-TEST_F(ConvertCommand, AnExportToFifoIsWrittenWhileReadAndRefusedWhenNothingReads)
+// nothing reading it the run fails at once instead of hanging the window in the open; a reader
+// that goes away during the run makes a write error, not a program killed by the broken pipe. (A
+// reader drains the FIFO after a generous bound so that a hang ends.)
+TEST_F(ConvertCommand, AnExportToFifoIsWrittenWhileReadAndFailsWithoutAReader)
 {
+    enum class READER { Stays, Goes, None };
+    struct CASE {
+        const char* pszName;
+        READER reader;
+        std::string strBox;
+    };
     OpenAndMap(PEOPLE);
     const std::string strFifo = Path("out.fifo");
     ASSERT_EQ(::mkfifo(strFifo.c_str(), 0600), 0);
     m_pDlg->SetDlgItemText(IDC_EXPORT_PATH, strFifo);
-    for (const bool bRead : {true, false}) {
-        SCOPED_TRACE(bRead ? "a reader" : "no reader");
+    const CASE cases[] = {
+        {"a reader", READER::Stays, "Complete\n" + strFifo},
+        {"a reader that goes", READER::Goes,
+         "An Error Occured During Export\nwrite error on '" + strFifo + "': Broken pipe"},
+        {"no reader", READER::None,
+         "An Error Occured During Export\noutput '" + strFifo + "' is a pipe that nothing reads"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.pszName);
         m_seen.clear();
         // The whole document fits the pipe's buffer, so the run never waits for the reader.
-        const int fdRead = bRead ? ::open(strFifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        int fdRead = c.reader == READER::None ? -1 : ::open(strFifo.c_str(), O_RDONLY | O_NONBLOCK);
+        if (c.reader == READER::Goes)
+            OnEveryTurn([&](int) { fdRead = fdRead >= 0 ? ::close(fdRead), -1 : -1; });
         std::promise<void> converted;
         std::atomic<bool> bHung = false;
         std::thread watchdog([&, done = converted.get_future()] {
@@ -467,20 +483,18 @@ TEST_F(ConvertCommand, AnExportToFifoIsWrittenWhileReadAndRefusedWhenNothingRead
             ::close(fd);
         });
         Convert();
+        m_pTurnTimer.reset();
         converted.set_value();
         watchdog.join();
 
         EXPECT_FALSE(bHung) << "the open waited for a reader";
         ASSERT_EQ(m_seen.size(), 1u);
-        if (bRead) {
+        EXPECT_EQ(m_seen[0].strText, c.strBox);
+        if (c.reader == READER::Stays) {
             std::string strDoc(PEOPLE_DOCUMENT.size() + 1, '\0');
             strDoc.resize(std::max<ssize_t>(0, ::read(fdRead, strDoc.data(), strDoc.size())));
             ::close(fdRead);
             EXPECT_EQ(strDoc, PEOPLE_DOCUMENT);
-            EXPECT_EQ(m_seen[0].strCaption, "Conversion Complete");
-        } else {
-            EXPECT_EQ(m_seen[0].strText,
-                      "An Error Occured During Export\noutput '" + strFifo + "' is a pipe that nothing reads");
         }
         ExpectBackAtRecordOne("1 of 3", "Ada");
     }

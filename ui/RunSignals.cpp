@@ -1,4 +1,4 @@
-#include "EndSignals.h"
+#include "RunSignals.h"
 
 namespace {
 
@@ -8,7 +8,7 @@ void OnEndSignal(int nSignal) { g_nEndSignal = nSignal; }
 
 }  // namespace
 
-CEndSignals::CEndSignals()
+CRunSignals::CRunSignals()
 {
     g_nEndSignal = 0;
     struct sigaction action {};
@@ -20,17 +20,23 @@ CEndSignals::CEndSignals()
             continue;
         m_bCaught[i] = sigaction(SIGNALS[i], &action, nullptr) == 0;
     }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    m_bPipeSet = sigaction(SIGPIPE, &ignore, &m_formerPipe) == 0;
 }
 
-CEndSignals::~CEndSignals()
+CRunSignals::~CRunSignals()
 {
     for (std::size_t i = 0; i < std::size(SIGNALS); ++i)
         if (m_bCaught[i])
             sigaction(SIGNALS[i], &m_former[i], nullptr);
+    if (m_bPipeSet)
+        sigaction(SIGPIPE, &m_formerPipe, nullptr);
     const int nSignal = g_nEndSignal;
     g_nEndSignal = 0;
     if (nSignal != 0)
         std::raise(nSignal);
 }
 
-bool CEndSignals::Pending() { return g_nEndSignal != 0; }
+bool CRunSignals::Pending() { return g_nEndSignal != 0; }
