@@ -284,6 +284,10 @@ FILE* CDelimitedConverter::OpenOutput()
         }
         // A name given to the command line may wait for a reader; the window's must not hang.
         pOut = COutputName::OpenTyped(strExport, !m_strGivenOutput.empty());
+        if (!pOut && errno == EWOULDBLOCK) {
+            m_strLastError = "output " + Quoted(strExport) + " is being written by another conversion";
+            return nullptr;
+        }
         struct stat info {};
         if (!pOut && errno == ENXIO && ::stat(strExport.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) {
             m_strLastError = "output " + Quoted(strExport) + " is a pipe that nothing reads";

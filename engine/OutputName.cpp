@@ -1,6 +1,7 @@
 #include "OutputName.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,14 +37,27 @@ FILE* COutputName::CreateDerived(const std::string& strImportPath, std::string& 
 
 FILE* COutputName::OpenTyped(const std::string& strPath, bool bWait)
 {
-    if (bWait)
-        return std::fopen(strPath.c_str(), "wb");
-    const int fd = ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int fd = ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (bWait ? 0 : O_NONBLOCK), 0666);
     if (fd < 0)
         return nullptr;
-    FILE* pOut = ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 ? ::fdopen(fd, "wb") : nullptr;
+    int nError = 0;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        nError = errno;
+    else if (S_ISREG(info.st_mode)) {
+        // Cut only once no other run writes the file: two runs at once would mix their documents.
+        // A file system without locks is written as before.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+            nError = EWOULDBLOCK;
+        else if (::ftruncate(fd, 0) != 0)
+            nError = errno;
+    }
+    if (nError == 0 && !bWait && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        nError = errno;
+    FILE* pOut = nError == 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!pOut) {
-        const int nError = errno;
+        if (nError == 0)
+            nError = errno;
         ::close(fd);
         errno = nError;
     }

@@ -13,9 +13,11 @@ public:
     // to the name; null with errno set when a name cannot be created for another reason.
     static FILE* CreateDerived(const std::string& strImportPath, std::string& strPath);
 
-    // Opens the typed name strPath for writing ("wb": created, or cut to zero length). With
-    // bWait false the open never waits: a FIFO that nothing reads fails at once with ENXIO
-    // instead of holding the caller until a reader comes. Returns null with errno set on failure.
+    // Opens the typed name strPath for writing ("wb": created, or cut to zero length). A regular
+    // file stays locked against other runs until the stream is closed; one that another run is
+    // writing is left whole and fails with EWOULDBLOCK. With bWait false the open never waits: a
+    // FIFO that nothing reads fails at once with ENXIO instead of holding the caller until a
+    // reader comes. Returns null with errno set on failure.
     static FILE* OpenTyped(const std::string& strPath, bool bWait);
 
     // True when the Export To text names the document itself (3 characters or more); a shorter

@@ -555,7 +555,8 @@ TEST(ExportOutput, DerivedNameCutsTheFileNameAtItsFirstDot)
         EXPECT_EQ(COutputName::DeriveBase(import), expected) << import;
 }
 
-// The window's typed name never waits for a FIFO's reader; a file is created or cut as "wb".
+// The window's typed name never waits for a FIFO's reader; a file is created or cut as "wb",
+// but not while another run writes it.
 TEST(ExportOutput, ATypedNameOpensWithoutWaitingForAReader)
 {
     const CTempFile file("old text");
@@ -563,6 +564,17 @@ TEST(ExportOutput, ATypedNameOpensWithoutWaitingForAReader)
     ASSERT_EQ(::mkfifo(strFifo.c_str(), 0600), 0);
 
     FILE* pOut = COutputName::OpenTyped(file.Path(), false);
+    ASSERT_NE(pOut, nullptr);
+    std::fputs("first run", pOut);
+    std::fflush(pOut);
+    for (const bool bWait : {false, true}) {
+        errno = 0;
+        EXPECT_EQ(COutputName::OpenTyped(file.Path(), bWait), nullptr) << bWait;
+        EXPECT_EQ(errno, EWOULDBLOCK);
+    }
+    EXPECT_EQ(ReadFile(file.Path()), "first run");
+    std::fclose(pOut);
+    pOut = COutputName::OpenTyped(file.Path(), true);
     ASSERT_NE(pOut, nullptr);
     std::fclose(pOut);
     EXPECT_EQ(ReadFile(file.Path()), "");

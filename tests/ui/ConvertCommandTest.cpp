@@ -21,6 +21,7 @@
 #include <atomic>
 #include <fcntl.h>
 #include <future>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <csignal>
@@ -498,6 +499,31 @@ TEST_F(ConvertCommand, AnExportToFifoIsWrittenWhileReadAndFailsWithoutAReader)
         }
         ExpectBackAtRecordOne("1 of 3", "Ada");
     }
+}
+
+// Two conversions onto one typed name at once (a second window, the command line) would mix
+// their documents: while another run writes the file, Convert fails and leaves it whole.
+TEST_F(ConvertCommand, AnExportToThatAnotherRunWritesIsLeftToIt)
+{
+    OpenAndMap(PEOPLE);
+    const std::string strOut = WriteFile("shared.qf", "the other run's document");
+    const int fdOther = ::open(strOut.c_str(), O_WRONLY);
+    ASSERT_EQ(::flock(fdOther, LOCK_EX), 0);
+    m_pDlg->SetDlgItemText(IDC_EXPORT_PATH, strOut);
+    Convert();
+
+    ASSERT_EQ(m_seen.size(), 1u);
+    EXPECT_EQ(m_seen[0].strText,
+              "An Error Occured During Export\noutput '" + strOut + "' is being written by another conversion");
+    EXPECT_EQ(ReadFile(strOut), "the other run's document");
+    ExpectBackAtRecordOne("1 of 3", "Ada");
+
+    ::close(fdOther);
+    m_seen.clear();
+    Convert();
+    ASSERT_EQ(m_seen.size(), 1u);
+    EXPECT_EQ(m_seen[0].strCaption, "Conversion Complete");
+    EXPECT_EQ(ReadFile(strOut), PEOPLE_DOCUMENT);
 }
 
 // A typed Export To naming a file that cannot be written gets Save As's refusal before anything
