@@ -20,6 +20,7 @@ FILE* COutputName::CreateDerived(const std::string& strImportPath, std::string& 
     for (long long nCounter = 0;; ++nCounter) {
         const int fd = ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
+            ::flock(fd, LOCK_EX | LOCK_NB);  // new, so free: held against a typed run onto it
             FILE* pOut = ::fdopen(fd, "wb");
             if (!pOut) {
                 const int nError = errno;

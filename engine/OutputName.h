@@ -9,7 +9,7 @@ public:
     // Creates the document under a name derived from the import path: its file name cut at the
     // first dot (or kept whole when it has none) with ".qf" added, then ".qf0", ".qf1", ...
     // Each name is created exclusively (never through a link, never over anything that exists),
-    // moving on to the next while the name is taken. Returns the stream ("wb") with strPath set
+    // moving on to the next while the name is taken, and locked as OpenTyped locks. Returns the stream ("wb") with strPath set
     // to the name; null with errno set when a name cannot be created for another reason.
     static FILE* CreateDerived(const std::string& strImportPath, std::string& strPath);
 

@@ -574,6 +574,15 @@ TEST(ExportOutput, ATypedNameOpensWithoutWaitingForAReader)
     }
     EXPECT_EQ(ReadFile(file.Path()), "first run");
     std::fclose(pOut);
+
+    std::string strDerived;
+    pOut = COutputName::CreateDerived(file.Path() + "-derived.csv", strDerived);
+    ASSERT_NE(pOut, nullptr);
+    EXPECT_EQ(COutputName::OpenTyped(strDerived, true), nullptr) << "a derived document is locked too";
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    std::fclose(pOut);
+    std::remove(strDerived.c_str());
+
     pOut = COutputName::OpenTyped(file.Path(), true);
     ASSERT_NE(pOut, nullptr);
     std::fclose(pOut);
