@@ -678,7 +678,8 @@ TEST(ProgressDlg, ScalesACountBeyondTheBarsIntRange)
 
 // Each entry of the Format list reads the file as --format does: the preview shows what
 // `qfconvert-cli preview --format` shows, the document is the command line's byte for byte, and
-// the "Complete" box lists, below the path, the notices the command line writes, one a line.
+// the "Complete" box lists, below the path, the notices the command line writes, one a line,
+// with the Format entry named where the command line names its option.
 TEST_F(ConvertCommand, EachFormatPreviewsAndConvertsAsTheCommandLineAndListsItsNotices)
 {
     if (!CTextFormat::Available())
@@ -729,8 +730,12 @@ TEST_F(ConvertCommand, EachFormatPreviewsAndConvertsAsTheCommandLineAndListsItsN
 
         std::string strExpected = "Complete\n" + strOut;
         std::istringstream notes(cli.readAllStandardError().toStdString());
-        for (std::string strLine; std::getline(notes, strLine);)
-            strExpected += "\n" + strLine.substr(std::string("qfconvert-cli: ").size());
+        for (std::string strLine; std::getline(notes, strLine);) {
+            strLine = strLine.substr(std::string("qfconvert-cli: ").size());
+            if (const auto nAt = strLine.find("--format utf-8"); nAt != std::string::npos)
+                strLine.replace(nAt, std::string("--format utf-8").size(), "the Format \"UTF-8 Delimited\"");
+            strExpected += "\n" + strLine;
+        }
         ASSERT_EQ(m_seen.size(), 1u);
         EXPECT_EQ(m_seen[0].strText, strExpected);
         EXPECT_NE(m_seen[0].strText.find("never closed"), std::string::npos) << "a notice is listed";
