@@ -604,6 +604,42 @@ TEST(ExportOutput, ATypedNameOpensWithoutWaitingForAReader)
     ::unlink(strFifo.c_str());
 }
 
+// A run whose document was removed or replaced under its name fails; one written through a
+// link to its file is complete.
+TEST(ExportOutput, ADocumentNoLongerUnderItsNameFailsTheRun)
+{
+    SETUP s{"a,b\r\nc,d\r\n", "Comma", "", "CR/LF", "", {{1, "Date"}}};
+    const struct {
+        const char* pszWhat;
+        void (*change)(const std::string& strPath);
+    } cases[] = {
+        {"removed", [](const std::string& strPath) { std::remove(strPath.c_str()); }},
+        {"replaced", [](const std::string& strPath) {
+             std::ofstream(strPath + ".new") << "x";
+             std::rename((strPath + ".new").c_str(), strPath.c_str());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        CExportBench bench(s);
+        const std::string strOut = bench.m_output.Path();
+        bench.m_duringTurn = [&](int nTurn) {
+            if (nTurn == 1)
+                c.change(strOut);
+        };
+        EXPECT_EQ(bench.Export(), EXPORT_FAILED);
+        EXPECT_EQ(bench.m_window.m_pConverter->GetLastError(),
+                  "output '" + strOut + "' was removed or replaced during the conversion");
+    }
+    CExportBench linked(s);
+    const std::string strLink = linked.m_output.Path() + ".link";
+    ASSERT_EQ(::symlink(linked.m_output.Path().c_str(), strLink.c_str()), 0);
+    linked.m_window.m_strExportPath = strLink;
+    EXPECT_EQ(linked.Export(), EXPORT_OK) << linked.m_window.m_pConverter->GetLastError();
+    EXPECT_NE(linked.Document().find("</HTML>"), std::string::npos);
+    std::remove(strLink.c_str());
+}
+
 TEST(ExportOutput, DerivedNameSkipsTakenNames)
 {
     SETUP s{"a,b\r\n", "Comma", "", "CR/LF", "", {{1, "Date"}}};

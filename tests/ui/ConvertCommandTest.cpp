@@ -526,6 +526,43 @@ TEST_F(ConvertCommand, AnExportToThatAnotherRunWritesIsLeftToIt)
     EXPECT_EQ(ReadFile(strOut), PEOPLE_DOCUMENT);
 }
 
+// A document removed or replaced under its name during the run is not there when the run ends:
+// no "Complete" for it, and whatever holds the name now is left alone.
+TEST_F(ConvertCommand, ADocumentRemovedOrReplacedDuringTheRunIsNotReportedComplete)
+{
+    std::string strRecords;
+    for (int i = 1; i <= 20000; ++i)
+        strRecords += "n" + std::to_string(i) + ",s,a\n";
+    OpenAndMap(strRecords);
+    const std::string strOut = Path("moved.qf");
+    const std::string strOther = WriteFile("other.txt", "another file");
+    const struct {
+        const char* pszName;
+        std::function<void()> change;
+        bool bOtherThere;
+    } cases[] = {
+        {"removed", [&] { std::remove(strOut.c_str()); }, false},
+        {"replaced", [&] { std::rename(strOther.c_str(), strOut.c_str()); }, true},
+    };
+    m_pDlg->SetDlgItemText(IDC_EXPORT_PATH, strOut);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        m_seen.clear();
+        m_nTurns = 0;
+        OnEveryTurn([&](int nTurn) {
+            if (nTurn == 50)
+                c.change();
+        });
+        Convert();
+
+        ASSERT_EQ(m_seen.size(), 1u);
+        EXPECT_EQ(m_seen[0].strText, "An Error Occured During Export\noutput '" + strOut +
+                                         "' was removed or replaced during the conversion");
+        EXPECT_EQ(ReadFile(strOut), c.bOtherThere ? "another file" : "");
+        ExpectBackAtRecordOne("1 of 20000", "n1");
+    }
+}
+
 // A typed Export To naming a file that cannot be written gets Save As's refusal before anything
 // is opened (also for root, who could write it): the file and the dialog stay as they were.
 TEST_F(ConvertCommand, AReadOnlyExportToIsRefusedAsSaveAsRefusesIt)
