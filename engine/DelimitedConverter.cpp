@@ -268,6 +268,7 @@ FILE* CDelimitedConverter::OpenOutput()
     const std::string strImport = m_window.GetImportPathText();
     const std::string strExport = m_strGivenOutput.empty() ? m_window.GetExportPathText() : m_strGivenOutput;
     FILE* pOut = nullptr;
+    m_bOutputNamed = !m_pGivenOutput;
     if (m_pGivenOutput) {
         m_strOutputPath = strExport;
         // A stream onto the import file would feed the run its own document without end.
@@ -282,7 +283,17 @@ FILE* CDelimitedConverter::OpenOutput()
             m_strLastError = "output " + Quoted(strExport) + " is the import file";
             return nullptr;
         }
-        pOut = std::fopen(strExport.c_str(), "wb");
+        // A name given to the command line may wait for a reader; the window's must not hang.
+        pOut = COutputName::OpenTyped(strExport, !m_strGivenOutput.empty());
+        if (!pOut && errno == EWOULDBLOCK) {
+            m_strLastError = "output " + Quoted(strExport) + " is being written by another conversion";
+            return nullptr;
+        }
+        struct stat info {};
+        if (!pOut && errno == ENXIO && ::stat(strExport.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) {
+            m_strLastError = "output " + Quoted(strExport) + " is a pipe that nothing reads";
+            return nullptr;
+        }
     } else {
         pOut = COutputName::CreateDerived(m_strDeriveFrom.empty() ? strImport : m_strDeriveFrom, m_strOutputPath);
     }
@@ -576,6 +587,14 @@ int CDelimitedConverter::FinishOutput(FILE* pOut, int nResult, int nWriteErrno)
     if (nWriteErrno != 0) {
         if (nResult != EXPORT_FAILED || m_strLastError.empty())
             m_strLastError = "write error on " + Quoted(m_strOutputPath) + ": " + std::strerror(nWriteErrno);
+        nResult = EXPORT_FAILED;
+    }
+    // A document removed or replaced under its name while it was written is not there to use.
+    struct stat named {};
+    if (nResult == EXPORT_OK && bRegular && m_bOutputNamed &&
+        (::stat(m_strOutputPath.c_str(), &named) != 0 || named.st_dev != written.st_dev ||
+         named.st_ino != written.st_ino)) {
+        m_strLastError = "output " + Quoted(m_strOutputPath) + " was removed or replaced during the conversion";
         nResult = EXPORT_FAILED;
     }
     // Only the regular file this run wrote goes, not a device or whatever took its name since.

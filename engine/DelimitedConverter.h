@@ -158,6 +158,7 @@ private:
 
     std::string m_strLastError;
     std::string m_strOutputPath;
+    bool m_bOutputNamed = false;        // the run opened its output by m_strOutputPath
     std::string m_strGivenOutput;       // SetOutput's path, empty: the Export To rule
     FILE* m_pGivenOutput = nullptr;     // SetOutput's stream, owned until OpenOutput
     std::string m_strDeriveFrom;        // DeriveOutputFrom's path, empty: the Import From text

@@ -1,18 +1,43 @@
 #include "ImportFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
+namespace {
+
+// fopen(strPath, "rb") that never waits: a FIFO without a writer would block the open until one
+// came. The stream reads blocking as usual; a folder is refused with EISDIR.
+FILE* OpenForRead(const std::string& strPath)
+{
+    const int fd = ::open(strPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info {};
+    int nError = 0;
+    if (::fstat(fd, &info) != 0)
+        nError = errno;
+    else if (S_ISDIR(info.st_mode))
+        nError = EISDIR;  // opens on Linux, but holds no bytes to read
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        nError = errno;
+    FILE* pFile = nError == 0 ? ::fdopen(fd, "rb") : nullptr;
+    if (!pFile) {
+        if (nError == 0)
+            nError = errno;
+        ::close(fd);
+        errno = nError;
+    }
+    return pFile;
+}
+
+}  // namespace
+
 long CImportFile::Open(const std::string& strPath, FILE*& pFile, int& nError, const TraceFn& trace)
 {
-    pFile = std::fopen(strPath.c_str(), "rb");
-    struct stat info {};
-    if (pFile && fstat(fileno(pFile), &info) == 0 && S_ISDIR(info.st_mode)) {
-        std::fclose(pFile);  // opens on Linux, but holds no bytes to read
-        pFile = nullptr;
-        errno = EISDIR;
-    }
+    pFile = OpenForRead(strPath);
     if (!pFile) {
         nError = errno;
         trace("Import File not found");

@@ -9,7 +9,8 @@ class CImportFile {
 public:
     using TraceFn = std::function<void(const char*)>;
 
-    // Opens the non-empty path strPath ("rb") into pFile and returns its size in bytes.
+    // Opens the non-empty path strPath ("rb") into pFile and returns its size in bytes; the open
+    // never waits (a FIFO without a writer opens at once, its size untold).
     // Returns -1 with pFile null when it cannot be opened (a folder counts as such); a size
     // below 1 (empty, or not told, as for a pipe) closes the stream again and leaves pFile null.
     // nError gets the errno of the failure, 0 otherwise. trace receives the refresh's

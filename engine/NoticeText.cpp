@@ -11,7 +11,8 @@ std::string Count(int64_t n, const char* pszOne, const char* pszMany)
 
 }  // namespace
 
-std::vector<std::string> CNoticeText::Lines(const IMPORT_NOTICES& notices, TEXT_FORMAT format)
+std::vector<std::string> CNoticeText::Lines(const IMPORT_NOTICES& notices, TEXT_FORMAT format,
+                                            const std::string& strUtf8Choice)
 {
     std::vector<std::string> lines;
     const CTextFormat::LOSS& loss = notices.loss;
@@ -29,8 +30,8 @@ std::vector<std::string> CNoticeText::Lines(const IMPORT_NOTICES& notices, TEXT_
         }
         std::string strLine = strWhat + " left out in " + Count(notices.nLossRecords, "record", "records") +
                               " (first: record " + std::to_string(notices.nFirstLossRecord) + ")";
-        if (format == TEXT_FORMAT::ASCII)
-            strLine += "; --format utf-8 keeps them as plain letters";
+        if (format == TEXT_FORMAT::ASCII && !strUtf8Choice.empty())
+            strLine += "; " + strUtf8Choice + " keeps them as plain letters";
         lines.push_back(strLine);
     }
     if (loss.nNul > 0)
@@ -40,7 +41,7 @@ std::vector<std::string> CNoticeText::Lines(const IMPORT_NOTICES& notices, TEXT_
                         " is never closed: every delimiter after it was taken as text");
     if (notices.bLooksUtf16)
         lines.push_back("the import file looks like UTF-16, which is read as bytes; convert it to "
-                        "UTF-8 first and use --format utf-8");
+                        "UTF-8 first" + (strUtf8Choice.empty() ? "" : " and use " + strUtf8Choice));
     return lines;
 }
 

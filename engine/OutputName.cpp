@@ -1,6 +1,7 @@
 #include "OutputName.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@ FILE* COutputName::CreateDerived(const std::string& strImportPath, std::string& 
     for (long long nCounter = 0;; ++nCounter) {
         const int fd = ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
+            ::flock(fd, LOCK_EX | LOCK_NB);  // new, so free: held against a typed run onto it
             FILE* pOut = ::fdopen(fd, "wb");
             if (!pOut) {
                 const int nError = errno;
@@ -32,6 +34,35 @@ FILE* COutputName::CreateDerived(const std::string& strImportPath, std::string& 
             return nullptr;
         strPath = strBase + std::to_string(nCounter);
     }
+}
+
+FILE* COutputName::OpenTyped(const std::string& strPath, bool bWait)
+{
+    const int fd = ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (bWait ? 0 : O_NONBLOCK), 0666);
+    if (fd < 0)
+        return nullptr;
+    int nError = 0;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        nError = errno;
+    else if (S_ISREG(info.st_mode)) {
+        // Cut only once no other run writes the file: two runs at once would mix their documents.
+        // A file system without locks is written as before.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+            nError = EWOULDBLOCK;
+        else if (::ftruncate(fd, 0) != 0)
+            nError = errno;
+    }
+    if (nError == 0 && !bWait && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        nError = errno;
+    FILE* pOut = nError == 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!pOut) {
+        if (nError == 0)
+            nError = errno;
+        ::close(fd);
+        errno = nError;
+    }
+    return pOut;
 }
 
 std::string COutputName::DeriveBase(const std::string& strImportPath)

@@ -9,9 +9,16 @@ public:
     // Creates the document under a name derived from the import path: its file name cut at the
     // first dot (or kept whole when it has none) with ".qf" added, then ".qf0", ".qf1", ...
     // Each name is created exclusively (never through a link, never over anything that exists),
-    // moving on to the next while the name is taken. Returns the stream ("wb") with strPath set
+    // moving on to the next while the name is taken, and locked as OpenTyped locks. Returns the stream ("wb") with strPath set
     // to the name; null with errno set when a name cannot be created for another reason.
     static FILE* CreateDerived(const std::string& strImportPath, std::string& strPath);
+
+    // Opens the typed name strPath for writing ("wb": created, or cut to zero length). A regular
+    // file stays locked against other runs until the stream is closed; one that another run is
+    // writing is left whole and fails with EWOULDBLOCK. With bWait false the open never waits: a
+    // FIFO that nothing reads fails at once with ENXIO instead of holding the caller until a
+    // reader comes. Returns null with errno set on failure.
+    static FILE* OpenTyped(const std::string& strPath, bool bWait);
 
     // True when the Export To text names the document itself (3 characters or more); a shorter
     // text asks for a name derived from the import path.

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr std::size_t CACHE_ENTRIES = 4096;  // runs remembered; names and words repeat
+constexpr std::size_t CACHE_LONGEST = 256;   // bytes of the longest run remembered
 
 struct PLAIN {
     std::string text;  // already with "&amp;"
@@ -44,13 +45,18 @@ void CTextFormat::AppendPlain(std::string_view run, std::string& out, LOSS& loss
         loss.nBytes += static_cast<int64_t>(run.size());
         return;
     }
+    const bool bUtf8 = m_format == TEXT_FORMAT::UTF8;
+    if (run.size() > CACHE_LONGEST) {
+        m_pCache->pModule->Plain(m_pCache->pLetters, bUtf8, run, out, loss.nBytes, loss.nCharacters);
+        return;
+    }
     auto it = m_pCache->runs.find(std::string(run));
     if (it == m_pCache->runs.end()) {
         if (m_pCache->runs.size() >= CACHE_ENTRIES)
             m_pCache->runs.clear();
         PLAIN plain;
-        m_pCache->pModule->Plain(m_pCache->pLetters, m_format == TEXT_FORMAT::UTF8, run, plain.text,
-                                 plain.loss.nBytes, plain.loss.nCharacters);
+        m_pCache->pModule->Plain(m_pCache->pLetters, bUtf8, run, plain.text, plain.loss.nBytes,
+                                 plain.loss.nCharacters);
         it = m_pCache->runs.emplace(std::string(run), std::move(plain)).first;
     }
     out += it->second.text;

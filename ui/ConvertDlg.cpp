@@ -364,6 +364,7 @@ void CConvertDlg::PickFieldType(UINT nID)
 namespace {
 
 constexpr const char* EXPORT_ERROR_TEXT = "An Error Occured During Export";
+constexpr const char* UTF8_CHOICE_TEXT = "the Format \"UTF-8 Delimited\"";
 
 // The export error box's text: the fixed message, and the reason on a second line when known.
 std::string ExportErrorText(const std::string& strReason)
@@ -417,7 +418,9 @@ void CConvertDlg::OnOK()
 
     const int nResult = m_pConverter->Export();
     // Taken now: the closing refresh below scans again.
-    const std::vector<std::string> notices = CNoticeText::Lines(m_pConverter->GetNotices(), ChosenFormat());
+    // The hints name the Format entry the window offers, not the command line's option.
+    const std::vector<std::string> notices = CNoticeText::Lines(
+        m_pConverter->GetNotices(), ChosenFormat(), CTextFormat::Available() ? UTF8_CHOICE_TEXT : "");
 
     m_dlgProgress.End();
     m_pProgressBar = nullptr;

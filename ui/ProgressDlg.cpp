@@ -71,6 +71,7 @@ void CProgressDlg::Begin(int64_t nMax)
 {
     m_bCancelRequested = false;
     m_pHold = std::make_unique<CUserInterfaceTurn::RunHold>();
+    m_pRunSignals = std::make_unique<CRunSignals>();
     if (!Create())
         return;
     // Owned by no window, as window managers hide the transients of a minimised window. Window-
@@ -106,13 +107,14 @@ void CProgressDlg::End()
     m_pBar = nullptr;
     m_pText = nullptr;
     DestroyWindow();
+    m_pRunSignals.reset();  // last: a signal that came during the run ends the program here
 }
 
 bool CProgressDlg::TakeCancelRequest()
 {
     const bool bCancel = m_bCancelRequested;
     m_bCancelRequested = false;
-    return bCancel;
+    return bCancel || (m_pRunSignals && CRunSignals::Pending());
 }
 
 void CProgressDlg::OnOK() { RequestCancel(); }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Dialog.h"
+#include "RunSignals.h"
 #include "UserInterfaceTurn.h"
 
 class QLabel;
@@ -15,7 +16,8 @@ class QProgressBar;
 // The progress window of the Convert command, on its template (IDD_PROGRESS): a bar, a status
 // text and Cancel. A left-button press anywhere in the program cancels through the user-interface
 // turn; the keyboard cancels too (Escape, or Space or Enter on the focused Cancel button), and so
-// does a request to close any of the program's windows. While a run is under way the program's
+// does a request to close any of the program's windows, and a signal to end the program (which
+// then ends once the run has closed its document). While a run is under way the program's
 // other windows get no keys, no wheel, no other button, no drag or drop, so no handler of theirs
 // runs in the middle of a conversion.
 class CProgressDlg : public CDialog {
@@ -34,7 +36,8 @@ public:
     // Destroys the window; the object stays for the next run.
     void End();
 
-    // True once after the keyboard or a close request asked to cancel; consumed by the call.
+    // True once after the keyboard or a close request asked to cancel, consumed by the call; true
+    // for the rest of the run once a signal to end the program came.
     bool TakeCancelRequest();
 
     QProgressBar* GetBar() const { return m_pBar; }  // null while there is no window
@@ -50,6 +53,7 @@ private:
     QLabel* m_pText = nullptr;
     std::unique_ptr<QObject> m_pGuard;  // holds keys back from the other windows during a run
     std::unique_ptr<CUserInterfaceTurn::RunHold> m_pHold;  // and every other input but the cancel
+    std::unique_ptr<CRunSignals> m_pRunSignals;  // a signal to end the program cancels the run
     QElapsedTimer m_sinceShown;
     bool m_bCancelRequested = false;
     int64_t m_nMax = 0;

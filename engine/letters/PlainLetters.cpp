@@ -1,6 +1,7 @@
 #include "PlainLetters.h"
 
 #include <unicode/translit.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
@@ -45,6 +46,41 @@ icu::UnicodeString Decoded(bool bUtf8, const char* pRun, std::size_t nRun, int64
     return text;
 }
 
+constexpr int32_t PIECE = 1024;     // UTF-16 units transliterated at a time
+constexpr int32_t PIECE_SEEK = 256;  // how far back from there a piece looks for a place to end
+
+// Where the piece of text that starts at nAt ends. The transliterator replaces in place, so one
+// piece of a long run would take time in the square of its length; and its rules look at
+// neighbouring characters, so a piece ends just after a space, a punctuation mark or a Latin
+// letter where one is near, and never inside a surrogate pair.
+int32_t PieceEnd(const icu::UnicodeString& text, int32_t nAt)
+{
+    const int32_t nEnd = nAt + PIECE;
+    if (nEnd >= text.length())
+        return text.length();
+    for (int32_t i = nEnd; i > nEnd - PIECE_SEEK; --i) {
+        const char16_t c = text[i - 1];
+        if (!U16_IS_SURROGATE(c) && (u_isUWhiteSpace(c) || u_ispunct(c) || (c >= 0x80 && c <= 0x24f)))
+            return i;
+    }
+    return U16_IS_LEAD(text[nEnd - 1]) ? nEnd + 1 : nEnd;
+}
+
+// Appends the ASCII characters of transliterated text to plain, "&" as "&amp;"; counts the others.
+void AppendAscii(const icu::UnicodeString& text, std::string& plain, int64_t& nCharacters)
+{
+    for (int32_t i = 0; i < text.length();) {
+        const UChar32 c = text.char32At(i);
+        i += U16_LENGTH(c);
+        if (c == '&')
+            plain += "&amp;";
+        else if (c > 0 && c <= 127)
+            plain += static_cast<char>(c);
+        else if (c != 0)
+            ++nCharacters;
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -70,18 +106,14 @@ __attribute__((visibility("default"))) void qf_letters_plain(void* pLetters, int
                                                               std::size_t n, QF_LETTERS_APPEND append,
                                                               void* pOut, int64_t* pnBytes, int64_t* pnCharacters)
 {
-    icu::UnicodeString text = Decoded(bUtf8 != 0, p, n, *pnBytes);
-    static_cast<icu::Transliterator*>(pLetters)->transliterate(text);
+    const icu::UnicodeString text = Decoded(bUtf8 != 0, p, n, *pnBytes);
     std::string plain;
-    for (int32_t i = 0; i < text.length();) {
-        const UChar32 c = text.char32At(i);
-        i += U16_LENGTH(c);
-        if (c == '&')
-            plain += "&amp;";
-        else if (c > 0 && c <= 127)
-            plain += static_cast<char>(c);
-        else if (c != 0)
-            ++*pnCharacters;
+    for (int32_t nAt = 0; nAt < text.length();) {
+        const int32_t nEnd = PieceEnd(text, nAt);
+        icu::UnicodeString piece(text, nAt, nEnd - nAt);
+        static_cast<icu::Transliterator*>(pLetters)->transliterate(piece);
+        AppendAscii(piece, plain, *pnCharacters);
+        nAt = nEnd;
     }
     append(pOut, plain.data(), plain.size());
 }

@@ -3,9 +3,11 @@
 // GCC 12 reports a false overlap in std::string concatenation at -O2 (its bug 105651).
 #pragma GCC diagnostic ignored "-Wrestrict"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -551,6 +553,91 @@ TEST(ExportOutput, DerivedNameCutsTheFileNameAtItsFirstDot)
     };
     for (const auto& [import, expected] : cases)
         EXPECT_EQ(COutputName::DeriveBase(import), expected) << import;
+}
+
+// The window's typed name never waits for a FIFO's reader; a file is created or cut as "wb",
+// but not while another run writes it.
+TEST(ExportOutput, ATypedNameOpensWithoutWaitingForAReader)
+{
+    const CTempFile file("old text");
+    const std::string strFifo = file.Path() + ".fifo";
+    ASSERT_EQ(::mkfifo(strFifo.c_str(), 0600), 0);
+
+    FILE* pOut = COutputName::OpenTyped(file.Path(), false);
+    ASSERT_NE(pOut, nullptr);
+    std::fputs("first run", pOut);
+    std::fflush(pOut);
+    for (const bool bWait : {false, true}) {
+        errno = 0;
+        EXPECT_EQ(COutputName::OpenTyped(file.Path(), bWait), nullptr) << bWait;
+        EXPECT_EQ(errno, EWOULDBLOCK);
+    }
+    EXPECT_EQ(ReadFile(file.Path()), "first run");
+    std::fclose(pOut);
+
+    std::string strDerived;
+    pOut = COutputName::CreateDerived(file.Path() + "-derived.csv", strDerived);
+    ASSERT_NE(pOut, nullptr);
+    EXPECT_EQ(COutputName::OpenTyped(strDerived, true), nullptr) << "a derived document is locked too";
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    std::fclose(pOut);
+    std::remove(strDerived.c_str());
+
+    pOut = COutputName::OpenTyped(file.Path(), true);
+    ASSERT_NE(pOut, nullptr);
+    std::fclose(pOut);
+    EXPECT_EQ(ReadFile(file.Path()), "");
+
+    errno = 0;
+    EXPECT_EQ(COutputName::OpenTyped(strFifo, false), nullptr);
+    EXPECT_EQ(errno, ENXIO);
+
+    const int fdRead = ::open(strFifo.c_str(), O_RDONLY | O_NONBLOCK);
+    pOut = COutputName::OpenTyped(strFifo, false);
+    ASSERT_NE(pOut, nullptr);
+    std::fputs("doc", pOut);
+    std::fclose(pOut);
+    char text[8] = {};
+    EXPECT_EQ(::read(fdRead, text, sizeof text), 3);
+    EXPECT_STREQ(text, "doc");
+    ::close(fdRead);
+    ::unlink(strFifo.c_str());
+}
+
+// A run whose document was removed or replaced under its name fails; one written through a
+// link to its file is complete.
+TEST(ExportOutput, ADocumentNoLongerUnderItsNameFailsTheRun)
+{
+    SETUP s{"a,b\r\nc,d\r\n", "Comma", "", "CR/LF", "", {{1, "Date"}}};
+    const struct {
+        const char* pszWhat;
+        void (*change)(const std::string& strPath);
+    } cases[] = {
+        {"removed", [](const std::string& strPath) { std::remove(strPath.c_str()); }},
+        {"replaced", [](const std::string& strPath) {
+             std::ofstream(strPath + ".new") << "x";
+             std::rename((strPath + ".new").c_str(), strPath.c_str());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        CExportBench bench(s);
+        const std::string strOut = bench.m_output.Path();
+        bench.m_duringTurn = [&](int nTurn) {
+            if (nTurn == 1)
+                c.change(strOut);
+        };
+        EXPECT_EQ(bench.Export(), EXPORT_FAILED);
+        EXPECT_EQ(bench.m_window.m_pConverter->GetLastError(),
+                  "output '" + strOut + "' was removed or replaced during the conversion");
+    }
+    CExportBench linked(s);
+    const std::string strLink = linked.m_output.Path() + ".link";
+    ASSERT_EQ(::symlink(linked.m_output.Path().c_str(), strLink.c_str()), 0);
+    linked.m_window.m_strExportPath = strLink;
+    EXPECT_EQ(linked.Export(), EXPORT_OK) << linked.m_window.m_pConverter->GetLastError();
+    EXPECT_NE(linked.Document().find("</HTML>"), std::string::npos);
+    std::remove(strLink.c_str());
 }
 
 TEST(ExportOutput, DerivedNameSkipsTakenNames)

@@ -48,6 +48,44 @@ TEST(TextFormat, RunsAboveAsciiBecomePlainLetters)
     }
 }
 
+// A long run goes through the transliterator in pieces (one piece would take time in the square
+// of its length): a piece ends where no rule looks across, so the pieces join into what the run
+// gives whole. Each pattern's plain form stands alone, so the long run's is that form repeated.
+TEST(TextFormat, LongRunsGiveWhatTheirPartsGive)
+{
+    if (!CTextFormat::Available())
+        GTEST_SKIP() << "built without ICU";
+    const struct {
+        TEXT_FORMAT format;
+        std::string pattern;
+    } cases[] = {
+        {TEXT_FORMAT::UTF8, "\xc3\xa9"},                                              // e
+        {TEXT_FORMAT::UTF8, "\xc3\x9f\xc5\x92\xc3\xb6"},                              // ssOEo
+        {TEXT_FORMAT::UTF8, "\xd0\x94\xd0\xbc\xd0\xb8\xd1\x82\xd1\x80\xd0\xb8\xd0\xb9\xe3\x80\x82"},  // Dmitrij.
+        {TEXT_FORMAT::UTF8, "\xe3\x83\x83\xe3\x82\xab\xe3\x80\x81"},                      // kka, (no split after the small tsu)
+        {TEXT_FORMAT::UTF8, "\xf0\x9f\x98\x80\xc3\xa9"},                              // an emoji and e
+        {TEXT_FORMAT::WINDOWS_1252, "\xe9\x8c\xdf"},                                // eOEss
+    };
+    for (const auto& c : cases) {
+        CTextFormat format(c.format);
+        std::string one;
+        CTextFormat::LOSS oneLoss;
+        format.AppendPlain(c.pattern, one, oneLoss);
+        std::string run, want;
+        const int nTimes = 5000;
+        for (int n = 0; n < nTimes; ++n) {
+            run += c.pattern;
+            want += one;
+        }
+        std::string out;
+        CTextFormat::LOSS loss;
+        format.AppendPlain(run, out, loss);
+        EXPECT_TRUE(out == want) << c.pattern << ": " << out.substr(0, 200);
+        EXPECT_EQ(loss.nBytes, oneLoss.nBytes * nTimes) << c.pattern;
+        EXPECT_EQ(loss.nCharacters, oneLoss.nCharacters * nTimes) << c.pattern;
+    }
+}
+
 TEST(TextFormat, NamesOfTheFormats)
 {
     TEXT_FORMAT format;

@@ -18,6 +18,13 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <chrono>
+#include <atomic>
+#include <fcntl.h>
+#include <future>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <csignal>
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -202,14 +209,20 @@ TEST_F(ConvertCommand, AProgressReportFollowsEveryRecordUpToAFullBar)
     EXPECT_EQ(m_seen[0].strText, "Complete\n" + Path("people.qf")) << "derived from the import's name";
 }
 
+// Stands in for the default action of a signal raised again after a run: it records the signal.
+volatile std::sig_atomic_t g_nRaisedAgain = 0;
+void RecordSignal(int nSignal) { g_nRaisedAgain = nSignal; }
+
 // A cancel, however the user asks for it, ends the run at once with no message: the document
 // keeps the header, the whole records and the start of the record under way, with no trailer;
-// the dialog comes back at record 1 on a fresh stream, and converts again in full.
+// the dialog comes back at record 1 on a fresh stream, and converts again in full. A signal to
+// end the program cancels alike and is raised again once the run is over, to end the program.
 TEST_F(ConvertCommand, ACancelDuringARunLeavesAPartialDocumentAndAFreshDialog)
 {
     struct CASE {
         const char* pszName;
         std::function<void(CConvertDlg&)> ask;
+        int nSignal = 0;
     };
     auto press = [](QWidget* pTarget) {
         QCoreApplication::postEvent(pTarget, new QMouseEvent(QEvent::MouseButtonPress, QPointF(3, 3),
@@ -230,7 +243,12 @@ TEST_F(ConvertCommand, ACancelDuringARunLeavesAPartialDocumentAndAFreshDialog)
         {"Escape in the main dialog", [&](CConvertDlg& d) { key(d.GetDlgItem(IDC_IMPORT_PATH), Qt::Key_Escape); }},
         {"closing the main dialog",
          [](CConvertDlg& d) { QCoreApplication::postEvent(d.GetWindow(), new QCloseEvent); }},
+        {"TERM", [](CConvertDlg&) { std::raise(SIGTERM); }, SIGTERM},
+        {"HUP", [](CConvertDlg&) { std::raise(SIGHUP); }, SIGHUP},
+        {"INT", [](CConvertDlg&) { std::raise(SIGINT); }, SIGINT},
     };
+    for (const int nSignal : {SIGTERM, SIGHUP, SIGINT})
+        std::signal(nSignal, &RecordSignal);
     constexpr int RECORDS = 20000;
     std::string strRecords, strWhole = HEADER;
     for (int i = 1; i <= RECORDS; ++i) {
@@ -247,11 +265,13 @@ TEST_F(ConvertCommand, ACancelDuringARunLeavesAPartialDocumentAndAFreshDialog)
         m_pDlg->SetDlgItemText(IDC_EXPORT_PATH, strOut);
         m_seen.clear();
         m_nTurns = 0;
+        g_nRaisedAgain = 0;
         OnEveryTurn([&](int nTurn) {
             if (nTurn == 300)
                 c.ask(*m_pDlg);
         });
         Convert();
+        EXPECT_EQ(g_nRaisedAgain, c.nSignal);
 
         const std::string strDoc = ReadFile(strOut);
         EXPECT_EQ(strWhole.compare(0, strDoc.size(), strDoc), 0) << "a prefix of the whole document";
@@ -270,6 +290,9 @@ TEST_F(ConvertCommand, ACancelDuringARunLeavesAPartialDocumentAndAFreshDialog)
         ExpectBackAtRecordOne("1 of 20000", "n1");
         EXPECT_NE(m_pDlg->m_pConverter->m_pFile, nullptr) << "the refresh opened the file afresh";
     }
+
+    for (const int nSignal : {SIGTERM, SIGHUP, SIGINT})
+        std::signal(nSignal, SIG_DFL);
 
     m_pDlg->OnNext();
     EXPECT_EQ(Text(IDC_FIELD_DATA1), "n2");
@@ -417,6 +440,127 @@ TEST_F(ConvertCommand, AnOutputThatCannotBeOpenedShowsTheErrorThenRestoresTheDia
     EXPECT_TRUE(m_seen[0].bMainIconic) << "the error shows before the dialog is restored";
     EXPECT_FALSE(m_seen[0].bProgressOpen);
     ExpectBackAtRecordOne("1 of 3", "Ada");
+}
+
+// A typed Export To naming a FIFO: with a program reading it the document goes there whole; with
+// nothing reading it the run fails at once instead of hanging the window in the open; a reader
+// that goes away during the run makes a write error, not a program killed by the broken pipe. (A
+// reader drains the FIFO after a generous bound so that a hang ends.)
+TEST_F(ConvertCommand, AnExportToFifoIsWrittenWhileReadAndFailsWithoutAReader)
+{
+    enum class READER { Stays, Goes, None };
+    struct CASE {
+        const char* pszName;
+        READER reader;
+        std::string strBox;
+    };
+    OpenAndMap(PEOPLE);
+    const std::string strFifo = Path("out.fifo");
+    ASSERT_EQ(::mkfifo(strFifo.c_str(), 0600), 0);
+    m_pDlg->SetDlgItemText(IDC_EXPORT_PATH, strFifo);
+    const CASE cases[] = {
+        {"a reader", READER::Stays, "Complete\n" + strFifo},
+        {"a reader that goes", READER::Goes,
+         "An Error Occured During Export\nwrite error on '" + strFifo + "': Broken pipe"},
+        {"no reader", READER::None,
+         "An Error Occured During Export\noutput '" + strFifo + "' is a pipe that nothing reads"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        m_seen.clear();
+        // The whole document fits the pipe's buffer, so the run never waits for the reader.
+        int fdRead = c.reader == READER::None ? -1 : ::open(strFifo.c_str(), O_RDONLY | O_NONBLOCK);
+        if (c.reader == READER::Goes)
+            OnEveryTurn([&](int) { fdRead = fdRead >= 0 ? ::close(fdRead), -1 : -1; });
+        std::promise<void> converted;
+        std::atomic<bool> bHung = false;
+        std::thread watchdog([&, done = converted.get_future()] {
+            if (done.wait_for(std::chrono::seconds(20)) == std::future_status::ready)
+                return;
+            bHung = true;
+            const int fd = ::open(strFifo.c_str(), O_RDONLY);
+            for (char buffer[4096]; ::read(fd, buffer, sizeof buffer) > 0;) {
+            }
+            ::close(fd);
+        });
+        Convert();
+        m_pTurnTimer.reset();
+        converted.set_value();
+        watchdog.join();
+
+        EXPECT_FALSE(bHung) << "the open waited for a reader";
+        ASSERT_EQ(m_seen.size(), 1u);
+        EXPECT_EQ(m_seen[0].strText, c.strBox);
+        if (c.reader == READER::Stays) {
+            std::string strDoc(PEOPLE_DOCUMENT.size() + 1, '\0');
+            strDoc.resize(std::max<ssize_t>(0, ::read(fdRead, strDoc.data(), strDoc.size())));
+            ::close(fdRead);
+            EXPECT_EQ(strDoc, PEOPLE_DOCUMENT);
+        }
+        ExpectBackAtRecordOne("1 of 3", "Ada");
+    }
+}
+
+// Two conversions onto one typed name at once (a second window, the command line) would mix
+// their documents: while another run writes the file, Convert fails and leaves it whole.
+TEST_F(ConvertCommand, AnExportToThatAnotherRunWritesIsLeftToIt)
+{
+    OpenAndMap(PEOPLE);
+    const std::string strOut = WriteFile("shared.qf", "the other run's document");
+    const int fdOther = ::open(strOut.c_str(), O_WRONLY);
+    ASSERT_EQ(::flock(fdOther, LOCK_EX), 0);
+    m_pDlg->SetDlgItemText(IDC_EXPORT_PATH, strOut);
+    Convert();
+
+    ASSERT_EQ(m_seen.size(), 1u);
+    EXPECT_EQ(m_seen[0].strText,
+              "An Error Occured During Export\noutput '" + strOut + "' is being written by another conversion");
+    EXPECT_EQ(ReadFile(strOut), "the other run's document");
+    ExpectBackAtRecordOne("1 of 3", "Ada");
+
+    ::close(fdOther);
+    m_seen.clear();
+    Convert();
+    ASSERT_EQ(m_seen.size(), 1u);
+    EXPECT_EQ(m_seen[0].strCaption, "Conversion Complete");
+    EXPECT_EQ(ReadFile(strOut), PEOPLE_DOCUMENT);
+}
+
+// A document removed or replaced under its name during the run is not there when the run ends:
+// no "Complete" for it, and whatever holds the name now is left alone.
+TEST_F(ConvertCommand, ADocumentRemovedOrReplacedDuringTheRunIsNotReportedComplete)
+{
+    std::string strRecords;
+    for (int i = 1; i <= 20000; ++i)
+        strRecords += "n" + std::to_string(i) + ",s,a\n";
+    OpenAndMap(strRecords);
+    const std::string strOut = Path("moved.qf");
+    const std::string strOther = WriteFile("other.txt", "another file");
+    const struct {
+        const char* pszName;
+        std::function<void()> change;
+        bool bOtherThere;
+    } cases[] = {
+        {"removed", [&] { std::remove(strOut.c_str()); }, false},
+        {"replaced", [&] { std::rename(strOther.c_str(), strOut.c_str()); }, true},
+    };
+    m_pDlg->SetDlgItemText(IDC_EXPORT_PATH, strOut);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        m_seen.clear();
+        m_nTurns = 0;
+        OnEveryTurn([&](int nTurn) {
+            if (nTurn == 50)
+                c.change();
+        });
+        Convert();
+
+        ASSERT_EQ(m_seen.size(), 1u);
+        EXPECT_EQ(m_seen[0].strText, "An Error Occured During Export\noutput '" + strOut +
+                                         "' was removed or replaced during the conversion");
+        EXPECT_EQ(ReadFile(strOut), c.bOtherThere ? "another file" : "");
+        ExpectBackAtRecordOne("1 of 20000", "n1");
+    }
 }
 
 // A typed Export To naming a file that cannot be written gets Save As's refusal before anything
@@ -571,7 +715,8 @@ TEST(ProgressDlg, ScalesACountBeyondTheBarsIntRange)
 
 // Each entry of the Format list reads the file as --format does: the preview shows what
 // `qfconvert-cli preview --format` shows, the document is the command line's byte for byte, and
-// the "Complete" box lists, below the path, the notices the command line writes, one a line.
+// the "Complete" box lists, below the path, the notices the command line writes, one a line,
+// with the Format entry named where the command line names its option.
 TEST_F(ConvertCommand, EachFormatPreviewsAndConvertsAsTheCommandLineAndListsItsNotices)
 {
     if (!CTextFormat::Available())
@@ -622,8 +767,12 @@ TEST_F(ConvertCommand, EachFormatPreviewsAndConvertsAsTheCommandLineAndListsItsN
 
         std::string strExpected = "Complete\n" + strOut;
         std::istringstream notes(cli.readAllStandardError().toStdString());
-        for (std::string strLine; std::getline(notes, strLine);)
-            strExpected += "\n" + strLine.substr(std::string("qfconvert-cli: ").size());
+        for (std::string strLine; std::getline(notes, strLine);) {
+            strLine = strLine.substr(std::string("qfconvert-cli: ").size());
+            if (const auto nAt = strLine.find("--format utf-8"); nAt != std::string::npos)
+                strLine.replace(nAt, std::string("--format utf-8").size(), "the Format \"UTF-8 Delimited\"");
+            strExpected += "\n" + strLine;
+        }
         ASSERT_EQ(m_seen.size(), 1u);
         EXPECT_EQ(m_seen[0].strText, strExpected);
         EXPECT_NE(m_seen[0].strText.find("never closed"), std::string::npos) << "a notice is listed";

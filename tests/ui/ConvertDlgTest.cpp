@@ -1,6 +1,13 @@
 #include "ConvertDlgFixture.h"
 
 #include <QWheelEvent>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
 
 #include "ResourceData.h"
 
@@ -151,6 +158,31 @@ TEST_F(ConvertDlgRefresh, AFolderOnTheWayToAFileIsNotOpened)
     EXPECT_EQ(m_traces[m_traces.size() - 2], "Import File not found");
     EXPECT_EQ(m_pDlg->m_pImportFile, nullptr);
     EXPECT_FALSE(Combo(IDC_FIELD_DELIM)->isEnabled());
+}
+
+// A FIFO named as the import (no writer at the other end) must not hang the window in its open:
+// it is no file with content. A writer is let in after a generous bound so that a hang ends.
+TEST_F(ConvertDlgRefresh, AFifoIsNotWaitedForAndHoldsNothingToImport)
+{
+    Open("a,b\r\n");
+    const std::string strFifo = m_dir.filePath("fifo.csv").toStdString();
+    ASSERT_EQ(::mkfifo(strFifo.c_str(), 0600), 0);
+    std::promise<void> refreshed;
+    std::atomic<bool> bHung = false;
+    std::thread watchdog([&, done = refreshed.get_future()] {
+        if (done.wait_for(std::chrono::seconds(20)) == std::future_status::ready)
+            return;
+        bHung = true;
+        ::close(::open(strFifo.c_str(), O_WRONLY));
+    });
+    Edit(IDC_IMPORT_PATH)->setText(QString::fromStdString(strFifo));
+    refreshed.set_value();
+    watchdog.join();
+
+    EXPECT_FALSE(bHung) << "the refresh waited for a writer";
+    EXPECT_EQ(m_pDlg->m_pImportFile, nullptr);
+    EXPECT_FALSE(Button(IDC_NEXT)->isEnabled());
+    EXPECT_TRUE(m_boxes.empty());
 }
 
 TEST_F(ConvertDlgRefresh, AnEmptyFileDisablesTheControlsAndKeepsThePreviousStream)
