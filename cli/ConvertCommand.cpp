@@ -21,13 +21,13 @@
 
 namespace {
 
-constexpr int EXIT_CANCELLED = 130;
+constexpr int EXIT_SIGNALLED = 128;  // plus the number of the signal that cancelled the run
 constexpr auto PACING = std::chrono::milliseconds(30);    // UI turns and progress reports
 constexpr auto REDRAW = std::chrono::milliseconds(100);   // progress bar redraws
 
-volatile sig_atomic_t g_bInterrupted = 0;
+volatile sig_atomic_t g_nSignal = 0;  // the signal that cancels the run; 0 while none came
 
-void OnInterrupt(int) { g_bInterrupted = 1; }
+void OnSignal(int nSignal) { g_nSignal = nSignal; }
 
 // The progress bar on standard error: records done of the total, redrawn at most every REDRAW.
 class CProgressBar {
@@ -83,7 +83,8 @@ CLI::App* CConvertCommand::Declare(CLI::App& app)
                        "prints the document's path. A terminal on standard error shows a progress\n"
                        "bar; Ctrl-C (or a TERM or HUP signal) cancels and leaves the records\n"
                        "written so far.\n"
-                       "Exit status: 0 complete, 1 failed, 2 bad arguments, 130 cancelled.");
+                       "Exit status: 0 complete, 1 failed, 2 bad arguments, 130 cancelled (129 and\n"
+                       "143 after a HUP or TERM signal).");
     return m_pCommand;
 }
 
@@ -132,11 +133,11 @@ int CConvertCommand::Run()
                 pBar = std::make_unique<CProgressBar>(window.m_nRecordCount);
             pBar->Show(nPos, strText);
         };
-    window.m_onTurn = [] { return g_bInterrupted != 0; };
+    window.m_onTurn = [] { return g_nSignal != 0; };
     // A terminal closed or a request to end cancels as Ctrl-C does: the document is left whole up
     // to a record, not cut in the middle of a text.
     struct sigaction action {};
-    action.sa_handler = &OnInterrupt;
+    action.sa_handler = &OnSignal;
     sigemptyset(&action.sa_mask);
     for (const int nSignal : {SIGINT, SIGTERM, SIGHUP})
         sigaction(nSignal, &action, nullptr);
@@ -149,7 +150,7 @@ int CConvertCommand::Run()
     if (nResult == EXPORT_CANCELLED) {
         std::fprintf(stderr, "qfconvert-cli: cancelled; %s holds the records written before\n",
                      Quoted(converter.GetOutputPath()).c_str());
-        return EXIT_CANCELLED;
+        return EXIT_SIGNALLED + g_nSignal;
     }
     if (!bToStdout && !IsStandardOutput(converter.GetOutputPath()))
         std::printf("%s\n", converter.GetOutputPath().c_str());

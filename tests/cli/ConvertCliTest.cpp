@@ -223,7 +223,7 @@ TEST(ConvertCli, InterruptCancelsAndKeepsTheRecordsWritten)
         int nStatus = 0;
         ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
         ASSERT_TRUE(WIFEXITED(nStatus));
-        EXPECT_EQ(WEXITSTATUS(nStatus), 130);
+        EXPECT_EQ(WEXITSTATUS(nStatus), 128 + nSignal);
         EXPECT_EQ(ReadWhole(err), "qfconvert-cli: cancelled; '" + out + "' holds the records written before\n");
         const std::string doc = ReadWhole(out);
         EXPECT_EQ(doc.substr(0, kHeader.size() + 6), kHeader + "<BODY>");
