@@ -144,6 +144,7 @@ BOOL CConvertDlg::OnInitDialog()
     LimitToDelimiter(GetDlgItem(IDC_RECORD_DELIM_OTHER));
     m_mirror.Attach(*this);
     MirrorGrid();
+    MakeScrollBarTabStop();
 
     const std::string strAboutMenu = CResources::LoadString(IDS_ABOUTBOX);
     if (!strAboutMenu.empty()) {
@@ -165,6 +166,21 @@ BOOL CConvertDlg::OnInitDialog()
     if (!theApp.m_strStartFile.empty())
         TakePath(IDC_IMPORT_PATH, theApp.m_strStartFile);
     return FALSE;
+}
+
+// Without a tab stop on the scroll bar, fields past the twelfth could not be reached from the
+// keyboard; it comes last in the tab order, where its arrow and page keys scroll the fields.
+void CConvertDlg::MakeScrollBarTabStop()
+{
+    QScrollBar* pBar = GetScrollBar(IDC_FIELD_SCROLL);
+    QWidget* pLast = nullptr;
+    for (const DIALOG_ITEM& item : GetTemplate().controls)
+        if (item.style & WS_TABSTOP)
+            pLast = GetDlgItem(item.nId);
+    if (!pBar || !pLast)
+        return;
+    pBar->setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(pLast, pBar);
 }
 
 QPoint CConvertDlg::IconOrigin(QSize client, QSize icon)

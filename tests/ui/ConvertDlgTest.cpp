@@ -78,6 +78,9 @@ TEST_F(ConvertDlgStart, ControlsStandWhereTheTemplatePutsThemInTabOrder)
             pNext = pNext->nextInFocusChain();
         EXPECT_EQ(pNext, tabStops[i + 1]) << "after tab stop " << i;
     }
+    // The field scroll bar follows the template's last tab stop.
+    EXPECT_EQ(tabStops.back()->nextInFocusChain(), Bar());
+    EXPECT_NE(Bar()->focusPolicy() & Qt::TabFocus, 0);
 }
 
 TEST_F(ConvertDlgStart, SystemMenuEndsWithTheAboutEntry)
@@ -364,6 +367,30 @@ TEST_F(ConvertDlgScroll, ScrollBarActionsArriveAsRequestsFollowedByEndScroll)
         EXPECT_EQ(Bar()->value(), c.nTo) << c.action;
         EXPECT_EQ(Text(IDC_FIELD_NUMBER1), std::to_string(c.nTo + 1));
         EXPECT_EQ(Refreshes(), nBefore + 2) << "the request and SB_ENDSCROLL";
+    }
+}
+
+// With no mouse, Shift+Tab from the import path reaches the scroll bar, whose keys scroll the
+// fields past the twelfth into view.
+TEST_F(ConvertDlgScroll, TheKeyboardReachesTheScrollBarAndScrollsTheFields)
+{
+    QWidget* pWindow = m_pDlg->GetWindow();
+    Edit(IDC_IMPORT_PATH)->setFocus();
+    QTest::keyClick(Edit(IDC_IMPORT_PATH), Qt::Key_Backtab);
+    ASSERT_EQ(pWindow->focusWidget(), Bar());
+    struct CASE {
+        Qt::Key key;
+        int nFrom;
+        int nTo;
+    } const cases[] = {
+        {Qt::Key_Down, 2, 3}, {Qt::Key_PageDown, 0, 8}, {Qt::Key_PageUp, 5, 0},
+        {Qt::Key_End, 1, 8},  {Qt::Key_Home, 7, 0},
+    };
+    for (const CASE& c : cases) {
+        Goto(c.nFrom);
+        QTest::keyClick(Bar(), c.key);
+        EXPECT_EQ(Bar()->value(), c.nTo) << c.key;
+        EXPECT_EQ(Text(IDC_FIELD_NUMBER1), std::to_string(c.nTo + 1)) << c.key;
     }
 }
 
