@@ -90,11 +90,13 @@ int CFieldTypeDlg::OnCreate()
         auto* pButton = new QPushButton(QString::fromLatin1(g_fieldTypes[i].pszName), pArea);
         pButton->setGeometry(cells[static_cast<size_t>(i)]);
         pButton->setFont(font);
-        pButton->setAutoDefault(false);
-        pButton->setFocusPolicy(Qt::NoFocus);
+        // Without a mouse too: Tab steps through the names, Space or Enter picks the one in focus.
+        pButton->setAutoDefault(true);
+        pButton->setFocusPolicy(Qt::StrongFocus);
         AddDlgItem(IDC_FIELD_TYPE_BASE + g_fieldTypes[i].nId, pButton);
         m_buttonList.emplace_back(pButton);
     }
+    m_buttonList.front()->setFocus();
     return 0;
 }
 

@@ -81,6 +81,33 @@ TEST_F(Picker, ClosingWaysEndWithoutAChoice)
     }
 }
 
+// With no mouse the first name has the focus; Tab and Shift+Tab step through the names, and
+// Space or Enter picks the one in focus.
+TEST_F(Picker, TheKeyboardPicksTheNameInFocus)
+{
+    struct CASE {
+        std::vector<Qt::Key> steps;
+        Qt::Key pick;
+        int nResult;
+    } const cases[] = {
+        {{}, Qt::Key_Space, 3000},                           // "Ignore"
+        {{Qt::Key_Tab, Qt::Key_Tab}, Qt::Key_Return, 3002},  // "Time"
+        {{Qt::Key_Tab}, Qt::Key_Enter, 3001},                // "Date"
+        {{Qt::Key_Backtab}, Qt::Key_Space, 3088},            // "Priority"
+    };
+    for (const CASE& c : cases) {
+        m_pick = [&c](CDialog& dlg) {
+            QWidget* pWindow = dlg.GetWindow();
+            ASSERT_EQ(pWindow->focusWidget(), dlg.GetDlgItem(IDC_FIELD_TYPE_BASE));
+            for (Qt::Key key : c.steps)
+                QTest::keyClick(pWindow->focusWidget(), key);
+            QTest::keyClick(pWindow->focusWidget(), c.pick);
+        };
+        CFieldTypeDlg dlg;
+        EXPECT_EQ(dlg.DoModal(), c.nResult) << c.nResult;
+    }
+}
+
 TEST_F(Picker, APickNamesTheRowAndEnablesConvert)
 {
     Open("a,b,c\r\n");
