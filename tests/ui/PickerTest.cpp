@@ -108,6 +108,26 @@ TEST_F(Picker, TheKeyboardPicksTheNameInFocus)
     }
 }
 
+// When the picker closes, the main dialog has the keyboard again, though the window system gave
+// it elsewhere (with no window manager, X gives it to the root window, and keys go nowhere).
+TEST_F(Picker, GivesTheKeyboardBackToTheMainDialog)
+{
+    QWidget* pMain = m_pDlg->GetWindow();
+    pMain->show();
+    pMain->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pMain));
+    QWidget elsewhere;
+    m_pick = [&elsewhere](CDialog& dlg) {
+        QTest::keyClick(dlg.GetWindow(), Qt::Key_Escape);
+        elsewhere.show();
+        elsewhere.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    };
+    CFieldTypeDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(pMain, 1000));
+}
+
 TEST_F(Picker, APickNamesTheRowAndEnablesConvert)
 {
     Open("a,b,c\r\n");

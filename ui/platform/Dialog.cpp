@@ -67,10 +67,12 @@ int CDialog::DoModal(CDialog* pOwner)
 {
     if (!CreateWindowFor(pOwner))
         return -1;
+    const QPointer<QWidget> pParent = m_pWnd->parentWidget();
     if (!m_bEnded) {
         CModalRunner::Run(*this);
     }
     DestroyWindow();
+    CModalRunner::ReturnFocus(pParent);
     return m_nModalResult;
 }
 

@@ -5,6 +5,7 @@
 #include <QSpacerItem>
 
 #include "Dialog.h"
+#include "ModalRunner.h"
 
 namespace {
 
@@ -42,5 +43,6 @@ int CMessageBox::Show(const BOX& box)
     msg.setStandardButtons(QMessageBox::Ok);
     KeepCaptionWhole(msg);
     msg.exec();
+    CModalRunner::ReturnFocus(msg.parentWidget());
     return IDOK;
 }

@@ -21,3 +21,9 @@ void CModalRunner::Run(CDialog& dlg)
     if (auto* pWindow = qobject_cast<QDialog*>(dlg.GetWindow()))
         pWindow->exec();
 }
+
+void CModalRunner::ReturnFocus(QWidget* pOwner)
+{
+    if (pOwner && pOwner->isVisible() && !pOwner->isMinimized())
+        pOwner->activateWindow();
+}

@@ -3,6 +3,7 @@
 #include <functional>
 
 class CDialog;
+class QWidget;
 
 // Runs a dialog's modal loop. The dialog's window exists (controls built, OnInitDialog done)
 // when Run is called; Run returns once the dialog has ended (CDialog::EndDialog), and DoModal
@@ -15,6 +16,9 @@ public:
     static void Run(CDialog& dlg);
     // Replaces the loop for every later run; an empty hook restores the real loop.
     static void SetHook(HOOK hook);
+    // Gives the keyboard back to the owner of a modal window that has closed, unless the owner
+    // is gone, hidden or minimised: with no window manager nothing else does, and keys went nowhere.
+    static void ReturnFocus(QWidget* pOwner);
 
 private:
     static HOOK& Hook();
