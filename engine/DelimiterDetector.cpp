@@ -121,26 +121,33 @@ CDelimiterDetector::RESULT CDelimiterDetector::FromBytes(const char* pData, std:
 CDelimiterDetector::RESULT CDelimiterDetector::FromStream(FILE* pFile)
 {
     std::vector<char> buffer(SAMPLE_BYTES + 1);
-    const auto failed = [] {
-        RESULT result = FromBytes(nullptr, 0, true);
-        result.nReadErrno = errno != 0 ? errno : EIO;
-        return result;
-    };
     errno = 0;
     const long nStart = pFile ? std::ftell(pFile) : -1;
     if (nStart < 0)
-        return failed();
+        return Failed(errno);
     const std::size_t nRead = std::fread(buffer.data(), 1, buffer.size(), pFile);
-    const bool bFailed = std::ferror(pFile) != 0;
-    const int nReadErrno = errno;
-    std::clearerr(pFile);
-    if (std::fseek(pFile, nStart, SEEK_SET) != 0 || bFailed) {
-        errno = bFailed ? nReadErrno : errno;
-        return failed();
-    }
+    if (const int nErrno = Rewind(pFile, nStart); nErrno != 0)
+        return Failed(nErrno);
     RESULT result = FromBytes(buffer.data(), nRead, nRead <= SAMPLE_BYTES);
     if (!result.bRecordFound && nRead > SAMPLE_BYTES)
         result = FromLongFirstLine(pFile, buffer, nStart);
+    return result;
+}
+
+int CDelimiterDetector::Rewind(FILE* pFile, long nStart)
+{
+    const int nReadErrno = std::ferror(pFile) != 0 ? (errno != 0 ? errno : EIO) : 0;
+    std::clearerr(pFile);
+    errno = 0;
+    if (std::fseek(pFile, nStart, SEEK_SET) != 0 && nReadErrno == 0)
+        return errno != 0 ? errno : EIO;
+    return nReadErrno;
+}
+
+CDelimiterDetector::RESULT CDelimiterDetector::Failed(int nErrno)
+{
+    RESULT result = FromBytes(nullptr, 0, true);
+    result.nReadErrno = nErrno != 0 ? nErrno : EIO;
     return result;
 }
 
@@ -169,12 +176,7 @@ CDelimiterDetector::RESULT CDelimiterDetector::FromLongFirstLine(FILE* pFile, st
         nAt = 0;
         nHeld = bFound ? 0 : std::fread(buffer.data(), 1, buffer.size(), pFile);
     }
-    const bool bFailed = std::ferror(pFile) != 0;
-    const int nReadErrno = errno;
-    std::clearerr(pFile);
-    if (std::fseek(pFile, nStart, SEEK_SET) != 0 || bFailed) {
-        result = FromBytes(nullptr, 0, true);
-        result.nReadErrno = bFailed && nReadErrno != 0 ? nReadErrno : errno != 0 ? errno : EIO;
-    }
+    if (const int nErrno = Rewind(pFile, nStart); nErrno != 0)
+        return Failed(nErrno);
     return result;
 }

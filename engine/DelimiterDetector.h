@@ -37,4 +37,8 @@ private:
     // FromStream's answer for a first line longer than the sample, which is in buffer with one
     // byte after it; the stream stands after that byte and is sought back to nStart.
     static RESULT FromLongFirstLine(FILE* pFile, std::vector<char>& buffer, long nStart);
+    // Seeks pFile back to nStart; 0, or the errno of a read that failed before or of the seek.
+    static int Rewind(FILE* pFile, long nStart);
+    // The fallbacks, told as a read that failed with nErrno (EIO when 0).
+    static RESULT Failed(int nErrno);
 };
