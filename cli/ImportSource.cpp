@@ -54,8 +54,15 @@ bool CImportSource::Open(const std::string& strImport, std::string& strError)
         strError = "cannot open " + strWhat + ": " + std::strerror(strImport.empty() ? ENOENT : errno);
         return false;
     }
-    if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || fd == STDIN_FILENO ||
-        (S_ISREG(info.st_mode) && ::lseek(fd, 0, SEEK_CUR) < 0)) {
+    // A regular file that cannot seek (ESPIPE) is read as a stream; a seek that fails otherwise
+    // is the file's error.
+    const bool bUnseekable = S_ISREG(info.st_mode) && ::lseek(fd, 0, SEEK_CUR) < 0;
+    if (bUnseekable && errno != ESPIPE && fd != STDIN_FILENO) {
+        strError = "cannot open " + strWhat + ": " + std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || fd == STDIN_FILENO || bUnseekable) {
         m_fdStream = fd;
         return true;
     }
@@ -112,18 +119,22 @@ bool CImportSource::SplitHeadings(const char* pszRecordDelim, std::string& strHe
         return false;
     }
     const long long nNext = CHeadingRecord::NextRecordOffset(pFile, pszRecordDelim);
-    const bool bReadError = std::ferror(pFile) != 0;
-    const int nReadErrno = errno;
+    const auto readError = [&] { strError = "read error on " + Quoted(m_strName) + ": " + std::strerror(errno); };
     bool bDone = false;
-    if (bReadError) {
-        strError = "read error on " + Quoted(m_strName) + ": " + std::strerror(nReadErrno);
+    if (nNext == CHeadingRecord::READ_FAILED) {
+        readError();
     } else if (nNext < 0) {
         strError = "import file " + Quoted(m_strName) + " holds no record after its headings";
     } else {
         strHeadingBytes.resize(static_cast<std::size_t>(nNext));
-        std::fseek(pFile, 0, SEEK_SET);
-        const std::size_t nGot = std::fread(strHeadingBytes.data(), 1, strHeadingBytes.size(), pFile);
-        const int fdRest = nGot == strHeadingBytes.size() ? NewTemporary(strError) : -1;
+        errno = 0;
+        const bool bGot = std::fseek(pFile, 0, SEEK_SET) == 0 &&
+                          std::fread(strHeadingBytes.data(), 1, strHeadingBytes.size(), pFile) == strHeadingBytes.size();
+        if (!bGot && errno == 0)  // the file was cut since its headings were found
+            strError = "import file " + Quoted(m_strName) + " changed during the conversion";
+        else if (!bGot)
+            readError();
+        const int fdRest = bGot ? NewTemporary(strError) : -1;
         std::string buffer(COPY_BUFFER, '\0');
         while (fdRest >= 0) {
             const std::size_t nRead = std::fread(buffer.data(), 1, buffer.size(), pFile);
@@ -134,6 +145,8 @@ bool CImportSource::SplitHeadings(const char* pszRecordDelim, std::string& strHe
             if (!WriteAll(fdRest, buffer.data(), nRead))
                 break;
         }
+        if (fdRest >= 0 && !bDone && std::ferror(pFile))
+            readError();
         if (bDone)
             m_strPath = FdPath(fdRest);
         else if (strError.empty())
