@@ -600,10 +600,17 @@ int CDelimitedConverter::FinishOutput(FILE* pOut, int nResult, int nWriteErrno)
         m_strLastError = "output " + Quoted(m_strOutputPath) + " was removed or replaced during the conversion";
         nResult = EXPORT_FAILED;
     }
-    // Only the regular file this run wrote goes, not a device or whatever took its name since.
+    // Only the regular file this run wrote goes, not a device or whatever took its name since;
+    // a document that cannot be removed is said to be left.
     struct stat now {};
-    if (nResult == EXPORT_FAILED && bRegular && ::lstat(m_strOutputPath.c_str(), &now) == 0 &&
-        now.st_dev == written.st_dev && now.st_ino == written.st_ino)
-        ::unlink(m_strOutputPath.c_str());
+    int nRemoveErrno = 0;
+    if (nResult == EXPORT_FAILED && bRegular) {
+        if (::lstat(m_strOutputPath.c_str(), &now) != 0)
+            nRemoveErrno = errno;
+        else if (now.st_dev == written.st_dev && now.st_ino == written.st_ino && ::unlink(m_strOutputPath.c_str()) != 0)
+            nRemoveErrno = errno;
+    }
+    if (nRemoveErrno != 0 && nRemoveErrno != ENOENT && nRemoveErrno != ENOTDIR)
+        m_strLastError += "; cannot remove " + Quoted(m_strOutputPath) + ": " + std::strerror(nRemoveErrno);
     return nResult;
 }

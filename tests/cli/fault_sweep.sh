@@ -45,8 +45,8 @@ printf 'Ann,Lee,"12 High St"\r\nBob,Ray,"3 Low, Rd"\r\nCy,Oz,5\r\n' >"$data/comm
 printf 'Ann,"Lee,"12 High\r\nBob,"Ray,"3 Low\r\nCy,"Oz,"5\r\n' >"$data/pair.txt"
 printf 'Name,Town,Zip\nAnn,Leeds,LS1\nBob,York,YO1\n' >"$data/header.csv"
 printf 'J\xc3\xb6rgen,M\xc3\xbcnchen\nZo\xc3\xab,K\xc3\xb8ge\nAl,Rome\n' >"$data/letters.csv"
-# longer than one 64 KiB read, so that reads come in several calls
-for ((i = 0; i < 3000; i++)); do printf 'name%05d,street %d,"town, %d"\n' "$i" "$i" "$i"; done >"$data/long.csv"
+# longer than the export's 1 MiB read, its document longer than the 1 MiB the writer gathers
+awk 'BEGIN { for (i = 0; i < 40000; i++) printf "name%05d,street %d,\"town, %d\"\n", i, i, i }' >"$data/long.csv"
 
 # ---- the cases: NAME COMMAND INPUT OUTPUT ARGS... ----
 # INPUT: a file under data/ given by name, or <FILE piped through standard input.
@@ -197,7 +197,10 @@ check_run() {  # check_run LABEL DIR CLEAN_DIR OUTPUT INPUT ERRNO
         fault "$label" "the message does not give the injected error (${reason[$err]}): $message"
     elif [[ $output != - && $output != none && -n $doc ]]; then
         # Only a whole document stays when nothing but the printing of its name failed.
-        if [[ $message != *"cannot write to standard output"* ]] || ! cmp -s "$doc" "$(document_of "$clean" "$output")"; then
+        # A document that cannot be removed is said to be left.
+        if [[ $message == *"; cannot remove '$(basename "$doc")': "* ]]; then
+            :
+        elif [[ $message != *"cannot write to standard output"* ]] || ! cmp -s "$doc" "$(document_of "$clean" "$output")"; then
             fault "$label" "failed but left the document $(basename "$doc"): $message"
         fi
     fi
@@ -261,6 +264,20 @@ sweep_case() {
             done
         done
     done
+    # A write that fails, and then the removal of the document too.
+    if [[ $output != none && $output != - ]]; then
+        mapfile -t numbers < <(program_calls "$scratch/$name/trace" write | spread "$most")
+        for n in "${numbers[@]}"; do
+            rm -f "$dir"/*.qf* "$dir/out" "$dir/err" "$dir/status"
+            run_case "$dir" "$command" "$input" "$output" "$args" \
+                strace -f -qq -o /dev/null -e trace=write,unlink,unlinkat \
+                -e inject="write:error=ENOSPC:when=$n" -e inject=unlink,unlinkat:error=EIO
+            local before=$faults
+            check_run "$name write=ENOSPC@$n unlink=EIO" "$dir" "$clean" "$output" "$input" ENOSPC
+            ((keep && faults > before)) && cp -r "$dir" "$scratch/$name/write-unlink-$n"
+            ((runs++, tried++))
+        done
+    fi
     echo "$name: $tried injected runs"
 }
 
