@@ -3,19 +3,22 @@
 # injection) and checks every run: either it fails (status 1, one line on standard error that
 # names the file and the injected error, no document left under the output name) or it
 # completes with exactly the clean run's output. A hang, a signal or any other outcome is a fault.
-# Usage: fault_sweep.sh QFCONVERT_CLI [--quick] [--case NAME] [--keep]
-#   --quick  one error per call and at most QUICK_N calls of each (for the test suite)
-#   --case   only the case NAME (repeatable); --keep leaves the scratch folder for a look
+# Usage: fault_sweep.sh QFCONVERT_CLI [--desktop DESKTOP_CONVERT] [--quick] [--case NAME] [--keep]
+#   --desktop  also the desktop's Convert on the engine (bench/desktop_convert): its result and
+#              message are checked alike
+#   --quick    one error per call and at most QUICK_N calls of each (for the test suite)
+#   --case     only the case NAME (repeatable); --keep leaves the scratch folder for a look
 # Exit status: 0 no fault, 1 faults (listed), 77 strace is missing or cannot trace here.
 set -u
-cli=${1:?usage: fault_sweep.sh QFCONVERT_CLI [--quick] [--case NAME] [--keep]}
+cli=${1:?usage: fault_sweep.sh QFCONVERT_CLI [--desktop DESKTOP_CONVERT] [--quick] [--case NAME] [--keep]}
 shift
-quick=0 keep=0 only=()
+quick=0 keep=0 only=() desktop=""
 while (($#)); do
     case $1 in
     --quick) quick=1 ;;
     --keep) keep=1 ;;
     --case) only+=("$2"); shift ;;
+    --desktop) desktop=$(realpath "$2"); shift ;;
     *) echo "unknown argument '$1'" >&2; exit 2 ;;
     esac
     shift
@@ -51,6 +54,7 @@ awk 'BEGIN { for (i = 0; i < 40000; i++) printf "name%05d,street %d,\"town, %d\"
 # ---- the cases: NAME COMMAND INPUT OUTPUT ARGS... ----
 # INPUT: a file under data/ given by name, or <FILE piped through standard input.
 # OUTPUT: a file name (--output), "-" (standard output), "derived" (no --output) or "none" (preview).
+# COMMAND desktop: the desktop's Convert (comma fields, CR LF records), ARGS its N=NAME mappings.
 cases=(
     "crlf|convert|comma.csv|out.qf|--map 1=To:Name --map 3=To:AddressLn1"
     "derived|convert|comma.csv|derived|--map 1=To:Name --map 2=To:Company"
@@ -62,6 +66,10 @@ cases=(
     "long|convert|long.csv|out.qf|--map 1=To:Name --map 3=To:City"
     "preview|preview|comma.csv|none|--record 2"
     "preview-json|preview|pair.txt|none|--field-other ',\"' --record-delim crlf --json"
+)
+[[ -n $desktop ]] && cases+=(
+    "desktop|desktop|comma.csv|out.qf|1=To:Name 3=To:AddressLn1"
+    "desktop-derived|desktop|long.csv|derived|1=To:Name 3=To:City"
 )
 # The system calls on files, each with the errors it is failed with (the first in a quick sweep).
 calls=(
@@ -112,6 +120,9 @@ run_case() {
     *) cmd+=(--output "$output") ;;
     esac
     cmd+=("${argv[@]}")
+    if [[ $command == desktop ]]; then
+        cmd=("$desktop" desktop "$input" "${output/derived/}" "${argv[@]}")
+    fi
     (
         cd "$dir" || exit 99
         if [[ $input == \<* ]]; then
@@ -135,12 +146,14 @@ document_of() {
 }
 
 # The call numbers of one kind that the program makes itself (after the loader), from a trace.
+# The program's own calls start at its first look at the standard streams (the desktop driver's
+# at its first open of the import file).
 program_calls() {
     local trace=$1 name=$2
-    awk -v name="$name" '
+    awk -v name="$name" -v marker="$marker" '
         /resumed>/ { next }
         { sub(/^[0-9]+ +/, "") }
-        !started && index($0, "fcntl(0, F_GETFD)") == 1 { started = 1 }
+        !started && index($0, marker) > 0 { started = 1 }
         # Standard error is where a failure is told: a failing write there has no one to tell.
         index($0, name "(") == 1 { n++; if (started && index($0, "write(2, ") != 1) print n }
     ' "$trace"
@@ -176,7 +189,7 @@ check_run() {  # check_run LABEL DIR CLEAN_DIR OUTPUT INPUT ERRNO
         cleandoc=$(document_of "$clean" "$output")
         if [[ -z $doc ]] || ! cmp -s "$doc" "$cleandoc"; then
             fault "$label" "status 0 but the document differs from the clean run's"
-        elif ! cmp -s "$dir/out" "$clean/out"; then
+        elif [[ $prefix != desktop_* ]] && ! cmp -s "$dir/out" "$clean/out"; then  # it prints its time
             fault "$label" "status 0 but standard output differs from the clean run's"
         elif ! cmp -s "$dir/err" "$clean/err"; then
             fault "$label" "status 0 but standard error differs: $(head -c 300 "$dir/err")"
@@ -189,7 +202,7 @@ check_run() {  # check_run LABEL DIR CLEAN_DIR OUTPUT INPUT ERRNO
     notes=$(head -n -1 "$dir/err")
     if ((status != 1)); then
         fault "$label" "status $status: $message"
-    elif [[ $message != "qfconvert-cli: "* || -n $notes && $(<"$clean/err") != "$notes"* ]]; then
+    elif [[ $message != "$prefix"* || -n $notes && $(<"$clean/err") != "$notes"* ]]; then
         fault "$label" "status 1 with more than an error on standard error: $(head -c 300 "$dir/err" | tr '\n' '|')"
     elif ! named_file "$message" "$input" "$output"; then
         fault "$label" "the message names no file: $message"
@@ -211,7 +224,7 @@ named_file() {  # named_file MESSAGE INPUT OUTPUT
     if [[ $input == \<* ]]; then name="'-'"; else name="'$input'"; fi
     [[ $message == *"$name"* || $message == *"standard output"* || $message == *"temporary file"* ]] && return 0
     # The loader names the library it could not load, in its own words.
-    [[ $message == "qfconvert-cli: cannot load the letters module: "*.so* ]] && return 0
+    [[ $message == "${prefix}cannot load the letters module: "*.so* ]] && return 0
     [[ $output != none && $output != derived && $output != - && $message == *"'$output'"* ]] && return 0
     [[ $output == derived && $message =~ \'[^\']*\.qf[0-9]*\' ]]
 }
@@ -219,7 +232,7 @@ named_file() {  # named_file MESSAGE INPUT OUTPUT
 says_reason() {  # says_reason MESSAGE ERRNO: the message gives the error, or what it means here
     local message=$1 err=$2
     [[ $message == *"${reason[$err]}"* ]] && return 0
-    [[ $message == "qfconvert-cli: cannot load the letters module: "* ]] && return 0
+    [[ $message == "${prefix}cannot load the letters module: "* ]] && return 0
     # A lock that cannot be taken because another holds it is said so.
     [[ $err == EAGAIN && $message == *"being written by another conversion"* ]]
 }
@@ -230,6 +243,8 @@ sweep_case() {
     if ((${#only[@]})) && [[ " ${only[*]} " != *" $name "* ]]; then
         return
     fi
+    prefix="qfconvert-cli: " marker="fcntl(0, F_GETFD)"
+    [[ $command == desktop ]] && prefix="desktop_convert: " marker="openat(AT_FDCWD, \"$input\""
     local clean=$scratch/$name/clean
     mkdir -p "$clean"
     [[ $input == \<* ]] || cp "$data/$input" "$clean/"
