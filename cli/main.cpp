@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <regex>
 #include <string>
 #include <vector>
@@ -179,7 +180,12 @@ int main(int argc, char** argv)
         return UsageError(strCommand, UsageText(error));
     }
     for (std::size_t i = 0; i < declared.size(); ++i)
-        if (declared[i]->get_name() == strCommand)
-            return commands[i]->Run();
+        if (declared[i]->get_name() == strCommand) {
+            try {
+                return commands[i]->Run();
+            } catch (const std::bad_alloc&) {  // a status and a line, not an abort and a core file
+                return FileError("out of memory");
+            }
+        }
     return EXIT_USAGE;
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -332,7 +333,13 @@ int CDelimitedConverter::Export()
     // export counts the records as it goes, the general one with its first record.
     UpdateDelimiters();
     m_bCountLater = !m_window.ShowsProgress();
-    m_window.Refresh();
+    try {
+        m_window.Refresh();
+    } catch (const std::bad_alloc&) {
+        m_bCountLater = false;
+        m_strLastError = OutOfMemoryText();
+        return FinishOutput(pOut, EXPORT_FAILED, 0);
+    }
     m_bCountLater = false;
     if (m_nHandOvers == nHandOvers || !m_pFile) {
         m_strLastError = ReopenErrorText();
@@ -347,6 +354,19 @@ int CDelimitedConverter::Export()
 }
 
 int CDelimitedConverter::RunExport(FILE* pOut)
+{
+    int nResult = EXPORT_FAILED, nWriteErrno = 0;
+    try {
+        nResult = WriteDocument(pOut, nWriteErrno);
+    } catch (const std::bad_alloc&) {
+        // Memory ran out part way: the run fails, and its document goes as after any failure.
+        m_strLastError = OutOfMemoryText();
+        nResult = EXPORT_FAILED;
+    }
+    return FinishOutput(pOut, nResult, nWriteErrno);
+}
+
+int CDelimitedConverter::WriteDocument(FILE* pOut, int& nWriteErrno)
 {
     const CExportPlan plan(m_window.m_mapList);
     CDocumentWriter writer(pOut, OUTPUT_BUFFER);
@@ -369,8 +389,9 @@ int CDelimitedConverter::RunExport(FILE* pOut)
     }
     if (nResult == EXPORT_OK)
         writer.Trailer();
-    writer.Flush();  // the writer hands nothing more to the stream once it is closed below
-    return FinishOutput(pOut, nResult, writer.GetErrno());
+    writer.Flush();  // the writer hands nothing more to the stream once it is closed
+    nWriteErrno = writer.GetErrno();
+    return nResult;
 }
 
 int CDelimitedConverter::RunOnePass(const CExportPlan& plan, CDocumentWriter& writer, CPreviewTrail& trail)
@@ -538,6 +559,11 @@ void CDelimitedConverter::CheckRunScan(const SCAN_RESULT& result)
 std::string CDelimitedConverter::ImportText(const std::string& strWhat) const
 {
     return "import file " + Quoted(m_window.GetImportPathText()) + " " + strWhat;
+}
+
+std::string CDelimitedConverter::OutOfMemoryText() const
+{
+    return "out of memory converting " + Quoted(m_window.GetImportPathText());
 }
 
 std::string CDelimitedConverter::ReadErrorText(int nErrno) const

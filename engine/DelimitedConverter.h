@@ -136,7 +136,11 @@ private:
     void EndRun() { m_run.bActive = false; }
     void FailRun(const std::string& strReason);
     bool IsRunFile(FILE* pFile) const;
+    // Writes the document and hands it to FinishOutput, also when memory runs out part way.
     int RunExport(FILE* pOut);
+    // The run itself, up to the document's last byte handed to pOut; nWriteErrno gets the
+    // writer's error. Returns the run's result.
+    int WriteDocument(FILE* pOut, int& nWriteErrno);
     int RunOnePass(const CExportPlan& plan, CDocumentWriter& writer, CPreviewTrail& trail);
     int RunGeneral(const CExportPlan& plan, CDocumentWriter& writer, CPreviewTrail& trail);
     // True, with the error set, when a pass met a read error, or the file ended before the bytes
@@ -154,6 +158,7 @@ private:
     int FinishOutput(FILE* pOut, int nResult, int nWriteErrno);
     std::string ImportText(const std::string& strWhat) const;
     std::string ReadErrorText(int nErrno) const;
+    std::string OutOfMemoryText() const;
     std::string ReopenErrorText() const;
 
     std::string m_strLastError;

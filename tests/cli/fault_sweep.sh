@@ -27,6 +27,7 @@ cli=$(realpath "$cli")
 QUICK_N=${QUICK_N:-4}   # calls of each kind a quick sweep fails, spread over the run
 FULL_N=${FULL_N:-40}    # and a full one
 LIMIT=${LIMIT:-20}      # seconds before a run counts as hung
+MEMORY_TOP=${MEMORY_TOP:-64}  # MiB of address space under which every run completes
 
 if ! command -v strace >/dev/null; then
     echo "SKIPPED: strace is not installed (scripts/setup.sh installs it)"
@@ -223,6 +224,7 @@ named_file() {  # named_file MESSAGE INPUT OUTPUT
     local message=$1 input=$2 output=$3 name
     if [[ $input == \<* ]]; then name="'-'"; else name="'$input'"; fi
     [[ $message == *"$name"* || $message == *"standard output"* || $message == *"temporary file"* ]] && return 0
+    [[ $message == "${prefix}out of memory" ]] && return 0  # before the command knows its file
     # The loader names the library it could not load, in its own words.
     [[ $message == "${prefix}cannot load the letters module: "*.so* ]] && return 0
     [[ $output != none && $output != derived && $output != - && $message == *"'$output'"* ]] && return 0
@@ -233,6 +235,7 @@ says_reason() {  # says_reason MESSAGE ERRNO: the message gives the error, or wh
     local message=$1 err=$2
     [[ $message == *"${reason[$err]}"* ]] && return 0
     [[ $message == "${prefix}cannot load the letters module: "* ]] && return 0
+    [[ $err == ENOMEM && $message == *"out of memory"* ]] && return 0
     # A lock that cannot be taken because another holds it is said so.
     [[ $err == EAGAIN && $message == *"being written by another conversion"* ]]
 }
@@ -291,6 +294,22 @@ sweep_case() {
             check_run "$name write=ENOSPC@$n unlink=EIO" "$dir" "$clean" "$output" "$input" ENOSPC
             ((keep && faults > before)) && cp -r "$dir" "$scratch/$name/write-unlink-$n"
             ((runs++, tried++))
+        done
+    fi
+    # Memory that runs out: address-space limits from where the loader starts the program up to
+    # where the clean run completes (a sanitizer build cannot run under a limit at all). Not for
+    # the desktop driver, whose own refresh before the Convert has no answer to it.
+    local kib
+    if [[ $command == convert ]] && (ulimit -v $((MEMORY_TOP * 1024)); run_case "$dir" "$command" "$input" "$output" "$args"; [[ $(<"$dir/status") == 0 ]]); then
+        for ((kib = 2048; kib <= MEMORY_TOP * 1024; kib += (quick ? 4096 : 1024))); do
+            rm -f "$dir"/*.qf* "$dir/out" "$dir/err" "$dir/status"
+            (ulimit -v "$kib"; run_case "$dir" "$command" "$input" "$output" "$args")
+            [[ $(<"$dir/status") == 127 && $(<"$dir/err") == *"error while loading shared libraries"* ]] && continue
+            local before=$faults
+            check_run "$name memory=${kib}KiB" "$dir" "$clean" "$output" "$input" ENOMEM
+            ((keep && faults > before)) && cp -r "$dir" "$scratch/$name/memory-$kib"
+            ((runs++, tried++))
+            [[ $(<"$dir/status") == 0 ]] && break  # enough from here on
         done
     fi
     echo "$name: $tried injected runs"
