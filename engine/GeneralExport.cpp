@@ -862,9 +862,8 @@ bool CGeneralExport::WriteRange(const RANGE& range, bool bBlank)
     if (m_render.KeepsLetters()) {
         // Written block by block; the blank goes before the first text shown.
         std::string& text = m_plainText;
-        std::string& high = m_plainHigh;
+        CTextFormat::RUN& high = m_plainHigh;
         text.clear();
-        high.clear();
         bool bPlainQuoted = false, bShown = false;
         const auto show = [&] {
             if (text.empty())
@@ -875,15 +874,15 @@ bool CGeneralExport::WriteRange(const RANGE& range, bool bBlank)
             m_writer.Text(text);
             text.clear();
         };
-        if (!forEachBlock([&](const char* pIn, std::size_t n) {
-                m_render.RenderPlain(pIn, pIn + n, bPlainQuoted, high, text);
-                show();
-                return true;
-            }))
-            return false;
-        m_render.EndPlain(high, text);
-        show();
-        return true;
+        const bool bRead = forEachBlock([&](const char* pIn, std::size_t n) {
+            m_render.RenderPlain(pIn, pIn + n, bPlainQuoted, high, text);
+            show();
+            return true;
+        });
+        m_render.EndPlain(high, text);  // also after a read error: the next text starts a run of its own
+        if (bRead)
+            show();
+        return bRead;
     }
     bool bQuoted = false, bText = false;
     if (!forEachBlock([&](const char* pIn, std::size_t n) { return !(bText = m_render.HasText(pIn, pIn + n, bQuoted)); }))

@@ -235,7 +235,8 @@ private:
     CTextFormat::LOSS m_renderedLoss;
     IMPORT_NOTICES m_notices;
     int64_t m_nLossBefore = 0;  // the loss counted before the body being written
-    std::string m_plainText, m_plainHigh;  // a text with letters to keep, block by block
+    std::string m_plainText;       // a text with letters to keep, block by block
+    CTextFormat::RUN m_plainHigh;  // and its run of bytes above 127 not yet ended
 
     int m_nReadErrno = 0;
     bool m_bCancelled = false, m_bLookedUp = false;

@@ -455,18 +455,7 @@ void COnePassExport::WriteField(const RANGE& range, bool bBlank)
 void COnePassExport::WriteFieldPiecewise(const RANGE& range, bool bBlank)
 {
     if (m_render.KeepsLetters()) {
-        std::string text, high;
-        bool bQuoted = false;
-        ForEachPiece(range, [&](const char* p, std::size_t n) {
-            m_render.RenderPlain(p, p + n, bQuoted, high, text);
-            return true;
-        });
-        m_render.EndPlain(high, text);
-        if (!text.empty()) {
-            if (bBlank)
-                m_writer.Blank();
-            m_writer.Text(text);
-        }
+        WriteLettersPiecewise(range, bBlank);
         return;
     }
     if (IsEmptyText(range)) {
@@ -489,4 +478,32 @@ void COnePassExport::WriteFieldPiecewise(const RANGE& range, bool bBlank)
         }
         return true;
     });
+}
+
+void COnePassExport::WriteLettersPiecewise(const RANGE& range, bool bBlank)
+{
+    // Written block by block; the blank goes before the first text shown.
+    std::string& text = m_plainText;
+    CTextFormat::RUN& high = m_plainHigh;
+    text.clear();
+    bool bQuoted = false, bShown = false;
+    const auto show = [&] {
+        if (text.empty())
+            return;
+        if (bBlank && !bShown)
+            m_writer.Blank();
+        bShown = true;
+        m_writer.Text(text);
+        text.clear();
+    };
+    ForEachPiece(range, [&](const char* p, std::size_t n) {
+        for (std::size_t nAt = 0; nAt < n; nAt += RENDER_BLOCK) {
+            const std::size_t nBlock = std::min(n - nAt, RENDER_BLOCK);
+            m_render.RenderPlain(p + nAt, p + nAt + nBlock, bQuoted, high, text);
+            show();
+        }
+        return true;
+    });
+    m_render.EndPlain(high, text);
+    show();
 }
