@@ -130,6 +130,8 @@ for row in csv.reader(open(sys.argv[1], newline="", encoding="latin-1")):
             "$(peak_kib "$CLI" convert "$field" --quiet --output "$doc" --map 2=Text --map 3=Date)"
         printf '  peak memory, 100 MB field, ",\"" %8s KiB\n' \
             "$(peak_kib "$CLI" convert "$field" --quiet --output "$doc" --field-delim Other --field-other ',"' --map 2=Text --map 3=Date)"
+        printf '  peak memory, 100 MB field in the heading record, --header %8s KiB\n' \
+            "$(peak_kib "$CLI" convert "$field" --quiet --header --output "$doc" --map 2=Text --map 3=Date)"
         # One field of 8,000,000 letters above 127 (16 MB of "\303\251") kept in plain letters, through
         # both exports: the letters module transliterates about a letter a microsecond, so the
         # field is shorter than the plain one.
