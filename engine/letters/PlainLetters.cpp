@@ -92,26 +92,43 @@ void AppendAscii(const icu::UnicodeString& text, std::string& plain, int64_t& nC
     }
 }
 
+// The last piece transliterated and its plain form: a run that repeats itself, such as a line of
+// one character, gives the same piece over and over, and the transliterator's output depends on
+// the piece alone.
+struct LAST_PIECE {
+    icu::UnicodeString text;
+    std::string plain;
+    int64_t nCharacters = 0;
+};
+
 // Transliterates text from nAt piece by piece, appending the plain form to plain; returns where
 // it stopped. Unless bEnd, the last piece waits: text may go on, and PieceEnd must see it whole.
 int32_t PlainPieces(icu::Transliterator& letters, const icu::UnicodeString& text, int32_t nAt, bool bEnd,
-                    std::string& plain, int64_t& nCharacters)
+                    LAST_PIECE& last, std::string& plain, int64_t& nCharacters)
 {
     while (bEnd ? nAt < text.length() : text.length() - nAt > PIECE) {
         const int32_t nEnd = PieceEnd(text, nAt);
-        icu::UnicodeString piece(text, nAt, nEnd - nAt);
-        letters.transliterate(piece);
-        AppendAscii(piece, plain, nCharacters);
+        if (text.compare(nAt, nEnd - nAt, last.text) != 0) {
+            last.text.setTo(text, nAt, nEnd - nAt);
+            icu::UnicodeString piece(last.text);
+            letters.transliterate(piece);
+            last.plain.clear();
+            last.nCharacters = 0;
+            AppendAscii(piece, last.plain, last.nCharacters);
+        }
+        plain += last.plain;
+        nCharacters += last.nCharacters;
         nAt = nEnd;
     }
     return nAt;
 }
 
-// A run read in parts: the bytes of a UTF-8 sequence a part's end cut, and the text of the
-// piece not yet ended.
+// A run read in parts: the bytes of a UTF-8 sequence a part's end cut, the text of the piece
+// not yet ended, and the last piece transliterated.
 struct STREAM {
     std::string carry;
     icu::UnicodeString pending;
+    LAST_PIECE last;
 };
 
 }  // namespace
@@ -142,7 +159,8 @@ __attribute__((visibility("default"))) void qf_letters_plain(void* pLetters, int
     icu::UnicodeString text;
     Decode(bUtf8 != 0, p, n, text, *pnBytes);
     std::string plain;
-    PlainPieces(*static_cast<icu::Transliterator*>(pLetters), text, 0, true, plain, *pnCharacters);
+    LAST_PIECE last;
+    PlainPieces(*static_cast<icu::Transliterator*>(pLetters), text, 0, true, last, plain, *pnCharacters);
     append(pOut, plain.data(), plain.size());
 }
 
@@ -168,7 +186,7 @@ __attribute__((visibility("default"))) void qf_letters_feed(void* pLetters, void
     bytes.erase(0, bEnd ? bytes.size() : nUsed);
     std::string plain;
     const int32_t nAt = PlainPieces(*static_cast<icu::Transliterator*>(pLetters), stream.pending, 0, bEnd != 0,
-                                    plain, *pnCharacters);
+                                    stream.last, plain, *pnCharacters);
     stream.pending.remove(0, nAt);
     append(pOut, plain.data(), plain.size());
 }
