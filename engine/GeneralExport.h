@@ -13,6 +13,7 @@
 #include "FieldRender.h"
 #include "ImportNotices.h"
 #include "ImportCursor.h"
+#include "LetterText.h"
 #include "PreviewTrail.h"
 
 class CConvertWindow;
@@ -235,8 +236,7 @@ private:
     CTextFormat::LOSS m_renderedLoss;
     IMPORT_NOTICES m_notices;
     int64_t m_nLossBefore = 0;  // the loss counted before the body being written
-    std::string m_plainText;       // a text with letters to keep, block by block
-    CTextFormat::RUN m_plainHigh;  // and its run of bytes above 127 not yet ended
+    CLetterText m_letterText{m_render, m_writer};  // a text with letters to keep, block by block
 
     int m_nReadErrno = 0;
     bool m_bCancelled = false, m_bLookedUp = false;

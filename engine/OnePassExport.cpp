@@ -455,7 +455,12 @@ void COnePassExport::WriteField(const RANGE& range, bool bBlank)
 void COnePassExport::WriteFieldPiecewise(const RANGE& range, bool bBlank)
 {
     if (m_render.KeepsLetters()) {
-        WriteLettersPiecewise(range, bBlank);
+        m_letterText.Begin(bBlank);
+        ForEachPiece(range, [&](const char* p, std::size_t n) {
+            m_letterText.Add(p, n);
+            return true;
+        });
+        m_letterText.End();
         return;
     }
     if (IsEmptyText(range)) {
@@ -478,32 +483,4 @@ void COnePassExport::WriteFieldPiecewise(const RANGE& range, bool bBlank)
         }
         return true;
     });
-}
-
-void COnePassExport::WriteLettersPiecewise(const RANGE& range, bool bBlank)
-{
-    // Written block by block; the blank goes before the first text shown.
-    std::string& text = m_plainText;
-    CTextFormat::RUN& high = m_plainHigh;
-    text.clear();
-    bool bQuoted = false, bShown = false;
-    const auto show = [&] {
-        if (text.empty())
-            return;
-        if (bBlank && !bShown)
-            m_writer.Blank();
-        bShown = true;
-        m_writer.Text(text);
-        text.clear();
-    };
-    ForEachPiece(range, [&](const char* p, std::size_t n) {
-        for (std::size_t nAt = 0; nAt < n; nAt += RENDER_BLOCK) {
-            const std::size_t nBlock = std::min(n - nAt, RENDER_BLOCK);
-            m_render.RenderPlain(p + nAt, p + nAt + nBlock, bQuoted, high, text);
-            show();
-        }
-        return true;
-    });
-    m_render.EndPlain(high, text);
-    show();
 }

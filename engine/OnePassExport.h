@@ -8,6 +8,7 @@
 #include "ExportPacer.h"
 #include "FieldRender.h"
 #include "ImportNotices.h"
+#include "LetterText.h"
 #include "PreviewTrail.h"
 #include "ProgressText.h"
 
@@ -80,8 +81,6 @@ private:
     // The same for a text not held in the buffer, or too long to render at once, or with
     // letters above 127 to keep: kept out of line, so that the common case stays small.
     [[gnu::noinline]] void WriteFieldPiecewise(const RANGE& range, bool bBlank);
-    // The same in a text format that keeps letters: the text goes out as it is rendered.
-    void WriteLettersPiecewise(const RANGE& range, bool bBlank);
     template <class Fn> bool ForEachPiece(const RANGE& range, Fn fn);
 
     FILE* m_pImport;
@@ -102,8 +101,7 @@ private:
     // The read buffer holds file bytes [m_nBase, m_nBase + m_nLen).
     std::vector<char> m_buffer;
     std::vector<char> m_spill;  // bytes read back for a record that left the buffer
-    std::string m_plainText;          // a text with letters to keep, block by block
-    CTextFormat::RUN m_plainHigh;     // and its run of bytes above 127 not yet ended
+    CLetterText m_letterText{m_render, m_writer};  // a text with letters to keep, block by block
     int64_t m_nBase = 0;
     std::size_t m_nLen = 0;
     std::size_t m_nPos = 0;
