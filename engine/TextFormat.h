@@ -65,7 +65,8 @@ public:
     // The same for a run that comes in parts: AddToRun takes each part; once RUN_FEED bytes are
     // held they go to the letters module, and the plain form of what they complete is appended
     // to out. EndRun appends the rest and leaves run empty for the next. Over the run, out and
-    // loss get what AppendPlain of the whole run gives them, in memory bounded by RUN_FEED.
+    // loss get what AppendPlain of the whole run gives them; no more than RUN_FEED bytes and the
+    // part given are held.
     void AddToRun(RUN& run, std::string_view part, std::string& out, LOSS& loss)
     {
         run.held.append(part);
