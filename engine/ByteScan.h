@@ -15,6 +15,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if !defined(QF_SCAN_PORTABLE) && defined(__SSE2__)
 #define QF_SCAN_SSE2 1
@@ -168,6 +169,22 @@ inline std::size_t FirstChange16(const unsigned char* p)
 #else
     return PlainRun(p, 16, '\n', '\n');
 #endif
+}
+
+// Length of the run of NUL bytes at p, at most n bytes. Reads only p[0, n). Files padded or
+// damaged with long stretches of zeros are counted through eight bytes at a time.
+inline std::size_t ZeroRun(const unsigned char* p, std::size_t n)
+{
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        uint64_t words[4];
+        std::memcpy(words, p + i, sizeof words);
+        if ((words[0] | words[1] | words[2] | words[3]) != 0)
+            break;
+    }
+    while (i < n && p[i] == 0)
+        ++i;
+    return i;
 }
 
 // Whether the nLen bytes at p equal those of pszDelim. A byte loop: delimiters are at most four

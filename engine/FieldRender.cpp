@@ -150,17 +150,32 @@ char* CFieldRender::Render(const char* p, const char* pEnd, bool& bQuoted, char*
             return pOut + nLeft;
         p += nPlain;
         pOut += nPlain;
-        if (nPlain < 16)
+        if (nPlain == 16)
+            continue;
+        if (*p == 0 && !IsRaw(0, bQuoted))
+            p += CountNuls(p, pEnd);
+        else
             pOut = RenderByte(static_cast<unsigned char>(*p++), bQuoted, pOut);
     }
     return pOut;
+}
+
+std::size_t CFieldRender::CountNuls(const char* p, const char* pEnd) const
+{
+    const std::size_t nRun =
+        ByteScan::ZeroRun(reinterpret_cast<const unsigned char*>(p), static_cast<std::size_t>(pEnd - p));
+    if (m_pLoss)
+        m_pLoss->nNul += static_cast<int64_t>(nRun);
+    return nRun;
 }
 
 bool CFieldRender::HasText(const char* p, const char* pEnd, bool& bQuoted) const
 {
     for (; p < pEnd; ++p) {
         const unsigned char b = static_cast<unsigned char>(*p);
-        if (b == '"')
+        if (b == 0 && !IsRaw(0, bQuoted))
+            p += ByteScan::ZeroRun(reinterpret_cast<const unsigned char*>(p), static_cast<std::size_t>(pEnd - p)) - 1;
+        else if (b == '"')
             bQuoted = !bQuoted;
         else if ((b <= 127 && b != 0) || IsRaw(b, bQuoted))
             return true;
@@ -172,11 +187,12 @@ void CFieldRender::CountLeftOut(const char* p, const char* pEnd) const
 {
     if (!m_pLoss)
         return;
-    for (; p < pEnd; ++p) {
-        const unsigned char b = static_cast<unsigned char>(*p);
-        if (b == 0)
-            ++m_pLoss->nNul;
-        else if (b > 127)
-            ++m_pLoss->nBytes;
+    while (p < pEnd) {
+        if (*p == 0) {
+            p += CountNuls(p, pEnd);
+        } else {
+            m_pLoss->nBytes += static_cast<unsigned char>(*p) > 127;
+            ++p;
+        }
     }
 }

@@ -78,6 +78,8 @@ private:
     // A NUL byte or a byte above 127: counted as left out, or marked as a letter to keep. Kept
     // out of line, so that the common bytes' rule stays small.
     [[gnu::cold, gnu::noinline]] void LeftOut(unsigned char b) const;
+    // Counts the run of NUL bytes at p (before pEnd) as left out; returns its length.
+    [[gnu::noinline]] std::size_t CountNuls(const char* p, const char* pEnd) const;
 
     char* RenderShortWide(const char* p, std::size_t n, char* pOut) const;
 

@@ -351,8 +351,14 @@ struct CRecordScanner::PASS {
                 break;
             }
             default:  // BC_SKIP
-                ++(p[i] == 0 ? Loss().nNul : Loss().nBytes);
-                ++i;
+                if (p[i] == 0) {
+                    const size_t nRun = ByteScan::ZeroRun(p + i, nLimit - i);
+                    Loss().nNul += static_cast<int64_t>(nRun);
+                    i += nRun;
+                } else {
+                    ++Loss().nBytes;
+                    ++i;
+                }
                 break;
             }
         }

@@ -129,6 +129,26 @@ TEST(ByteScan, FindEitherAndPlainRunMatchByteLoops)
     }
 }
 
+// Runs of NUL bytes of every length up to a few pieces, each ended by another byte or by n.
+TEST(ByteScan, ZeroRunMatchesAByteLoop)
+{
+    std::vector<unsigned char> bytes;
+    for (std::size_t nRun = 0; nRun < 80; ++nRun) {
+        bytes.insert(bytes.end(), nRun, 0);
+        bytes.push_back(static_cast<unsigned char>(nRun % 2 ? 0x80 : 'x'));
+    }
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{31}, std::size_t{32}, std::size_t{33},
+                              std::size_t{64}, bytes.size() - at}) {
+            n = std::min(n, bytes.size() - at);
+            std::size_t nExpected = 0;
+            while (nExpected < n && bytes[at + nExpected] == 0)
+                ++nExpected;
+            ASSERT_EQ(ByteScan::ZeroRun(bytes.data() + at, n), nExpected) << "at " << at << " length " << n;
+        }
+    }
+}
+
 TEST(ByteScan, PlainRunStopsAtEachByteItShould)
 {
     for (int b = 0; b < 256; ++b) {

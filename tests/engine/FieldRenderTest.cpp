@@ -35,6 +35,9 @@ const RENDER_CASE RENDER_CASES[] = {
     {std::string(63, 'q') + "\"", std::string(63, 'q'), true},
     {"\"" + std::string(62, 'w') + "\"", std::string(62, 'w'), true},
     {std::string(70, 'z') + "&", std::string(70, 'z') + "&amp;", false},
+    // Runs of NUL bytes, counted at once, with text and quotes around them.
+    {std::string(100, '\0') + "x" + std::string(3, '\0'), "x", false},
+    {"\"" + std::string(40, '\0') + "\"" + std::string(33, '\0') + ",", ",", false},
 };
 
 // The input followed by bytes that would change if they were read as text.
@@ -56,6 +59,39 @@ TEST(FieldRender, RendersByTheByteRules)
         const char* pEnd = render.Render(in.data(), in.data() + c.strIn.size(), bQuoted, out.data());
         EXPECT_EQ(std::string(static_cast<const char*>(out.data()), pEnd), c.strOut);
     }
+}
+
+// What a text leaves out is counted whatever way it goes: rendered, tested for text, or counted
+// as a text that shows nothing. A delimiter that starts with NUL keeps its byte outside quotes.
+TEST(FieldRender, NulRunsAreCountedAsLeftOut)
+{
+    const std::string strZeros(70, '\0');
+    const std::string strText = strZeros + "a\xE9" + strZeros;
+    CTextFormat::LOSS loss;
+    CFieldRender render(",", "\r\n");
+    render.SetTextFormat(nullptr, &loss);
+    const std::vector<char> in = Padded(strText);
+    std::vector<char> out(CFieldRender::MaxOutput(strText.size()));
+    bool bQuoted = false;
+    const char* pEnd = render.Render(in.data(), in.data() + strText.size(), bQuoted, out.data());
+    EXPECT_EQ(std::string(static_cast<const char*>(out.data()), pEnd), "a");
+    EXPECT_EQ(loss.nNul, 140);
+    EXPECT_EQ(loss.nBytes, 1);
+
+    loss = {};
+    bQuoted = false;
+    EXPECT_FALSE(render.HasText(strZeros.data(), strZeros.data() + strZeros.size(), bQuoted));
+    render.CountLeftOut(strZeros.data(), strZeros.data() + strZeros.size());
+    EXPECT_EQ(loss.nNul, 70);
+
+    const CFieldRender nulDelimiter(std::string(1, '\0'), "\r\n");
+    const std::string strRaw = std::string(3, '\0') + "\"" + std::string(2, '\0') + "\"";
+    const std::vector<char> raw = Padded(strRaw);
+    bQuoted = false;
+    pEnd = nulDelimiter.Render(raw.data(), raw.data() + strRaw.size(), bQuoted, out.data());
+    EXPECT_EQ(std::string(static_cast<const char*>(out.data()), pEnd), std::string(3, '\0'));
+    bQuoted = false;
+    EXPECT_TRUE(nulDelimiter.HasText(strZeros.data(), strZeros.data() + strZeros.size(), bQuoted));
 }
 
 TEST(FieldRender, ShortStepAgreesWithRender)

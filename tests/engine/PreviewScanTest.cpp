@@ -50,6 +50,7 @@ const SCAN_CASE kScanCases[] = {
     {"ampersand rewritten", "A&B<C", 1, "1:A&amp;B<C", 0, 1},
     {"bytes above 127 left out", "caf\xe9,x", 1, "1:caf|2:x", 1, 1},
     {"NUL bytes left out", std::string("a\0b,c", 5), 1, "1:ab|2:c", 1, 1},
+    {"long NUL run left out", "a" + std::string(100, '\0') + "b,c", 1, "1:ab|2:c", 1, 1},
     {"partial field delimiter kept raw", "a\r,b\r\n", 1, "1:a\r|2:b|3:", 2, 1},
     {"lone CR in the current record", "a\rb,c\r\n", 1, "1:a\rb|2:c|3:", 2, 1},
     {"lone CR in an earlier record", "x\ry\r\nab,c", 2, "1:ab|2:c", 1, 2},

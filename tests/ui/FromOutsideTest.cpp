@@ -67,6 +67,17 @@ TEST(CommandLine, TheProgramAnswersWithoutAWindow)
         EXPECT_EQ(program.readAllStandardOutput().toStdString(), c.strOut);
         EXPECT_EQ(program.readAllStandardError().toStdString(), c.strErr);
     }
+    // A start where no display can be reached ends with one line and status 1, not an abort.
+    QProcess noDisplay;
+    noDisplay.setProcessEnvironment(env);
+    noDisplay.start(QF_DESKTOP, {});
+    ASSERT_TRUE(noDisplay.waitForFinished(30000));
+    EXPECT_EQ(noDisplay.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(noDisplay.exitCode(), 1);
+    EXPECT_TRUE(noDisplay.readAllStandardError().endsWith(
+        "qfconvert: no window system could be reached, so no window can be shown; "
+        "qfconvert-cli converts files without one\n"));
+
     QProcess program;
     env.insert("QT_QPA_PLATFORM", "offscreen");
     program.setProcessEnvironment(env);
