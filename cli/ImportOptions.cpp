@@ -16,6 +16,7 @@
 #include "Commands.h"
 #include "DelimiterChoices.h"
 #include "DelimiterDetector.h"
+#include "LetterModule.h"
 #include "ImportSource.h"
 #include "PlainWindow.h"
 #include "RecordScanner.h"
@@ -183,7 +184,7 @@ bool CImportOptions::Check(std::string& strError)
         strError = "option '--format' takes ascii, utf-8 or windows-1252, not " + Quoted(m_strFormat);
         return false;
     }
-    if (m_format != TEXT_FORMAT::ASCII && !CTextFormat::Available()) {
+    if (m_format != TEXT_FORMAT::ASCII && !CTextFormat::Available() && CLetterModule::LoadError().empty()) {
         strError = "this build reads only --format ascii";
         return false;
     }
@@ -275,6 +276,8 @@ bool CImportOptions::CheckMap(const std::string& strValue, std::string& strError
 int CImportOptions::OpenImport(CImportSource& source, const std::string& strCommand, bool bStreamAllowed)
 {
     std::string strError;
+    if (m_format != TEXT_FORMAT::ASCII && !CTextFormat::Available())
+        return FileError("cannot load the letters module: " + CLetterModule::LoadError());
     if (!source.Open(m_strImport, strError))
         return FileError(strError);
     if (source.NeedsCopy()) {
