@@ -1,6 +1,7 @@
 // Times the Convert command as the desktop runs it, and as the command line runs it, in one
 // process on the engine alone, so the two can be compared without a display.
-// Usage: desktop_convert desktop|cli IMPORT OUTPUT N=NAME...   (comma fields, CR LF records)
+// Usage: desktop_convert desktop|cli [--format NAME] IMPORT OUTPUT N=NAME...
+// (comma fields, CR LF records; the text format "ascii" unless given)
 // Prints the seconds the command took. "desktop": the dialog has shown the file (one refresh,
 // not timed), then Convert refreshes, exports with a progress report after every record and a
 // user-interface turn before every mapping, and refreshes at record 1 again. "cli": the export
@@ -18,11 +19,21 @@
 int main(int argc, char** argv)
 {
     if (argc < 5 || (std::strcmp(argv[1], "desktop") != 0 && std::strcmp(argv[1], "cli") != 0)) {
-        std::fprintf(stderr, "usage: desktop_convert desktop|cli IMPORT OUTPUT N=NAME...\n");
+        std::fprintf(stderr, "usage: desktop_convert desktop|cli [--format NAME] IMPORT OUTPUT N=NAME...\n");
         return 2;
     }
     const bool bDesktop = std::strcmp(argv[1], "desktop") == 0;
+    TEXT_FORMAT format = TEXT_FORMAT::ASCII;
+    if (std::strcmp(argv[2], "--format") == 0) {
+        if (argc < 7 || !CTextFormat::FromName(argv[3], format)) {
+            std::fprintf(stderr, "desktop_convert: --format takes ascii, utf-8 or windows-1252\n");
+            return 2;
+        }
+        argv += 2;
+        argc -= 2;
+    }
     CPlainWindow window;
+    window.m_pConverter->SetTextFormat(format);
     window.m_strImportPath = argv[2];
     window.m_strExportPath = argv[3];
     window.m_strFieldDelim = "Comma";

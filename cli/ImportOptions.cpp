@@ -289,10 +289,10 @@ int CImportOptions::OpenImport(CImportSource& source, const std::string& strComm
     }
     if (!GuessDelimiters(source, strError))
         return FileError(strError);
-    std::string strHeadingBytes;
-    if (m_bHeader && (!source.SplitHeadings(DelimiterBytes().strRecord.c_str(), strHeadingBytes, strError)))
+    std::string strHeadingPath;
+    if (m_bHeader && (!source.SplitHeadings(DelimiterBytes().strRecord.c_str(), strHeadingPath, strError)))
         return FileError(strError);
-    if (m_bHeader && !ResolveHeadings(source, strHeadingBytes, strError))
+    if (m_bHeader && !ResolveHeadings(source, strHeadingPath, strError))
         return UsageError(strCommand, strError);
     return EXIT_DONE;
 }
@@ -339,7 +339,7 @@ CImportOptions::DELIMITER_BYTES CImportOptions::DelimiterBytes() const
     return {window.m_pConverter->m_szFieldDelim, window.m_pConverter->m_szRecordDelim};
 }
 
-bool CImportOptions::ResolveHeadings(const CImportSource& source, const std::string& strHeadingBytes,
+bool CImportOptions::ResolveHeadings(const CImportSource& source, const std::string& strHeadingPath,
                                      std::string& strError)
 {
     if (std::none_of(m_maps.begin(), m_maps.end(), [](const MAPPING& map) { return !map.strHeading.empty(); }))
@@ -351,8 +351,7 @@ bool CImportOptions::ResolveHeadings(const CImportSource& source, const std::str
     if (format.KeepsLetters())
         scanner.SetTextFormat(&format);
     CHeadingSink sink;
-    std::string bytes = strHeadingBytes;
-    if (FILE* pFile = ::fmemopen(bytes.data(), bytes.size(), "rb")) {
+    if (FILE* pFile = std::fopen(strHeadingPath.c_str(), "rb")) {
         scanner.Scan(pFile, 1, sink);
         std::fclose(pFile);
     }

@@ -63,9 +63,9 @@ private:
         std::string strField, strRecord;
     };
     DELIMITER_BYTES DelimiterBytes() const;
-    // Gives each mapping by heading its field number from the heading record's bytes; false with
-    // the reason when a heading is not there.
-    bool ResolveHeadings(const CImportSource& source, const std::string& strHeadingBytes, std::string& strError);
+    // Gives each mapping by heading its field number from the heading record, in the file at
+    // strHeadingPath; false with the reason when a heading is not there.
+    bool ResolveHeadings(const CImportSource& source, const std::string& strHeadingPath, std::string& strError);
 
     DELIMITER m_field, m_record;
     std::string m_strFieldOther, m_strRecordOther;

@@ -23,9 +23,9 @@ public:
     bool Copy(std::string& strError);
 
     // Replaces the file by a copy of what follows its first record, which ends at the first
-    // record delimiter outside double quotes; strHeadingBytes gets the first record (with its
-    // delimiter). False with the reason when no record follows.
-    bool SplitHeadings(const char* pszRecordDelim, std::string& strHeadingBytes, std::string& strError);
+    // record delimiter outside double quotes; strHeadingPath gets the path of a copy of the first
+    // record (with its delimiter). False with the reason when no record follows.
+    bool SplitHeadings(const char* pszRecordDelim, std::string& strHeadingPath, std::string& strError);
 
     const std::string& Path() const { return m_strPath; }  // what the engine opens
     const std::string& Name() const { return m_strName; }  // what messages show

@@ -97,14 +97,22 @@ void CFieldRender::SetTextFormat(CTextFormat* pFormat, CTextFormat::LOSS* pLoss)
     m_pLoss = pLoss;
 }
 
-void CFieldRender::RenderPlain(const char* p, const char* pEnd, bool& bQuoted, std::string& high,
+void CFieldRender::RenderPlain(const char* p, const char* pEnd, bool& bQuoted, CTextFormat::RUN& high,
                                std::string& out) const
 {
-    for (; p < pEnd; ++p) {
+    CTextFormat::LOSS lost;
+    while (p < pEnd) {
         const unsigned char b = static_cast<unsigned char>(*p);
         const bool bRaw = IsRaw(b, bQuoted);
         if (b > 127 && !bRaw) {
-            high += static_cast<char>(b);
+            const char* pRun = p;
+            for (++p; p < pEnd; ++p) {
+                const unsigned char c = static_cast<unsigned char>(*p);
+                if (c <= 127 || IsRaw(c, bQuoted))
+                    break;
+            }
+            m_pFormat->AddToRun(high, std::string_view(pRun, static_cast<std::size_t>(p - pRun)), out,
+                                m_pLoss ? *m_pLoss : lost);
             continue;
         }
         EndPlain(high, out);
@@ -118,16 +126,16 @@ void CFieldRender::RenderPlain(const char* p, const char* pEnd, bool& bQuoted, s
             out += static_cast<char>(b);
         else if (m_pLoss)
             ++m_pLoss->nNul;
+        ++p;
     }
 }
 
-void CFieldRender::EndPlain(std::string& high, std::string& out) const
+void CFieldRender::EndPlain(CTextFormat::RUN& high, std::string& out) const
 {
-    if (high.empty())
+    if (high.Empty())
         return;
     CTextFormat::LOSS lost;
-    m_pFormat->AppendPlain(high, out, m_pLoss ? *m_pLoss : lost);
-    high.clear();
+    m_pFormat->EndRun(high, out, m_pLoss ? *m_pLoss : lost);
 }
 
 char* CFieldRender::Render(const char* p, const char* pEnd, bool& bQuoted, char* pOut) const

@@ -67,9 +67,10 @@ public:
     // then lacks that letter, and the text is to be rendered again with RenderPlain.
     bool TakeLetterSeen() const { const bool b = m_bLetterSeen; m_bLetterSeen = false; return b; }
     // Renders [p, pEnd) into out with runs of bytes above 127 in plain letters and LF as it is;
-    // high holds a run not yet ended, carried from block to block until EndPlain.
-    void RenderPlain(const char* p, const char* pEnd, bool& bQuoted, std::string& high, std::string& out) const;
-    void EndPlain(std::string& high, std::string& out) const;
+    // high holds a run not yet ended, carried from block to block until EndPlain. A long run's
+    // plain form is appended as it completes, so out grows with the input given, not the run.
+    void RenderPlain(const char* p, const char* pEnd, bool& bQuoted, CTextFormat::RUN& high, std::string& out) const;
+    void EndPlain(CTextFormat::RUN& high, std::string& out) const;
 
 private:
     bool IsRaw(unsigned char b, bool bQuoted) const;

@@ -860,30 +860,13 @@ bool CGeneralExport::WriteRange(const RANGE& range, bool bBlank)
         return true;
     };
     if (m_render.KeepsLetters()) {
-        // Written block by block; the blank goes before the first text shown.
-        std::string& text = m_plainText;
-        std::string& high = m_plainHigh;
-        text.clear();
-        high.clear();
-        bool bPlainQuoted = false, bShown = false;
-        const auto show = [&] {
-            if (text.empty())
-                return;
-            if (bBlank && !bShown)
-                m_writer.Blank();
-            bShown = true;
-            m_writer.Text(text);
-            text.clear();
-        };
-        if (!forEachBlock([&](const char* pIn, std::size_t n) {
-                m_render.RenderPlain(pIn, pIn + n, bPlainQuoted, high, text);
-                show();
-                return true;
-            }))
-            return false;
-        m_render.EndPlain(high, text);
-        show();
-        return true;
+        m_letterText.Begin(bBlank);
+        const bool bRead = forEachBlock([&](const char* pIn, std::size_t n) {
+            m_letterText.Add(pIn, n);
+            return true;
+        });
+        m_letterText.End();  // also after a read error: the next text starts a run of its own
+        return bRead;
     }
     bool bQuoted = false, bText = false;
     if (!forEachBlock([&](const char* pIn, std::size_t n) { return !(bText = m_render.HasText(pIn, pIn + n, bQuoted)); }))

@@ -13,6 +13,7 @@
 #include "FieldRender.h"
 #include "ImportNotices.h"
 #include "ImportCursor.h"
+#include "LetterText.h"
 #include "PreviewTrail.h"
 
 class CConvertWindow;
@@ -235,7 +236,7 @@ private:
     CTextFormat::LOSS m_renderedLoss;
     IMPORT_NOTICES m_notices;
     int64_t m_nLossBefore = 0;  // the loss counted before the body being written
-    std::string m_plainText, m_plainHigh;  // a text with letters to keep, block by block
+    CLetterText m_letterText{m_render, m_writer};  // a text with letters to keep, block by block
 
     int m_nReadErrno = 0;
     bool m_bCancelled = false, m_bLookedUp = false;

@@ -45,7 +45,11 @@ const CLetterModule* CLetterModule::Load()
     pModule->m_pOpen = reinterpret_cast<decltype(m_pOpen)>(::dlsym(pLibrary, "qf_letters_open"));
     pModule->m_pClose = reinterpret_cast<decltype(m_pClose)>(::dlsym(pLibrary, "qf_letters_close"));
     pModule->m_pPlain = reinterpret_cast<decltype(m_pPlain)>(::dlsym(pLibrary, "qf_letters_plain"));
-    if (pModule->m_pOpen && pModule->m_pClose && pModule->m_pPlain)
+    pModule->m_pStreamOpen = reinterpret_cast<decltype(m_pStreamOpen)>(::dlsym(pLibrary, "qf_letters_stream_open"));
+    pModule->m_pStreamClose = reinterpret_cast<decltype(m_pStreamClose)>(::dlsym(pLibrary, "qf_letters_stream_close"));
+    pModule->m_pFeed = reinterpret_cast<decltype(m_pFeed)>(::dlsym(pLibrary, "qf_letters_feed"));
+    if (pModule->m_pOpen && pModule->m_pClose && pModule->m_pPlain && pModule->m_pStreamOpen &&
+        pModule->m_pStreamClose && pModule->m_pFeed)
         return pModule;
     delete pModule;
     ::dlclose(pLibrary);
@@ -54,9 +58,24 @@ const CLetterModule* CLetterModule::Load()
     return nullptr;
 }
 
+namespace {
+
+void AppendTo(void* pOut, const char* p, std::size_t n)
+{
+    static_cast<std::string*>(pOut)->append(p, n);
+}
+
+}  // namespace
+
 void CLetterModule::Plain(void* pLetters, bool bUtf8, std::string_view run, std::string& out, int64_t& nBytes,
                           int64_t& nCharacters) const
 {
-    const auto append = [](void* pOut, const char* p, std::size_t n) { static_cast<std::string*>(pOut)->append(p, n); };
-    m_pPlain(pLetters, bUtf8 ? 1 : 0, run.data(), run.size(), append, &out, &nBytes, &nCharacters);
+    m_pPlain(pLetters, bUtf8 ? 1 : 0, run.data(), run.size(), AppendTo, &out, &nBytes, &nCharacters);
+}
+
+void CLetterModule::Feed(void* pLetters, void* pStream, bool bUtf8, std::string_view part, bool bEnd,
+                         std::string& out, int64_t& nBytes, int64_t& nCharacters) const
+{
+    m_pFeed(pLetters, pStream, bUtf8 ? 1 : 0, part.data(), part.size(), bEnd ? 1 : 0, AppendTo, &out, &nBytes,
+            &nCharacters);
 }

@@ -24,6 +24,15 @@ public:
     // adds the bytes not valid in the format and the characters with no plain form.
     void Plain(void* pLetters, bool bUtf8, std::string_view run, std::string& out, int64_t& nBytes,
                int64_t& nCharacters) const;
+    // A stream for a run that comes in parts, owned by the caller and ended with CloseStream;
+    // null when none can be made.
+    void* OpenStream() const { return m_pStreamOpen(); }
+    void CloseStream(void* pStream) const { m_pStreamClose(pStream); }
+    // Appends to out the plain form of what part completes of the run fed to pStream (all of
+    // what is left when bEnd, after which the stream takes a new run): the same text and counts,
+    // in all, as Plain of the whole run.
+    void Feed(void* pLetters, void* pStream, bool bUtf8, std::string_view part, bool bEnd, std::string& out,
+              int64_t& nBytes, int64_t& nCharacters) const;
 
 private:
     static const CLetterModule* Load();
@@ -33,4 +42,8 @@ private:
     void (*m_pClose)(void*) = nullptr;
     void (*m_pPlain)(void*, int, const char*, std::size_t, void (*)(void*, const char*, std::size_t), void*,
                      int64_t*, int64_t*) = nullptr;
+    void* (*m_pStreamOpen)() = nullptr;
+    void (*m_pStreamClose)(void*) = nullptr;
+    void (*m_pFeed)(void*, void*, int, const char*, std::size_t, int, void (*)(void*, const char*, std::size_t),
+                    void*, int64_t*, int64_t*) = nullptr;
 };

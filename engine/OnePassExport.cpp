@@ -455,18 +455,12 @@ void COnePassExport::WriteField(const RANGE& range, bool bBlank)
 void COnePassExport::WriteFieldPiecewise(const RANGE& range, bool bBlank)
 {
     if (m_render.KeepsLetters()) {
-        std::string text, high;
-        bool bQuoted = false;
+        m_letterText.Begin(bBlank);
         ForEachPiece(range, [&](const char* p, std::size_t n) {
-            m_render.RenderPlain(p, p + n, bQuoted, high, text);
+            m_letterText.Add(p, n);
             return true;
         });
-        m_render.EndPlain(high, text);
-        if (!text.empty()) {
-            if (bBlank)
-                m_writer.Blank();
-            m_writer.Text(text);
-        }
+        m_letterText.End();
         return;
     }
     if (IsEmptyText(range)) {

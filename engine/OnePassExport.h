@@ -8,6 +8,7 @@
 #include "ExportPacer.h"
 #include "FieldRender.h"
 #include "ImportNotices.h"
+#include "LetterText.h"
 #include "PreviewTrail.h"
 #include "ProgressText.h"
 
@@ -100,6 +101,7 @@ private:
     // The read buffer holds file bytes [m_nBase, m_nBase + m_nLen).
     std::vector<char> m_buffer;
     std::vector<char> m_spill;  // bytes read back for a record that left the buffer
+    CLetterText m_letterText{m_render, m_writer};  // a text with letters to keep, block by block
     int64_t m_nBase = 0;
     std::size_t m_nLen = 0;
     std::size_t m_nPos = 0;

@@ -54,7 +54,7 @@ struct CRecordScanner::PASS {
     int64_t nLastRecordFields = 0;  // fields of the last split record that a delimiter ended
     int64_t nFirstFields = 0;      // fields of record nSplit
     std::string text;
-    std::string high;                 // a run of bytes above 127 still to be written plainly
+    CTextFormat::RUN high;            // a run of bytes above 127 still to be written plainly
     CTextFormat::LOSS loss, loss2;    // what the split records' texts left out
     uint64_t nLastRecordEnd = UINT64_MAX;  // file offset just after the last record delimiter
 
@@ -76,12 +76,18 @@ struct CRecordScanner::PASS {
 
     CTextFormat::LOSS& Loss() { return nRecord == nSplit ? loss : loss2; }
 
+    // Adds bytes to the run, or ends it with none, appending what of its plain form is complete.
+    void AddHigh(std::string_view bytes)
+    {
+        std::string plain;
+        scanner.m_pFormat->AddToRun(high, bytes, plain, Loss());
+        Append(reinterpret_cast<const unsigned char*>(plain.data()), plain.size());
+    }
     void FlushHigh()
     {
         std::string plain;
-        scanner.m_pFormat->AppendPlain(high, plain, Loss());
+        scanner.m_pFormat->EndRun(high, plain, Loss());
         Append(reinterpret_cast<const unsigned char*>(plain.data()), plain.size());
-        high.clear();
     }
 
     bool Splitting() const
@@ -295,7 +301,7 @@ struct CRecordScanner::PASS {
     // The record being split, byte by byte; returns at its end or at the window's limit.
     size_t SplitRecord(size_t i)
     {
-        if (!high.empty() && (bInQuotes ? inside : outside)[p[i]] != BC_HIGH)
+        if (!high.Empty() && (bInQuotes ? inside : outside)[p[i]] != BC_HIGH)
             FlushHigh();  // the run ended right at the last window's limit
         while (i < nLimit) {
             const ClassTable& table = bInQuotes ? inside : outside;
@@ -338,7 +344,7 @@ struct CRecordScanner::PASS {
                 size_t j = i + 1;
                 while (j < nLimit && table[p[j]] == BC_HIGH)
                     ++j;
-                high.append(reinterpret_cast<const char*>(p + i), j - i);
+                AddHigh(std::string_view(reinterpret_cast<const char*>(p + i), j - i));
                 i = j;
                 if (j < nLimit)
                     FlushHigh();
@@ -361,7 +367,7 @@ struct CRecordScanner::PASS {
 
     SCAN_RESULT Finish()
     {
-        if (!high.empty())
+        if (!high.Empty())
             FlushHigh();
         if (bStopped) {
             SCAN_RESULT result;

@@ -33,7 +33,13 @@ CTextFormat::~CTextFormat()
         m_pCache->pModule->Close(m_pCache->pLetters);
 }
 
-void CTextFormat::AppendPlain(std::string_view run, std::string& out, LOSS& loss)
+CTextFormat::RUN::~RUN()
+{
+    if (pStream)
+        CLetterModule::Get()->CloseStream(pStream);
+}
+
+bool CTextFormat::Ready()
 {
     if (KeepsLetters() && !m_pCache->bTried) {
         // Made at the first letter to keep: it takes a while, and a plain ASCII file needs none.
@@ -41,7 +47,35 @@ void CTextFormat::AppendPlain(std::string_view run, std::string& out, LOSS& loss
         m_pCache->pModule = CLetterModule::Get();
         m_pCache->pLetters = m_pCache->pModule ? m_pCache->pModule->Open() : nullptr;
     }
-    if (!m_pCache->pLetters) {
+    return m_pCache->pLetters != nullptr;
+}
+
+void CTextFormat::FeedRun(RUN& run, bool bEnd, std::string& out, LOSS& loss)
+{
+    if (Ready() && !run.pStream)
+        run.pStream = m_pCache->pModule->OpenStream();
+    if (run.pStream)
+        m_pCache->pModule->Feed(m_pCache->pLetters, run.pStream, m_format == TEXT_FORMAT::UTF8, run.held, bEnd, out,
+                                loss.nBytes, loss.nCharacters);
+    else
+        loss.nBytes += static_cast<int64_t>(run.held.size());
+    run.held.clear();
+    run.bFed = !bEnd;
+}
+
+void CTextFormat::EndRun(RUN& run, std::string& out, LOSS& loss)
+{
+    if (run.bFed) {
+        FeedRun(run, true, out, loss);
+    } else if (!run.held.empty()) {
+        AppendPlain(run.held, out, loss);
+        run.held.clear();
+    }
+}
+
+void CTextFormat::AppendPlain(std::string_view run, std::string& out, LOSS& loss)
+{
+    if (!Ready()) {
         loss.nBytes += static_cast<int64_t>(run.size());
         return;
     }

@@ -34,6 +34,22 @@ public:
         }
     };
 
+    // A run of bytes above 127 read in parts, held by its reader: one per run being read at a
+    // time, given to one CTextFormat only, which must outlive it.
+    struct RUN {
+        RUN() = default;
+        ~RUN();
+        RUN(const RUN&) = delete;
+        RUN& operator=(const RUN&) = delete;
+        bool Empty() const { return held.empty() && !bFed; }
+
+        std::string held;         // bytes not yet fed to the letters module
+        bool bFed = false;        // some of the run went to it
+        void* pStream = nullptr;  // the module's stream, once made
+    };
+    // Bytes held before a run goes to the letters module in parts: shorter runs go whole.
+    static constexpr std::size_t RUN_FEED = std::size_t{1} << 16;
+
     explicit CTextFormat(TEXT_FORMAT format);
     ~CTextFormat();
     CTextFormat(const CTextFormat&) = delete;
@@ -46,6 +62,18 @@ public:
     // Appends the plain form of run, a run of bytes that are all above 127, to out: its ASCII
     // characters as they are, with "&" written "&amp;"; adds what was left out to loss.
     void AppendPlain(std::string_view run, std::string& out, LOSS& loss);
+    // The same for a run that comes in parts: AddToRun takes each part; once RUN_FEED bytes are
+    // held they go to the letters module, and the plain form of what they complete is appended
+    // to out. EndRun appends the rest and leaves run empty for the next. Over the run, out and
+    // loss get what AppendPlain of the whole run gives them; no more than RUN_FEED bytes and the
+    // part given are held.
+    void AddToRun(RUN& run, std::string_view part, std::string& out, LOSS& loss)
+    {
+        run.held.append(part);
+        if (run.held.size() >= RUN_FEED)
+            FeedRun(run, false, out, loss);
+    }
+    void EndRun(RUN& run, std::string& out, LOSS& loss);
 
     // The format named "ascii", "utf-8" or "windows-1252" (without regard to case); false when
     // the name is none of them.
@@ -54,6 +82,10 @@ public:
     static bool Available();
 
 private:
+    // Whether the transliterator is made (on the first call), for a format that keeps letters.
+    bool Ready();
+    void FeedRun(RUN& run, bool bEnd, std::string& out, LOSS& loss);
+
     struct CACHE;
     TEXT_FORMAT m_format;
     std::unique_ptr<CACHE> m_pCache;  // transliterator and results of earlier runs

@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <new>
 #include <string>
 
 namespace {
@@ -18,9 +19,12 @@ constexpr char32_t CP1252_HIGH[32] = {
     0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0,      0x017e, 0x0178,
 };
 
-icu::UnicodeString Decoded(bool bUtf8, const char* pRun, std::size_t nRun, int64_t& nBytes)
+// Appends the characters of a run's bytes to text; adds the bytes not valid in the format to
+// nBytes. With pnUsed, a UTF-8 sequence that the bytes' end may have cut is left undecoded, and
+// *pnUsed tells the bytes decoded: the rest starts the next part of the run.
+void Decode(bool bUtf8, const char* pRun, std::size_t nRun, icu::UnicodeString& text, int64_t& nBytes,
+            std::size_t* pnUsed = nullptr)
 {
-    icu::UnicodeString text;
     if (bUtf8) {
         const auto* p = reinterpret_cast<const uint8_t*>(pRun);
         const auto nLen = static_cast<int32_t>(nRun);
@@ -28,12 +32,18 @@ icu::UnicodeString Decoded(bool bUtf8, const char* pRun, std::size_t nRun, int64
             const int32_t nStart = i;
             UChar32 c;
             U8_NEXT(p, i, nLen, c);
+            if (c < 0 && pnUsed && i == nLen) {
+                *pnUsed = static_cast<std::size_t>(nStart);
+                return;
+            }
             if (c < 0)
                 nBytes += i - nStart;
             else
                 text.append(c);
         }
-        return text;
+        if (pnUsed)
+            *pnUsed = nRun;
+        return;
     }
     for (std::size_t k = 0; k < nRun; ++k) {
         const auto u = static_cast<unsigned char>(pRun[k]);
@@ -43,7 +53,8 @@ icu::UnicodeString Decoded(bool bUtf8, const char* pRun, std::size_t nRun, int64
         else
             text.append(static_cast<UChar32>(c));
     }
-    return text;
+    if (pnUsed)
+        *pnUsed = nRun;
 }
 
 constexpr int32_t PIECE = 1024;     // UTF-16 units transliterated at a time
@@ -81,6 +92,45 @@ void AppendAscii(const icu::UnicodeString& text, std::string& plain, int64_t& nC
     }
 }
 
+// The last piece transliterated and its plain form: a run that repeats itself, such as a line of
+// one character, gives the same piece over and over, and the transliterator's output depends on
+// the piece alone.
+struct LAST_PIECE {
+    icu::UnicodeString text;
+    std::string plain;
+    int64_t nCharacters = 0;
+};
+
+// Transliterates text from nAt piece by piece, appending the plain form to plain; returns where
+// it stopped. Unless bEnd, the last piece waits: text may go on, and PieceEnd must see it whole.
+int32_t PlainPieces(icu::Transliterator& letters, const icu::UnicodeString& text, int32_t nAt, bool bEnd,
+                    LAST_PIECE& last, std::string& plain, int64_t& nCharacters)
+{
+    while (bEnd ? nAt < text.length() : text.length() - nAt > PIECE) {
+        const int32_t nEnd = PieceEnd(text, nAt);
+        if (text.compare(nAt, nEnd - nAt, last.text) != 0) {
+            last.text.setTo(text, nAt, nEnd - nAt);
+            icu::UnicodeString piece(last.text);
+            letters.transliterate(piece);
+            last.plain.clear();
+            last.nCharacters = 0;
+            AppendAscii(piece, last.plain, last.nCharacters);
+        }
+        plain += last.plain;
+        nCharacters += last.nCharacters;
+        nAt = nEnd;
+    }
+    return nAt;
+}
+
+// A run read in parts: the bytes of a UTF-8 sequence a part's end cut, the text of the piece
+// not yet ended, and the last piece transliterated.
+struct STREAM {
+    std::string carry;
+    icu::UnicodeString pending;
+    LAST_PIECE last;
+};
+
 }  // namespace
 
 extern "C" {
@@ -106,15 +156,38 @@ __attribute__((visibility("default"))) void qf_letters_plain(void* pLetters, int
                                                               std::size_t n, QF_LETTERS_APPEND append,
                                                               void* pOut, int64_t* pnBytes, int64_t* pnCharacters)
 {
-    const icu::UnicodeString text = Decoded(bUtf8 != 0, p, n, *pnBytes);
+    icu::UnicodeString text;
+    Decode(bUtf8 != 0, p, n, text, *pnBytes);
     std::string plain;
-    for (int32_t nAt = 0; nAt < text.length();) {
-        const int32_t nEnd = PieceEnd(text, nAt);
-        icu::UnicodeString piece(text, nAt, nEnd - nAt);
-        static_cast<icu::Transliterator*>(pLetters)->transliterate(piece);
-        AppendAscii(piece, plain, *pnCharacters);
-        nAt = nEnd;
-    }
+    LAST_PIECE last;
+    PlainPieces(*static_cast<icu::Transliterator*>(pLetters), text, 0, true, last, plain, *pnCharacters);
+    append(pOut, plain.data(), plain.size());
+}
+
+__attribute__((visibility("default"))) void* qf_letters_stream_open()
+{
+    return new (std::nothrow) STREAM;
+}
+
+__attribute__((visibility("default"))) void qf_letters_stream_close(void* pStream)
+{
+    delete static_cast<STREAM*>(pStream);
+}
+
+__attribute__((visibility("default"))) void qf_letters_feed(void* pLetters, void* pStream, int bUtf8, const char* p,
+                                                             std::size_t n, int bEnd, QF_LETTERS_APPEND append,
+                                                             void* pOut, int64_t* pnBytes, int64_t* pnCharacters)
+{
+    STREAM& stream = *static_cast<STREAM*>(pStream);
+    std::string& bytes = stream.carry;
+    bytes.append(p, n);
+    std::size_t nUsed = 0;
+    Decode(bUtf8 != 0, bytes.data(), bytes.size(), stream.pending, *pnBytes, bEnd ? nullptr : &nUsed);
+    bytes.erase(0, bEnd ? bytes.size() : nUsed);
+    std::string plain;
+    const int32_t nAt = PlainPieces(*static_cast<icu::Transliterator*>(pLetters), stream.pending, 0, bEnd != 0,
+                                    stream.last, plain, *pnCharacters);
+    stream.pending.remove(0, nAt);
     append(pOut, plain.data(), plain.size());
 }
 }

@@ -21,4 +21,13 @@ void qf_letters_close(void* pLetters);
 // the format are added to *pnBytes, the characters with no plain form to *pnCharacters.
 void qf_letters_plain(void* pLetters, int bUtf8, const char* p, std::size_t n, QF_LETTERS_APPEND append,
                       void* pOut, int64_t* pnBytes, int64_t* pnCharacters);
+
+// A run given in parts as they come (ended by a part with bEnd set): the same text and counts
+// as qf_letters_plain of the whole run, appended part by part as its pieces complete. A stream
+// holds one run at a time and takes the next after the end; the caller owns it and ends it with
+// qf_letters_stream_close. Null when it cannot be made.
+void* qf_letters_stream_open();
+void qf_letters_stream_close(void* pStream);
+void qf_letters_feed(void* pLetters, void* pStream, int bUtf8, const char* p, std::size_t n, int bEnd,
+                     QF_LETTERS_APPEND append, void* pOut, int64_t* pnBytes, int64_t* pnCharacters);
 }

@@ -342,6 +342,54 @@ TEST(ExportAgainstModel, RecordLongerThanTheReadBuffer)
     ExpectSameAsModel(s);
 }
 
+// A long run of letters goes out as its plain form completes, across render blocks, the letters
+// module's feeds and (at over 512 KiB) the one-pass buffer, in both exports: the document is the
+// one whose field holds the whole run's plain form in ASCII, and the notices count what the whole
+// run loses. The units are of a length that cuts characters at every block's end.
+TEST(ExportLetters, LongRunsWriteWhatTheWholeRunGives)
+{
+    if (!CTextFormat::Available())
+        GTEST_SKIP() << "built without ICU";
+    const struct {
+        const char* pszFormat;
+        std::string unit;
+        std::size_t nBytes;
+    } cases[] = {
+        // D, small tsu and ka (read together), an emoji (no plain form), a cut sequence
+        {"utf-8", "\xd0\x94\xe3\x83\x83\xe3\x82\xab\xf0\x9f\x98\x80\xc3", 700000},
+        // e, OE, ss, an undefined byte, the euro (no plain form), a no-break space
+        {"windows-1252", "\xe9\x8c\xdf\x81\x80\xa0", 150000},
+    };
+    for (const auto& c : cases) {
+        std::string run;
+        while (run.size() < c.nBytes)
+            run += c.unit;
+        TEXT_FORMAT format = TEXT_FORMAT::ASCII;
+        CTextFormat::FromName(c.pszFormat, format);
+        std::string plain;
+        CTextFormat::LOSS loss;
+        CTextFormat(format).AppendPlain(run, plain, loss);
+        const auto file = [](const std::string& field) { return "h1,h2\r\nx,a" + field + "b,y\r\nlast,z\r\n"; };
+        SETUP plainSetup{file(plain), "Comma", "", "CR/LF", "", {{2, "Text"}, {1, "To:Name"}}};
+        CExportBench want(plainSetup, false);
+        ASSERT_EQ(want.Export(), EXPORT_OK);
+        SETUP s = plainSetup;
+        s.file = file(run);
+        s.format = c.pszFormat;
+        for (bool bOnePass : {true, false}) {
+            SCOPED_TRACE(std::string(c.pszFormat) + (bOnePass ? ", one-pass export" : ", general export"));
+            CExportBench bench(s, false);
+            bench.m_window.m_pConverter->AllowOnePass(bOnePass);
+            ASSERT_EQ(bench.Export(), EXPORT_OK);
+            EXPECT_TRUE(bench.Document() == want.Document());
+            const IMPORT_NOTICES& notices = bench.m_window.m_pConverter->GetNotices();
+            EXPECT_EQ(notices.loss.nBytes, loss.nBytes);
+            EXPECT_EQ(notices.loss.nCharacters, loss.nCharacters);
+            EXPECT_EQ(notices.nLossRecords, 1);
+        }
+    }
+}
+
 // ---- the cases the run is known by ----
 
 struct MODEL_CASE {

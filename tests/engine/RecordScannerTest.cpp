@@ -150,3 +150,40 @@ TEST(RecordScanner, DenseRecordsSplitAtEveryRecord)
         }
     }
 }
+
+// A preview of a field with a long run of letters shows the whole run's plain form and counts
+// what the whole run loses, whatever the reads' size: the run goes to the letters module in
+// parts as the reads bring it.
+TEST(RecordScanner, LongRunOfLettersShowsWhatTheWholeRunGives)
+{
+    if (!CTextFormat::Available())
+        GTEST_SKIP() << "built without ICU";
+    std::string run;
+    while (run.size() < 200000)
+        run += "\xd0\x94\xe3\x83\x83\xe3\x82\xab\xf0\x9f\x98\x80\xc3";  // D, tsu ka, an emoji, a cut sequence
+    CTextFormat format(TEXT_FORMAT::UTF8);
+    std::string plain;
+    CTextFormat::LOSS loss;
+    format.AppendPlain(run, plain, loss);
+    CTempFile file("x,a" + run + "b,y\r\n");
+    for (const size_t nChunk : {size_t{7}, size_t{1} << 16}) {
+        SCOPED_TRACE("reads of " + std::to_string(nChunk));
+        class CTexts : public CScanSink {
+        public:
+            void OnFieldEnd(int64_t, int64_t, std::string_view text, bool) override { m_texts.emplace_back(text); }
+            void OnEndOfFile(int64_t, int64_t, std::string_view) override {}
+            std::vector<std::string> m_texts;
+        } texts;
+        FILE* pFile = std::fopen(file.Path().c_str(), "rb");
+        CRecordScanner scanner(",", "\r\n");
+        scanner.SetChunkSize(nChunk);
+        scanner.SetTextLimit(CRecordScanner::WHOLE_TEXT);
+        scanner.SetTextFormat(&format);
+        const SCAN_RESULT result = scanner.Scan(pFile, 1, texts);
+        std::fclose(pFile);
+        ASSERT_EQ(texts.m_texts.size(), 3u);
+        EXPECT_TRUE(texts.m_texts[1] == "a" + plain + "b");
+        EXPECT_EQ(result.loss.nBytes, loss.nBytes);
+        EXPECT_EQ(result.loss.nCharacters, loss.nCharacters);
+    }
+}

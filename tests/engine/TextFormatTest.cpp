@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "LetterModule.h"
 #include "TextFormat.h"
 
 #ifdef QF_EXPECT_LETTERS
@@ -84,6 +87,69 @@ TEST(TextFormat, LongRunsGiveWhatTheirPartsGive)
         EXPECT_EQ(loss.nBytes, oneLoss.nBytes * nTimes) << c.pattern;
         EXPECT_EQ(loss.nCharacters, oneLoss.nCharacters * nTimes) << c.pattern;
     }
+}
+
+// A run fed in parts, as a long field is read block by block, gives the text and counts of the
+// whole run wherever the parts end: inside a character, at a piece's end, among invalid bytes.
+TEST(TextFormat, RunFedInPartsGivesWhatTheWholeRunGives)
+{
+    const CLetterModule* pModule = CLetterModule::Get();
+    if (!pModule)
+        GTEST_SKIP() << "built without ICU";
+    const auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int k = 0; k < n; ++k)
+            out += s;
+        return out;
+    };
+    const std::string de = "\xd0\x94";                      // a letter after which no piece ends
+    const std::string emoji = "\xf0\x9f\x98\x80";           // a surrogate pair with no plain form
+    const std::string ka = "\xe3\x82\xab", tsu = "\xe3\x83\x83";  // small tsu is read with the next letter
+    const struct {
+        const char* pszWhat;
+        bool bUtf8;
+        std::string run;
+    } cases[] = {
+        {"characters of 2, 3 and 4 bytes", true, "\xc3\xa9\xe2\x82\xac" + emoji + "\xc3\x9f"},
+        {"invalid bytes and cut sequences", true, "\xe3\x83\xc3\xa9\xf0\x9f\x98\xff\x80\x80\xe1\x80"},
+        {"a surrogate pair across a piece's end", true, repeat(de, 1023) + emoji + repeat(de, 1500)},
+        {"a piece's end between small tsu and its letter", true, ka + repeat(tsu + ka, 1500)},
+        {"letters and spaces", true, repeat("J\xc3\xb6rgen \xd0\x94\xd0\xbc ", 700) + "\xc3"},
+        {"windows-1252", false, "\x8c\x80\x81\xe9\x93"},
+        {"windows-1252, long", false, repeat("\xe9\x8c\xdf\x81\x80\xa0", 900)},
+    };
+    void* pLetters = pModule->Open();
+    void* pStream = pModule->OpenStream();
+    ASSERT_TRUE(pLetters && pStream);
+    for (const auto& c : cases) {
+        std::string whole;
+        int64_t nBytes = 0, nCharacters = 0;
+        pModule->Plain(pLetters, c.bUtf8, c.run, whole, nBytes, nCharacters);
+        // Parts of one size each, the last one ending the run; or two parts, then an empty end.
+        std::vector<std::vector<std::size_t>> plans;
+        for (std::size_t nSize : {1, 2, 3, 5, 1021, 4096})
+            plans.push_back(std::vector<std::size_t>((c.run.size() + nSize - 1) / nSize, nSize));
+        for (std::size_t nCut = 0; c.run.size() < 16 && nCut <= c.run.size(); ++nCut)
+            plans.push_back({nCut, c.run.size() - nCut, 0});
+        for (const auto& plan : plans) {
+            SCOPED_TRACE(std::string(c.pszWhat) + ", parts of " + std::to_string(plan[0]) + ", " +
+                         std::to_string(plan.size()) + " parts");
+            std::string out;
+            int64_t nPartBytes = 0, nPartCharacters = 0;
+            std::size_t nAt = 0;
+            for (std::size_t k = 0; k < plan.size(); ++k) {
+                const std::string_view part = std::string_view(c.run).substr(nAt, plan[k]);
+                nAt += part.size();
+                pModule->Feed(pLetters, pStream, c.bUtf8, part, k + 1 == plan.size(), out, nPartBytes,
+                              nPartCharacters);
+            }
+            EXPECT_TRUE(out == whole) << out.substr(0, 300);
+            EXPECT_EQ(nPartBytes, nBytes);
+            EXPECT_EQ(nPartCharacters, nCharacters);
+        }
+    }
+    pModule->CloseStream(pStream);
+    pModule->Close(pLetters);
 }
 
 TEST(TextFormat, NamesOfTheFormats)
