@@ -63,9 +63,14 @@ private:
         std::string strField, strRecord;
     };
     DELIMITER_BYTES DelimiterBytes() const;
-    // Gives each mapping by heading its field number from the heading record, in the file at
-    // strHeadingPath; false with the reason when a heading is not there.
-    bool ResolveHeadings(const CImportSource& source, const std::string& strHeadingPath, std::string& strError);
+    // The texts of the heading record in the file at strHeadingPath, field 1 first (none when no
+    // mapping names a heading); false with the reason when the file cannot be read.
+    bool ReadHeadings(const CImportSource& source, const std::string& strHeadingPath,
+                      std::vector<std::string>& headings, std::string& strError) const;
+    // Gives each mapping by heading its field number from headings; false with the reason when a
+    // heading is not there.
+    bool ResolveHeadings(const CImportSource& source, const std::vector<std::string>& headings,
+                         std::string& strError);
 
     DELIMITER m_field, m_record;
     std::string m_strFieldOther, m_strRecordOther;
