@@ -127,12 +127,18 @@ run_case() {
     (
         cd "$dir" || exit 99
         if [[ $input == \<* ]]; then
-            cat "$data/${input#<}" | timeout --foreground -k 2 "$LIMIT" "$@" "${cmd[@]}" >out 2>err
+            cat "$data/${input#<}" | limited "$@" "${cmd[@]}" >out 2>err
         else
-            timeout --foreground -k 2 "$LIMIT" "$@" "${cmd[@]}" >out 2>err </dev/null
+            limited "$@" "${cmd[@]}" >out 2>err </dev/null
         fi
         echo $? >status
     )
+}
+
+# Runs a command within LIMIT seconds and, when $memory is set, that many KiB of address space.
+limited() {
+    [[ -n ${memory:-} ]] && ulimit -v "$memory"
+    timeout --foreground -k 2 "$LIMIT" "$@"
 }
 
 # The document a run left: its path under the folder, or "" for none.
@@ -299,20 +305,20 @@ sweep_case() {
     # Memory that runs out: address-space limits from where the loader starts the program up to
     # where the clean run completes (a sanitizer build cannot run under a limit at all). Not for
     # the desktop driver, whose own refresh before the Convert has no answer to it.
-    local kib
-    if [[ $command == convert ]] && (ulimit -v $((MEMORY_TOP * 1024)); run_case "$dir" "$command" "$input" "$output" "$args"; [[ $(<"$dir/status") == 0 ]]); then
+    local kib limited_runs=0
+    if [[ $command == convert ]] && (memory=$((MEMORY_TOP * 1024)); run_case "$dir" "$command" "$input" "$output" "$args"; [[ $(<"$dir/status") == 0 ]]); then
         for ((kib = 2048; kib <= MEMORY_TOP * 1024; kib += (quick ? 4096 : 1024))); do
             rm -f "$dir"/*.qf* "$dir/out" "$dir/err" "$dir/status"
-            (ulimit -v "$kib"; run_case "$dir" "$command" "$input" "$output" "$args")
+            memory=$kib run_case "$dir" "$command" "$input" "$output" "$args"
             [[ $(<"$dir/status") == 127 && $(<"$dir/err") == *"error while loading shared libraries"* ]] && continue
             local before=$faults
             check_run "$name memory=${kib}KiB" "$dir" "$clean" "$output" "$input" ENOMEM
             ((keep && faults > before)) && cp -r "$dir" "$scratch/$name/memory-$kib"
-            ((runs++, tried++))
+            ((runs++, tried++, limited_runs++))
             [[ $(<"$dir/status") == 0 ]] && break  # enough from here on
         done
     fi
-    echo "$name: $tried injected runs"
+    echo "$name: $tried injected runs ($limited_runs of them under memory limits)"
 }
 
 for spec in "${cases[@]}"; do
