@@ -196,11 +196,11 @@ TEST(ConvertCli, FileSizeLimitIsAWriteErrorAndLeavesNoDocument)
 
 TEST(ConvertCli, InterruptCancelsAndKeepsTheRecordsWritten)
 {
-    // One record of 200 MB, almost all of it a hole of NUL bytes (no disk space): its scans
-    // take long enough to interrupt before the record's first mapping.
+    // One record of 2 GB, almost all of it a hole of NUL bytes (no disk space): its scans
+    // take long enough to interrupt before the record's first mapping, at eight NULs a step.
     CTempDir dir;
     const std::string import = dir.Put("big.txt", "n0,\"x");
-    ASSERT_EQ(::truncate(import.c_str(), 200'000'000), 0);
+    ASSERT_EQ(::truncate(import.c_str(), 2'000'000'000), 0);
     const std::string out = dir.m_path + "/big.qf";
     const std::string err = dir.m_path + "/err.txt";
     for (const int nSignal : {SIGINT, SIGTERM, SIGHUP}) {
