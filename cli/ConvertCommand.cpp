@@ -1,5 +1,6 @@
 #include "ConvertCommand.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,12 +109,18 @@ int CConvertCommand::Run()
         return FileError("output " + Quoted(m_strOutput) + " is the import file");
     FILE* pStdout = nullptr;
     if (bToStdout) {
-        const int fd = ::dup(STDOUT_FILENO);
+        // A standard output open for reading only is as good as closed.
+        const int nFlags = ::fcntl(STDOUT_FILENO, F_GETFL);
+        if (nFlags >= 0 && (nFlags & O_ACCMODE) == O_RDONLY)
+            errno = EBADF;
+        const int fd = nFlags < 0 || (nFlags & O_ACCMODE) == O_RDONLY ? -1 : ::dup(STDOUT_FILENO);
         pStdout = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
-        // fdopen refuses a standard output that is open for reading only: as good as closed.
-        if (!pStdout)
-            return FileError(std::string("cannot write to standard output: ") +
-                             std::strerror(errno == EINVAL ? EBADF : errno));
+        if (!pStdout) {
+            const int nError = errno;
+            if (fd >= 0)
+                ::close(fd);
+            return FileError(std::string("cannot write to standard output: ") + std::strerror(nError));
+        }
     }
 
     CPlainWindow window;

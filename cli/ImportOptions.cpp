@@ -16,6 +16,7 @@
 #include "Commands.h"
 #include "DelimiterChoices.h"
 #include "DelimiterDetector.h"
+#include "LetterModule.h"
 #include "ImportSource.h"
 #include "PlainWindow.h"
 #include "RecordScanner.h"
@@ -183,7 +184,7 @@ bool CImportOptions::Check(std::string& strError)
         strError = "option '--format' takes ascii, utf-8 or windows-1252, not " + Quoted(m_strFormat);
         return false;
     }
-    if (m_format != TEXT_FORMAT::ASCII && !CTextFormat::Available()) {
+    if (m_format != TEXT_FORMAT::ASCII && !CTextFormat::Available() && CLetterModule::LoadError().empty()) {
         strError = "this build reads only --format ascii";
         return false;
     }
@@ -275,6 +276,8 @@ bool CImportOptions::CheckMap(const std::string& strValue, std::string& strError
 int CImportOptions::OpenImport(CImportSource& source, const std::string& strCommand, bool bStreamAllowed)
 {
     std::string strError;
+    if (m_format != TEXT_FORMAT::ASCII && !CTextFormat::Available())
+        return FileError("cannot load the letters module: " + CLetterModule::LoadError());
     if (!source.Open(m_strImport, strError))
         return FileError(strError);
     if (source.NeedsCopy()) {
@@ -289,7 +292,10 @@ int CImportOptions::OpenImport(CImportSource& source, const std::string& strComm
     std::string strHeadingPath;
     if (m_bHeader && (!source.SplitHeadings(DelimiterBytes().strRecord.c_str(), strHeadingPath, strError)))
         return FileError(strError);
-    if (m_bHeader && !ResolveHeadings(source, strHeadingPath, strError))
+    std::vector<std::string> headings;
+    if (m_bHeader && !ReadHeadings(source, strHeadingPath, headings, strError))
+        return FileError(strError);
+    if (m_bHeader && !ResolveHeadings(source, headings, strError))
         return UsageError(strCommand, strError);
     return EXIT_DONE;
 }
@@ -336,8 +342,8 @@ CImportOptions::DELIMITER_BYTES CImportOptions::DelimiterBytes() const
     return {window.m_pConverter->m_szFieldDelim, window.m_pConverter->m_szRecordDelim};
 }
 
-bool CImportOptions::ResolveHeadings(const CImportSource& source, const std::string& strHeadingPath,
-                                     std::string& strError)
+bool CImportOptions::ReadHeadings(const CImportSource& source, const std::string& strHeadingPath,
+                                  std::vector<std::string>& headings, std::string& strError) const
 {
     if (std::none_of(m_maps.begin(), m_maps.end(), [](const MAPPING& map) { return !map.strHeading.empty(); }))
         return true;
@@ -348,13 +354,25 @@ bool CImportOptions::ResolveHeadings(const CImportSource& source, const std::str
     if (format.KeepsLetters())
         scanner.SetTextFormat(&format);
     CHeadingSink sink;
-    if (FILE* pFile = std::fopen(strHeadingPath.c_str(), "rb")) {
-        scanner.Scan(pFile, 1, sink);
-        std::fclose(pFile);
+    FILE* pFile = std::fopen(strHeadingPath.c_str(), "rb");
+    if (!pFile) {
+        strError = "cannot open import file " + Quoted(source.Name()) + ": " + std::strerror(errno);
+        return false;
     }
-    std::vector<std::string> headings;  // field n's heading at n - 1
+    const SCAN_RESULT result = scanner.Scan(pFile, 1, sink);
+    std::fclose(pFile);
+    if (result.nReadErrno != 0) {
+        strError = "read error on " + Quoted(source.Name()) + ": " + std::strerror(result.nReadErrno);
+        return false;
+    }
     for (const std::string& strText : sink.m_texts)
-        headings.push_back(HeadingText(strText));
+        headings.push_back(HeadingText(strText));  // field n's heading at n - 1
+    return true;
+}
+
+bool CImportOptions::ResolveHeadings(const CImportSource& source, const std::vector<std::string>& headings,
+                                     std::string& strError)
+{
     for (MAPPING& map : m_maps) {
         if (map.strHeading.empty())
             continue;

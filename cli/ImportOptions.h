@@ -63,9 +63,13 @@ private:
         std::string strField, strRecord;
     };
     DELIMITER_BYTES DelimiterBytes() const;
-    // Gives each mapping by heading its field number from the heading record, in the file at
-    // strHeadingPath; false with the reason when a heading is not there.
-    bool ResolveHeadings(const CImportSource& source, const std::string& strHeadingPath, std::string& strError);
+    // The headings of the record in the file at strHeadingPath, when a mapping names one (field
+    // n's at n - 1); false with the reason when the file cannot be opened or read.
+    bool ReadHeadings(const CImportSource& source, const std::string& strHeadingPath,
+                      std::vector<std::string>& headings, std::string& strError) const;
+    // Gives each mapping by heading its field number; false with the reason when a heading is
+    // not there.
+    bool ResolveHeadings(const CImportSource& source, const std::vector<std::string>& headings, std::string& strError);
 
     DELIMITER m_field, m_record;
     std::string m_strFieldOther, m_strRecordOther;

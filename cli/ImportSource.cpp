@@ -72,8 +72,15 @@ bool CImportSource::Open(const std::string& strImport, std::string& strError)
         strError = "cannot open " + strWhat + ": " + std::strerror(strImport.empty() ? ENOENT : errno);
         return false;
     }
-    if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || fd == STDIN_FILENO ||
-        (S_ISREG(info.st_mode) && ::lseek(fd, 0, SEEK_CUR) < 0)) {
+    // A regular file that cannot seek (ESPIPE) is read as a stream; a seek that fails otherwise
+    // is the file's error.
+    const bool bUnseekable = S_ISREG(info.st_mode) && ::lseek(fd, 0, SEEK_CUR) < 0;
+    if (bUnseekable && errno != ESPIPE && fd != STDIN_FILENO) {
+        strError = "cannot open " + strWhat + ": " + std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || fd == STDIN_FILENO || bUnseekable) {
         m_fdStream = fd;
         return true;
     }
@@ -129,24 +136,30 @@ bool CImportSource::SplitHeadings(const char* pszRecordDelim, std::string& strHe
         return false;
     }
     const long long nNext = CHeadingRecord::NextRecordOffset(pFile, pszRecordDelim);
-    const bool bReadError = std::ferror(pFile) != 0;
-    const int nReadErrno = errno;
+    const auto readError = [&] { strError = "read error on " + Quoted(m_strName) + ": " + std::strerror(errno); };
     bool bDone = false;
-    if (bReadError) {
-        strError = "read error on " + Quoted(m_strName) + ": " + std::strerror(nReadErrno);
+    if (nNext == CHeadingRecord::READ_FAILED) {
+        readError();
     } else if (nNext < 0) {
         strError = "import file " + Quoted(m_strName) + " holds no record after its headings";
     } else {
         // The heading record and the rest each go to a file of their own: a record may be too
         // long to hold.
-        std::fseek(pFile, 0, SEEK_SET);
         std::string buffer(COPY_BUFFER, '\0');
-        const int fdHeading = NewTemporary(strError);
-        const int fdRest = fdHeading >= 0 && CopyTo(pFile, fdHeading, nNext, buffer) ? NewTemporary(strError) : -1;
+        errno = 0;
+        const bool bRewound = std::fseek(pFile, 0, SEEK_SET) == 0;
+        const int fdHeading = bRewound ? NewTemporary(strError) : -1;
+        const bool bHeading = fdHeading >= 0 && CopyTo(pFile, fdHeading, nNext, buffer);
+        const bool bCut = fdHeading >= 0 && !bHeading && std::feof(pFile) && !std::ferror(pFile);
+        const int fdRest = bHeading ? NewTemporary(strError) : -1;
         bDone = fdRest >= 0 && CopyTo(pFile, fdRest, -1, buffer);
         if (bDone) {
             strHeadingPath = FdPath(fdHeading);
             m_strPath = FdPath(fdRest);
+        } else if (strError.empty() && bCut) {  // the file was cut since its headings were found
+            strError = "import file " + Quoted(m_strName) + " changed during the conversion";
+        } else if (strError.empty() && (!bRewound || std::ferror(pFile))) {
+            readError();
         } else if (strError.empty()) {
             strError = "cannot copy " + Quoted(m_strName) + " to a temporary file: " + std::strerror(errno);
         }

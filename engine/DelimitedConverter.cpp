@@ -549,8 +549,8 @@ std::string CDelimitedConverter::ReopenErrorText() const
 {
     // The refresh found no file with content: say why the file cannot be opened, if it cannot.
     const std::string strPath = m_window.GetImportPathText();
-    int nError = 0;
-    const long nSize = CImportFile::Measure(strPath, nError);
+    int nError = m_window.m_nOpenError;
+    const long nSize = nError != 0 ? -1 : CImportFile::Measure(strPath, nError);
     if (nSize < 0)
         return "cannot open import file " + Quoted(strPath) + ": " + std::strerror(nError);
     return ImportText(m_run.bActive ? "changed during the conversion" : "is empty");
@@ -589,18 +589,28 @@ int CDelimitedConverter::FinishOutput(FILE* pOut, int nResult, int nWriteErrno)
             m_strLastError = "write error on " + Quoted(m_strOutputPath) + ": " + std::strerror(nWriteErrno);
         nResult = EXPORT_FAILED;
     }
-    // A document removed or replaced under its name while it was written is not there to use.
+    // A document removed or replaced under its name while it was written is not there to use;
+    // a name that cannot be looked up for another reason (EIO) tells nothing of the kind.
+    const bool bCheck = nResult == EXPORT_OK && bRegular && m_bOutputNamed;
     struct stat named {};
-    if (nResult == EXPORT_OK && bRegular && m_bOutputNamed &&
-        (::stat(m_strOutputPath.c_str(), &named) != 0 || named.st_dev != written.st_dev ||
-         named.st_ino != written.st_ino)) {
+    const bool bNamed = bCheck && ::stat(m_strOutputPath.c_str(), &named) == 0;
+    const bool bGone = bNamed ? named.st_dev != written.st_dev || named.st_ino != written.st_ino
+                              : errno == ENOENT || errno == ENOTDIR;
+    if (bCheck && bGone) {
         m_strLastError = "output " + Quoted(m_strOutputPath) + " was removed or replaced during the conversion";
         nResult = EXPORT_FAILED;
     }
-    // Only the regular file this run wrote goes, not a device or whatever took its name since.
+    // Only the regular file this run wrote goes, not a device or whatever took its name since;
+    // a document that cannot be removed is said to be left.
     struct stat now {};
-    if (nResult == EXPORT_FAILED && bRegular && ::lstat(m_strOutputPath.c_str(), &now) == 0 &&
-        now.st_dev == written.st_dev && now.st_ino == written.st_ino)
-        ::unlink(m_strOutputPath.c_str());
+    int nRemoveErrno = 0;
+    if (nResult == EXPORT_FAILED && bRegular) {
+        if (::lstat(m_strOutputPath.c_str(), &now) != 0)
+            nRemoveErrno = errno;
+        else if (now.st_dev == written.st_dev && now.st_ino == written.st_ino && ::unlink(m_strOutputPath.c_str()) != 0)
+            nRemoveErrno = errno;
+    }
+    if (nRemoveErrno != 0 && nRemoveErrno != ENOENT && nRemoveErrno != ENOTDIR)
+        m_strLastError += "; cannot remove " + Quoted(m_strOutputPath) + ": " + std::strerror(nRemoveErrno);
     return nResult;
 }

@@ -6,8 +6,10 @@
 long long CHeadingRecord::NextRecordOffset(FILE* pFile, const char* pszRecordDelim)
 {
     const std::size_t nDelim = std::strlen(pszRecordDelim);
-    if (nDelim == 0 || std::fseek(pFile, 0, SEEK_SET) != 0)
+    if (nDelim == 0)
         return -1;
+    if (std::fseek(pFile, 0, SEEK_SET) != 0)
+        return READ_FAILED;
     constexpr std::size_t CHUNK = 64 * 1024;
     std::vector<char> buffer(CHUNK + nDelim);
     std::size_t nLen = 0;     // bytes in the buffer
@@ -18,8 +20,8 @@ long long CHeadingRecord::NextRecordOffset(FILE* pFile, const char* pszRecordDel
             const std::size_t nRead = std::fread(buffer.data() + nLen, 1, buffer.size() - nLen, pFile);
             bEnd = nRead == 0;
             nLen += nRead;
-            if (bEnd && std::ferror(pFile))
-                return -1;
+            if (std::ferror(pFile))  // also after a short read that got some bytes
+                return READ_FAILED;
             continue;
         }
         if (nLen == 0)
@@ -33,8 +35,10 @@ long long CHeadingRecord::NextRecordOffset(FILE* pFile, const char* pszRecordDel
             } else if (!bQuoted && c == pszRecordDelim[0] && i + nDelim <= nLen &&
                        std::memcmp(buffer.data() + i, pszRecordDelim, nDelim) == 0) {
                 const long long nNext = nBase + static_cast<long long>(i + nDelim);
-                std::fseek(pFile, 0, SEEK_END);
-                return nNext < std::ftell(pFile) ? nNext : -1;
+                const long long nSize = std::fseek(pFile, 0, SEEK_END) == 0 ? std::ftell(pFile) : -1;
+                if (nSize < 0)
+                    return READ_FAILED;
+                return nNext < nSize ? nNext : -1;
             }
         }
         if (bEnd)
@@ -43,11 +47,9 @@ long long CHeadingRecord::NextRecordOffset(FILE* pFile, const char* pszRecordDel
         nBase += static_cast<long long>(i);
         nLen -= i;
         const std::size_t nRead = std::fread(buffer.data() + nLen, 1, buffer.size() - nLen, pFile);
-        if (nRead == 0) {
-            if (std::ferror(pFile))
-                return -1;
-            bEnd = true;
-        }
+        if (std::ferror(pFile))
+            return READ_FAILED;
+        bEnd = nRead == 0;
         nLen += nRead;
     }
 }

@@ -8,6 +8,13 @@
 
 namespace {
 
+// Takes O_NONBLOCK off fd, leaving its other flags as they are; false with errno set.
+bool ClearNonBlocking(int fd)
+{
+    const int nFlags = ::fcntl(fd, F_GETFL);
+    return nFlags >= 0 && ::fcntl(fd, F_SETFL, nFlags & ~O_NONBLOCK) == 0;
+}
+
 // fopen(strPath, "rb") that never waits: a FIFO without a writer would block the open until one
 // came. The stream reads blocking as usual; a folder is refused with EISDIR.
 FILE* OpenForRead(const std::string& strPath)
@@ -21,7 +28,7 @@ FILE* OpenForRead(const std::string& strPath)
         nError = errno;
     else if (S_ISDIR(info.st_mode))
         nError = EISDIR;  // opens on Linux, but holds no bytes to read
-    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    else if (!ClearNonBlocking(fd))
         nError = errno;
     FILE* pFile = nError == 0 ? ::fdopen(fd, "rb") : nullptr;
     if (!pFile) {
@@ -45,11 +52,12 @@ long CImportFile::Open(const std::string& strPath, FILE*& pFile, int& nError, co
     }
     nError = 0;
     trace("File Opened For Read");
-    std::fseek(pFile, 0, SEEK_END);
-    const long nSize = std::ftell(pFile);
+    // A pipe or device cannot tell its size; a seek that fails on a file is an error, not empty.
+    long nSize = std::fseek(pFile, 0, SEEK_END) == 0 ? std::ftell(pFile) : -1;
+    if (nSize >= 0 && std::fseek(pFile, 0, SEEK_SET) != 0)
+        nSize = -1;
     if (nSize < 0)
-        nError = errno;  // a pipe or device: its size cannot be told
-    std::fseek(pFile, 0, SEEK_SET);
+        nError = errno;
     if (nSize < 1) {
         std::fclose(pFile);
         pFile = nullptr;

@@ -3,12 +3,22 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 
 const CLetterModule* CLetterModule::Get()
 {
     static const CLetterModule* pModule = Load();
     return pModule;
+}
+
+const std::string& CLetterModule::LoadError() { return LoadErrorText(); }
+
+std::string& CLetterModule::LoadErrorText()
+{
+    static std::string strError;
+    return strError;
 }
 
 const CLetterModule* CLetterModule::Load()
@@ -18,14 +28,19 @@ const CLetterModule* CLetterModule::Load()
     // where it is installed.
     char szExe[PATH_MAX];
     const ssize_t nLen = ::readlink("/proc/self/exe", szExe, sizeof szExe - 1);
-    if (nLen <= 0)
+    if (nLen <= 0) {
+        LoadErrorText() = std::string("cannot find the program's own folder: ") + std::strerror(errno);
         return nullptr;
+    }
     std::string strPath(szExe, static_cast<std::size_t>(nLen));
     strPath.erase(strPath.rfind('/') + 1);
     strPath += QF_LETTERS_MODULE;
     void* pLibrary = ::dlopen(strPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!pLibrary)
+    if (!pLibrary) {
+        const char* pszError = ::dlerror();
+        LoadErrorText() = pszError ? pszError : strPath + ": cannot be loaded";
         return nullptr;
+    }
     auto* pModule = new CLetterModule;
     pModule->m_pOpen = reinterpret_cast<decltype(m_pOpen)>(::dlsym(pLibrary, "qf_letters_open"));
     pModule->m_pClose = reinterpret_cast<decltype(m_pClose)>(::dlsym(pLibrary, "qf_letters_close"));
@@ -38,6 +53,7 @@ const CLetterModule* CLetterModule::Load()
         return pModule;
     delete pModule;
     ::dlclose(pLibrary);
+    LoadErrorText() = strPath + ": not a letters module";
 #endif
     return nullptr;
 }

@@ -13,6 +13,9 @@ public:
     // The module, loaded on the first call (thread-safe); null when this build has none or it
     // cannot be loaded. It stays loaded until the process ends.
     static const CLetterModule* Get();
+    // Why a build that has the module could not load it (the loader's words); empty when it
+    // loaded, was not tried yet, or this build has none.
+    static const std::string& LoadError();
 
     // A new transliterator, owned by the caller and ended with Close; null when none can be made.
     void* Open() const { return m_pOpen(); }
@@ -33,6 +36,7 @@ public:
 
 private:
     static const CLetterModule* Load();
+    static std::string& LoadErrorText();
 
     void* (*m_pOpen)() = nullptr;
     void (*m_pClose)(void*) = nullptr;

@@ -38,7 +38,12 @@ FILE* COutputName::CreateDerived(const std::string& strImportPath, std::string& 
 
 FILE* COutputName::OpenTyped(const std::string& strPath, bool bWait)
 {
-    const int fd = ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (bWait ? 0 : O_NONBLOCK), 0666);
+    // A file this call creates is removed again if it cannot be made ready to write.
+    const int nFlags = O_WRONLY | O_CLOEXEC | (bWait ? 0 : O_NONBLOCK);
+    int fd = ::open(strPath.c_str(), nFlags | O_CREAT | O_EXCL, 0666);
+    const bool bCreated = fd >= 0;
+    if (fd < 0 && errno == EEXIST)
+        fd = ::open(strPath.c_str(), nFlags | O_CREAT, 0666);
     if (fd < 0)
         return nullptr;
     int nError = 0;
@@ -53,13 +58,18 @@ FILE* COutputName::OpenTyped(const std::string& strPath, bool bWait)
         else if (::ftruncate(fd, 0) != 0)
             nError = errno;
     }
-    if (nError == 0 && !bWait && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-        nError = errno;
+    if (nError == 0 && !bWait) {
+        const int nNow = ::fcntl(fd, F_GETFL);
+        if (nNow < 0 || ::fcntl(fd, F_SETFL, nNow & ~O_NONBLOCK) != 0)
+            nError = errno;
+    }
     FILE* pOut = nError == 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!pOut) {
         if (nError == 0)
             nError = errno;
         ::close(fd);
+        if (bCreated)
+            ::unlink(strPath.c_str());
         errno = nError;
     }
     return pOut;

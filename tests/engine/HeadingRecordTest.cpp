@@ -31,3 +31,14 @@ TEST(HeadingRecord, NextRecordStartsAfterTheFirstDelimiterOutsideQuotes)
         std::fclose(pFile);
     }
 }
+
+TEST(HeadingRecord, AFailedReadIsNoMissingRecord)
+{
+    CTempFile file("a,b\r\nc\r\n");
+    // A folder opens for reading but fails every read; a stream open for writing cannot be read.
+    for (FILE* pFile : {std::fopen("/", "rb"), std::fopen(file.Path().c_str(), "ab")}) {
+        ASSERT_NE(pFile, nullptr);
+        EXPECT_EQ(CHeadingRecord::NextRecordOffset(pFile, "\r\n"), CHeadingRecord::READ_FAILED);
+        std::fclose(pFile);
+    }
+}

@@ -1,0 +1,303 @@
+#!/usr/bin/env bash
+# Makes each system call that qfconvert-cli makes on its files fail in turn (strace's fault
+# injection) and checks every run: either it fails (status 1, one line on standard error that
+# names the file and the injected error, no document left under the output name) or it
+# completes with exactly the clean run's output. A hang, a signal or any other outcome is a fault.
+# Usage: fault_sweep.sh QFCONVERT_CLI [--desktop DESKTOP_CONVERT] [--quick] [--case NAME] [--keep]
+#   --desktop  also the desktop's Convert on the engine (bench/desktop_convert): its result and
+#              message are checked alike
+#   --quick    one error per call and at most QUICK_N calls of each (for the test suite)
+#   --case     only the case NAME (repeatable); --keep leaves the scratch folder for a look
+# Exit status: 0 no fault, 1 faults (listed), 77 strace is missing or cannot trace here.
+set -u
+cli=${1:?usage: fault_sweep.sh QFCONVERT_CLI [--desktop DESKTOP_CONVERT] [--quick] [--case NAME] [--keep]}
+shift
+quick=0 keep=0 only=() desktop=""
+while (($#)); do
+    case $1 in
+    --quick) quick=1 ;;
+    --keep) keep=1 ;;
+    --case) only+=("$2"); shift ;;
+    --desktop) desktop=$(realpath "$2"); shift ;;
+    *) echo "unknown argument '$1'" >&2; exit 2 ;;
+    esac
+    shift
+done
+cli=$(realpath "$cli")
+QUICK_N=${QUICK_N:-4}   # calls of each kind a quick sweep fails, spread over the run
+FULL_N=${FULL_N:-40}    # and a full one
+LIMIT=${LIMIT:-20}      # seconds before a run counts as hung
+
+if ! command -v strace >/dev/null; then
+    echo "SKIPPED: strace is not installed (scripts/setup.sh installs it)"
+    exit 77
+fi
+if ! strace -qq -o /dev/null true 2>/dev/null; then
+    echo "SKIPPED: strace cannot trace here (ptrace is not permitted)"
+    exit 77
+fi
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/qf-faults.XXXXXX")
+((keep)) || trap 'rm -rf "$scratch"' EXIT
+mkdir "$scratch/data"
+data=$scratch/data
+
+# ---- the import files ----
+printf 'Ann,Lee,"12 High St"\r\nBob,Ray,"3 Low, Rd"\r\nCy,Oz,5\r\n' >"$data/comma.csv"
+# field delimiter ,"  (a quote in the field delimiter takes the general export)
+printf 'Ann,"Lee,"12 High\r\nBob,"Ray,"3 Low\r\nCy,"Oz,"5\r\n' >"$data/pair.txt"
+printf 'Name,Town,Zip\nAnn,Leeds,LS1\nBob,York,YO1\n' >"$data/header.csv"
+printf 'J\xc3\xb6rgen,M\xc3\xbcnchen\nZo\xc3\xab,K\xc3\xb8ge\nAl,Rome\n' >"$data/letters.csv"
+# longer than the export's 1 MiB read, its document longer than the 1 MiB the writer gathers
+awk 'BEGIN { for (i = 0; i < 40000; i++) printf "name%05d,street %d,\"town, %d\"\n", i, i, i }' >"$data/long.csv"
+
+# ---- the cases: NAME COMMAND INPUT OUTPUT ARGS... ----
+# INPUT: a file under data/ given by name, or <FILE piped through standard input.
+# OUTPUT: a file name (--output), "-" (standard output), "derived" (no --output) or "none" (preview).
+# COMMAND desktop: the desktop's Convert (comma fields, CR LF records), ARGS its N=NAME mappings.
+cases=(
+    "crlf|convert|comma.csv|out.qf|--map 1=To:Name --map 3=To:AddressLn1"
+    "derived|convert|comma.csv|derived|--map 1=To:Name --map 2=To:Company"
+    "general|convert|pair.txt|out.qf|--field-other ',\"' --record-delim crlf --map 1=To:Name --map 3=To:City"
+    "header|convert|header.csv|out.qf|--header --map Name=To:Name --map Zip=To:ZIP"
+    "letters|convert|letters.csv|out.qf|--format utf-8 --map 1=To:Name --map 2=To:City"
+    "stdin|convert|<comma.csv|out.qf|--map 1=To:Name --map 3=To:AddressLn1"
+    "stdout|convert|comma.csv|-|--map 1=To:Name --map 3=To:AddressLn1"
+    "long|convert|long.csv|out.qf|--map 1=To:Name --map 3=To:City"
+    "preview|preview|comma.csv|none|--record 2"
+    "preview-json|preview|pair.txt|none|--field-other ',\"' --record-delim crlf --json"
+)
+[[ -n $desktop ]] && cases+=(
+    "desktop|desktop|comma.csv|out.qf|1=To:Name 3=To:AddressLn1"
+    "desktop-derived|desktop|long.csv|derived|1=To:Name 3=To:City"
+)
+# The system calls on files, each with the errors it is failed with (the first in a quick sweep).
+calls=(
+    "read|EIO EINTR ENOMEM"
+    "write|ENOSPC EIO EDQUOT EINTR EAGAIN"
+    "openat|EIO EACCES EMFILE ENOMEM"
+    "lseek|EIO EINVAL"
+    "newfstatat|EIO ENOMEM"
+    "fstat|EIO"
+    "statx|EIO"
+    "close|EIO EINTR"
+    "ftruncate|EIO EPERM"
+    "flock|ENOLCK EINTR"
+    "fcntl|EBADF EINVAL"
+    "unlink|EIO EACCES"
+    "unlinkat|EIO"
+    "rename|EIO"
+    "mmap|ENOMEM"
+    "pread64|EIO"
+)
+declare -A reason=(
+    [EIO]="Input/output error" [EINTR]="Interrupted system call" [ENOMEM]="Cannot allocate memory"
+    [ENOSPC]="No space left on device" [EDQUOT]="Disk quota exceeded"
+    [EAGAIN]="Resource temporarily unavailable" [EACCES]="Permission denied"
+    [EMFILE]="Too many open files" [EINVAL]="Invalid argument" [ENOLCK]="No locks available"
+    [EBADF]="Bad file descriptor" [EPERM]="Operation not permitted"
+)
+trace_set=$(IFS=,; for c in "${calls[@]}"; do printf '%s,' "${c%%|*}"; done)
+trace_set=${trace_set%,}
+
+faults=0 runs=0
+fault() {
+    ((faults++))
+    echo "FAULT [$1] $2"
+}
+
+# Runs one case in folder $1, optionally under strace with extra arguments in $strace_args.
+# Leaves status, out (standard output) and err (standard error) in the folder.
+run_case() {
+    local dir=$1 command=$2 input=$3 output=$4 args=$5
+    shift 5
+    local -a argv
+    eval "argv=($args)"
+    local -a cmd=("$cli" "$command")
+    if [[ $input == \<* ]]; then cmd+=(-); else cmd+=("$input"); fi
+    case $output in
+    none | derived) ;;
+    *) cmd+=(--output "$output") ;;
+    esac
+    cmd+=("${argv[@]}")
+    if [[ $command == desktop ]]; then
+        cmd=("$desktop" desktop "$input" "${output/derived/}" "${argv[@]}")
+    fi
+    (
+        cd "$dir" || exit 99
+        if [[ $input == \<* ]]; then
+            cat "$data/${input#<}" | timeout --foreground -k 2 "$LIMIT" "$@" "${cmd[@]}" >out 2>err
+        else
+            timeout --foreground -k 2 "$LIMIT" "$@" "${cmd[@]}" >out 2>err </dev/null
+        fi
+        echo $? >status
+    )
+}
+
+# The document a run left: its path under the folder, or "" for none.
+document_of() {
+    local dir=$1 output=$2
+    case $output in
+    none) echo "$dir/out" ;;
+    -) echo "$dir/out" ;;
+    derived) compgen -G "$dir/*.qf*" | head -1 ;;
+    *) [[ -e $dir/$output ]] && echo "$dir/$output" ;;
+    esac
+}
+
+# The call numbers of one kind that the program makes itself (after the loader), from a trace.
+# The program's own calls start at its first look at the standard streams (the desktop driver's
+# at its first open of the import file).
+program_calls() {
+    local trace=$1 name=$2
+    awk -v name="$name" -v marker="$marker" '
+        /resumed>/ { next }
+        { sub(/^[0-9]+ +/, "") }
+        !started && index($0, marker) > 0 { started = 1 }
+        # Standard error is where a failure is told: a failing write there has no one to tell.
+        index($0, name "(") == 1 { n++; if (started && index($0, "write(2, ") != 1) print n }
+    ' "$trace"
+}
+
+# Every k-th of the numbers on standard input so that at most $1 remain, the last one included.
+spread() {
+    local most=$1
+    mapfile -t all
+    local count=${#all[@]}
+    ((count == 0)) && return
+    if ((count <= most)); then printf '%s\n' "${all[@]}"; return; fi
+    local i
+    for ((i = 0; i < most; i++)); do echo "${all[$((i * (count - 1) / (most - 1)))]}"; done | uniq
+}
+
+check_run() {  # check_run LABEL DIR CLEAN_DIR OUTPUT INPUT ERRNO
+    local label=$1 dir=$2 clean=$3 output=$4 input=$5 err=$6
+    local status
+    status=$(<"$dir/status")
+    local doc
+    doc=$(document_of "$dir" "$output")
+    if ((status == 124 || status == 137)); then
+        fault "$label" "hung (no end within ${LIMIT}s)"
+        return
+    fi
+    if ((status > 128)); then
+        fault "$label" "ended by signal $((status - 128)): $(head -c 300 "$dir/err")"
+        return
+    fi
+    if ((status == 0)); then
+        local cleandoc
+        cleandoc=$(document_of "$clean" "$output")
+        if [[ -z $doc ]] || ! cmp -s "$doc" "$cleandoc"; then
+            fault "$label" "status 0 but the document differs from the clean run's"
+        elif [[ $prefix != desktop_* ]] && ! cmp -s "$dir/out" "$clean/out"; then  # it prints its time
+            fault "$label" "status 0 but standard output differs from the clean run's"
+        elif ! cmp -s "$dir/err" "$clean/err"; then
+            fault "$label" "status 0 but standard error differs: $(head -c 300 "$dir/err")"
+        fi
+        return
+    fi
+    # The notes of the clean run may come first; the error is the one line after them.
+    local message notes
+    message=$(tail -n 1 "$dir/err")
+    notes=$(head -n -1 "$dir/err")
+    if ((status != 1)); then
+        fault "$label" "status $status: $message"
+    elif [[ $message != "$prefix"* || -n $notes && $(<"$clean/err") != "$notes"* ]]; then
+        fault "$label" "status 1 with more than an error on standard error: $(head -c 300 "$dir/err" | tr '\n' '|')"
+    elif ! named_file "$message" "$input" "$output"; then
+        fault "$label" "the message names no file: $message"
+    elif ! says_reason "$message" "$err"; then
+        fault "$label" "the message does not give the injected error (${reason[$err]}): $message"
+    elif [[ $output != - && $output != none && -n $doc ]]; then
+        # Only a whole document stays when nothing but the printing of its name failed.
+        # A document that cannot be removed is said to be left.
+        if [[ $message == *"; cannot remove '$(basename "$doc")': "* ]]; then
+            :
+        elif [[ $message != *"cannot write to standard output"* ]] || ! cmp -s "$doc" "$(document_of "$clean" "$output")"; then
+            fault "$label" "failed but left the document $(basename "$doc"): $message"
+        fi
+    fi
+}
+
+named_file() {  # named_file MESSAGE INPUT OUTPUT
+    local message=$1 input=$2 output=$3 name
+    if [[ $input == \<* ]]; then name="'-'"; else name="'$input'"; fi
+    [[ $message == *"$name"* || $message == *"standard output"* || $message == *"temporary file"* ]] && return 0
+    # The loader names the library it could not load, in its own words.
+    [[ $message == "${prefix}cannot load the letters module: "*.so* ]] && return 0
+    [[ $output != none && $output != derived && $output != - && $message == *"'$output'"* ]] && return 0
+    [[ $output == derived && $message =~ \'[^\']*\.qf[0-9]*\' ]]
+}
+
+says_reason() {  # says_reason MESSAGE ERRNO: the message gives the error, or what it means here
+    local message=$1 err=$2
+    [[ $message == *"${reason[$err]}"* ]] && return 0
+    [[ $message == "${prefix}cannot load the letters module: "* ]] && return 0
+    # A lock that cannot be taken because another holds it is said so.
+    [[ $err == EAGAIN && $message == *"being written by another conversion"* ]]
+}
+
+sweep_case() {
+    local spec=$1
+    IFS='|' read -r name command input output args <<<"$spec"
+    if ((${#only[@]})) && [[ " ${only[*]} " != *" $name "* ]]; then
+        return
+    fi
+    prefix="qfconvert-cli: " marker="fcntl(0, F_GETFD)"
+    [[ $command == desktop ]] && prefix="desktop_convert: " marker="openat(AT_FDCWD, \"$input\""
+    local clean=$scratch/$name/clean
+    mkdir -p "$clean"
+    [[ $input == \<* ]] || cp "$data/$input" "$clean/"
+    run_case "$clean" "$command" "$input" "$output" "$args"
+    if [[ $(<"$clean/status") != 0 ]]; then
+        fault "$name" "the clean run fails: $(cat "$clean/err")"
+        return
+    fi
+    local traced=$scratch/$name/traced
+    mkdir -p "$traced"
+    [[ $input == \<* ]] || cp "$data/$input" "$traced/"
+    run_case "$traced" "$command" "$input" "$output" "$args" strace -f -qq -o "$scratch/$name/trace" -e trace="$trace_set"
+    local dir=$scratch/$name/run
+    mkdir -p "$dir"
+    [[ $input == \<* ]] || cp "$data/$input" "$dir/"
+    local entry kind errs err n most=$((quick ? QUICK_N : FULL_N))
+    local tried=0
+    for entry in "${calls[@]}"; do
+        kind=${entry%%|*}
+        errs=${entry#*|}
+        ((quick)) && errs=${errs%% *}
+        mapfile -t numbers < <(program_calls "$scratch/$name/trace" "$kind" | spread "$most")
+        for n in "${numbers[@]}"; do
+            for err in $errs; do
+                rm -f "$dir"/*.qf* "$dir/out" "$dir/err" "$dir/status"
+                run_case "$dir" "$command" "$input" "$output" "$args" \
+                    strace -f -qq -o /dev/null -e trace="$kind" -e inject="$kind:error=$err:when=$n"
+                local before=$faults
+                check_run "$name $kind=$err@$n" "$dir" "$clean" "$output" "$input" "$err"
+                ((keep && faults > before)) && cp -r "$dir" "$scratch/$name/$kind-$err-$n"
+                ((runs++, tried++))
+            done
+        done
+    done
+    # A write that fails, and then the removal of the document too.
+    if [[ $output != none && $output != - ]]; then
+        mapfile -t numbers < <(program_calls "$scratch/$name/trace" write | spread "$most")
+        for n in "${numbers[@]}"; do
+            rm -f "$dir"/*.qf* "$dir/out" "$dir/err" "$dir/status"
+            run_case "$dir" "$command" "$input" "$output" "$args" \
+                strace -f -qq -o /dev/null -e trace=write,unlink,unlinkat \
+                -e inject="write:error=ENOSPC:when=$n" -e inject=unlink,unlinkat:error=EIO
+            local before=$faults
+            check_run "$name write=ENOSPC@$n unlink=EIO" "$dir" "$clean" "$output" "$input" ENOSPC
+            ((keep && faults > before)) && cp -r "$dir" "$scratch/$name/write-unlink-$n"
+            ((runs++, tried++))
+        done
+    fi
+    echo "$name: $tried injected runs"
+}
+
+for spec in "${cases[@]}"; do
+    sweep_case "$spec"
+done
+echo "$runs injected runs, $faults faults"
+((faults == 0))
