@@ -46,8 +46,8 @@ bench_preview() {
     make_csv
     local wc_t first_t last_t
     wc_t=$(median_time wc -l "$CSV")
-    first_t=$(median_time "$CLI" preview "$CSV")
-    last_t=$(median_time "$CLI" preview "$CSV" --record "$RECORDS")
+    first_t=$(median_time "$CLI" preview "$CSV" --quiet)
+    last_t=$(median_time "$CLI" preview "$CSV" --quiet --record "$RECORDS")
     echo "preview, $(du -h "$CSV" | cut -f1) file, median of $RUNS runs:"
     printf '  wc -l                 %8.3f s   1.00\n' "$wc_t"
     printf '  preview record 1      %8.3f s   %s x wc -l\n' "$first_t" "$(ratio "$first_t" "$wc_t")"

@@ -355,15 +355,18 @@ bool CImportOptions::ReadHeadings(const CImportSource& source, const std::string
         scanner.SetTextFormat(&format);
     CHeadingSink sink;
     FILE* pFile = std::fopen(strHeadingPath.c_str(), "rb");
-    const int nError = !pFile ? errno : scanner.Scan(pFile, 1, sink).nReadErrno;
-    if (pFile)
-        std::fclose(pFile);
-    if (nError != 0) {
-        strError = "cannot read the headings of " + Quoted(source.Name()) + ": " + std::strerror(nError);
+    if (!pFile) {
+        strError = "cannot open import file " + Quoted(source.Name()) + ": " + std::strerror(errno);
+        return false;
+    }
+    const SCAN_RESULT result = scanner.Scan(pFile, 1, sink);
+    std::fclose(pFile);
+    if (result.nReadErrno != 0) {
+        strError = "read error on " + Quoted(source.Name()) + ": " + std::strerror(result.nReadErrno);
         return false;
     }
     for (const std::string& strText : sink.m_texts)
-        headings.push_back(HeadingText(strText));
+        headings.push_back(HeadingText(strText));  // field n's heading at n - 1
     return true;
 }
 

@@ -63,14 +63,13 @@ private:
         std::string strField, strRecord;
     };
     DELIMITER_BYTES DelimiterBytes() const;
-    // The texts of the heading record in the file at strHeadingPath, field 1 first (none when no
-    // mapping names a heading); false with the reason when the file cannot be read.
+    // The headings of the record in the file at strHeadingPath, when a mapping names one (field
+    // n's at n - 1); false with the reason when the file cannot be opened or read.
     bool ReadHeadings(const CImportSource& source, const std::string& strHeadingPath,
                       std::vector<std::string>& headings, std::string& strError) const;
-    // Gives each mapping by heading its field number from headings; false with the reason when a
-    // heading is not there.
-    bool ResolveHeadings(const CImportSource& source, const std::vector<std::string>& headings,
-                         std::string& strError);
+    // Gives each mapping by heading its field number; false with the reason when a heading is
+    // not there.
+    bool ResolveHeadings(const CImportSource& source, const std::vector<std::string>& headings, std::string& strError);
 
     DELIMITER m_field, m_record;
     std::string m_strFieldOther, m_strRecordOther;

@@ -196,12 +196,12 @@ TEST(ConvertCli, FileSizeLimitIsAWriteErrorAndLeavesNoDocument)
 
 TEST(ConvertCli, InterruptCancelsAndKeepsTheRecordsWritten)
 {
-    // One record of 8 GB, almost all of it a hole of NUL bytes (no disk space): its scans
-    // take long enough to interrupt before the record's first mapping (200 MB took 0.13 s once
-    // runs of NUL bytes were read eight at a time).
+    // One record of 2 GB, almost all of it a hole of NUL bytes (no disk space): its scans take
+    // long enough to interrupt before the record's first mapping, also where NUL runs are
+    // counted at memory speed.
     CTempDir dir;
     const std::string import = dir.Put("big.txt", "n0,\"x");
-    ASSERT_EQ(::truncate(import.c_str(), 8'000'000'000), 0);
+    ASSERT_EQ(::truncate(import.c_str(), 2'000'000'000), 0);
     const std::string out = dir.m_path + "/big.qf";
     const std::string err = dir.m_path + "/err.txt";
     for (const int nSignal : {SIGINT, SIGTERM, SIGHUP}) {
@@ -219,7 +219,7 @@ TEST(ConvertCli, InterruptCancelsAndKeepsTheRecordsWritten)
         struct stat st;
         for (int n = 0; n < 1000 && ::stat(out.c_str(), &st) != 0; ++n)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ::kill(pid, nSignal);
         int nStatus = 0;
         ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
