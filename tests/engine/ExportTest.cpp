@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <random>
 #include <sstream>
 #include <string>
@@ -686,6 +687,36 @@ TEST(ExportOutput, ADocumentNoLongerUnderItsNameFailsTheRun)
     EXPECT_EQ(linked.Export(), EXPORT_OK) << linked.m_window.m_pConverter->GetLastError();
     EXPECT_NE(linked.Document().find("</HTML>"), std::string::npos);
     std::remove(strLink.c_str());
+}
+
+// Memory that runs out at the opening refresh or part way through either export fails the run
+// with a message, and no document is left under the name.
+TEST(ExportOutput, MemoryRunningOutFailsTheRunAndRemovesTheDocument)
+{
+    const SETUP pairs[] = {
+        {"a,b\r\nc,d\r\ne,f\r\n", "Comma", "", "CR/LF", "", {{1, "Date"}, {2, "Time"}}},
+        {"a,\"b\r\nc,\"d\r\n", "Other", ",\"", "CR/LF", "", {{1, "Date"}, {2, "Time"}}},  // general export
+    };
+    for (const SETUP& s : pairs) {
+        for (const int nTurn : {-1, 0, 3}) {  // -1: at the export's own refresh
+            SCOPED_TRACE(s.fieldChoice + " at turn " + std::to_string(nTurn));
+            CExportBench bench(s);
+            bool bRunning = false;
+            bench.m_window.m_afterRefresh = [&] {
+                if (nTurn < 0 && !std::exchange(bRunning, true))
+                    throw std::bad_alloc();
+            };
+            bench.m_duringTurn = [&](int n) {
+                if (n == nTurn)
+                    throw std::bad_alloc();
+            };
+            EXPECT_EQ(bench.Export(), EXPORT_FAILED);
+            EXPECT_EQ(bench.m_window.m_pConverter->GetLastError(),
+                      "out of memory converting '" + bench.m_import.Path() + "'");
+            struct stat st {};
+            EXPECT_NE(::lstat(bench.m_output.Path().c_str(), &st), 0) << "the document is removed";
+        }
+    }
 }
 
 TEST(ExportOutput, DerivedNameSkipsTakenNames)
