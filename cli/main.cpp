@@ -121,7 +121,9 @@ std::string OneLine(const std::string& strText)
 
 std::string Quoted(const std::string& strText) { return "'" + strText + "'"; }
 
-int main(int argc, char** argv)
+namespace {
+
+int RunMain(int argc, char** argv)
 {
     // A file-size limit makes a write fail (EFBIG) instead of killing the program.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -180,12 +182,19 @@ int main(int argc, char** argv)
         return UsageError(strCommand, UsageText(error));
     }
     for (std::size_t i = 0; i < declared.size(); ++i)
-        if (declared[i]->get_name() == strCommand) {
-            try {
-                return commands[i]->Run();
-            } catch (const std::bad_alloc&) {  // a status and a line, not an abort and a core file
-                return FileError("out of memory");
-            }
-        }
+        if (declared[i]->get_name() == strCommand)
+            return commands[i]->Run();
     return EXIT_USAGE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return RunMain(argc, argv);
+    } catch (const std::bad_alloc&) {  // a status and a line, not an abort and a core file
+        std::fputs("qfconvert-cli: out of memory\n", stderr);
+        return EXIT_FILE;
+    }
 }

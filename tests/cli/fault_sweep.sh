@@ -302,15 +302,19 @@ sweep_case() {
             ((runs++, tried++))
         done
     fi
-    # Memory that runs out: address-space limits from where the loader starts the program up to
-    # where the clean run completes (a sanitizer build cannot run under a limit at all). Not for
-    # the desktop driver, whose own refresh before the Convert has no answer to it.
+    # Memory that runs out: address-space limits from where the program itself can start (its
+    # libraries loaded and its options declared, as --version needs) up to where the clean run
+    # completes (a sanitizer build cannot run under a limit at all). Not for the desktop driver,
+    # whose own refresh before the Convert has no answer to it.
     local kib limited_runs=0
     if [[ $command == convert ]] && (memory=$((MEMORY_TOP * 1024)); run_case "$dir" "$command" "$input" "$output" "$args"; [[ $(<"$dir/status") == 0 ]]); then
-        for ((kib = 2048; kib <= MEMORY_TOP * 1024; kib += (quick ? 4096 : 1024))); do
+        for ((kib = 2048; kib < MEMORY_TOP * 1024; kib += 256)); do
+            { (ulimit -v "$kib"; "$cli" --version) >/dev/null 2>&1; } 2>/dev/null && break
+        done
+        # Near that edge the loader and the C++ runtime may still fail, as the layout varies.
+        for ((kib += 512; kib <= MEMORY_TOP * 1024; kib += (quick ? 4096 : 1024))); do
             rm -f "$dir"/*.qf* "$dir/out" "$dir/err" "$dir/status"
             memory=$kib run_case "$dir" "$command" "$input" "$output" "$args"
-            [[ $(<"$dir/status") == 127 && $(<"$dir/err") == *"error while loading shared libraries"* ]] && continue
             local before=$faults
             check_run "$name memory=${kib}KiB" "$dir" "$clean" "$output" "$input" ENOMEM
             ((keep && faults > before)) && cp -r "$dir" "$scratch/$name/memory-$kib"
