@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Makes each system call that qfconvert-cli makes on its files fail in turn (strace's fault
-# injection) and checks every run: either it fails (status 1, one line on standard error that
-# names the file and the injected error, no document left under the output name) or it
-# completes with exactly the clean run's output. A hang, a signal or any other outcome is a fault.
+# injection), then a document write and its removal together, then runs it under growing memory
+# limits, and checks every run: either it fails (status 1, one line on standard error after the
+# clean run's notes that names the file and the error, no document left under the output name)
+# or it completes with exactly the clean run's output. A hang, a signal or any other outcome is
+# a fault.
 # Usage: fault_sweep.sh QFCONVERT_CLI [--desktop DESKTOP_CONVERT] [--quick] [--case NAME] [--keep]
 #   --desktop  also the desktop's Convert on the engine (bench/desktop_convert): its result and
 #              message are checked alike
@@ -52,7 +54,7 @@ printf 'J\xc3\xb6rgen,M\xc3\xbcnchen\nZo\xc3\xab,K\xc3\xb8ge\nAl,Rome\n' >"$data
 # longer than the export's 1 MiB read, its document longer than the 1 MiB the writer gathers
 awk 'BEGIN { for (i = 0; i < 40000; i++) printf "name%05d,street %d,\"town, %d\"\n", i, i, i }' >"$data/long.csv"
 
-# ---- the cases: NAME COMMAND INPUT OUTPUT ARGS... ----
+# ---- the cases: NAME|COMMAND|INPUT|OUTPUT|ARGS ----
 # INPUT: a file under data/ given by name, or <FILE piped through standard input.
 # OUTPUT: a file name (--output), "-" (standard output), "derived" (no --output) or "none" (preview).
 # COMMAND desktop: the desktop's Convert (comma fields, CR LF records), ARGS its N=NAME mappings.
@@ -107,7 +109,7 @@ fault() {
     echo "FAULT [$1] $2"
 }
 
-# Runs one case in folder $1, optionally under strace with extra arguments in $strace_args.
+# Runs one case in folder $1, under the command in the arguments after ARGS (strace) if any.
 # Leaves status, out (standard output) and err (standard error) in the folder.
 run_case() {
     local dir=$1 command=$2 input=$3 output=$4 args=$5
