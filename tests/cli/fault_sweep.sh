@@ -249,8 +249,8 @@ says_reason() {  # says_reason MESSAGE ERRNO: the message gives the error, or wh
 }
 
 sweep_case() {
-    local spec=$1
-    IFS='|' read -r name command input output args <<<"$spec"
+    local line=$1
+    IFS='|' read -r name command input output args <<<"$line"
     if ((${#only[@]})) && [[ " ${only[*]} " != *" $name "* ]]; then
         return
     fi
@@ -327,8 +327,8 @@ sweep_case() {
     echo "$name: $tried injected runs ($limited_runs of them under memory limits)"
 }
 
-for spec in "${cases[@]}"; do
-    sweep_case "$spec"
+for line in "${cases[@]}"; do
+    sweep_case "$line"
 done
 echo "$runs injected runs, $faults faults"
 ((faults == 0))
