@@ -257,7 +257,7 @@ int CDelimitedConverter::ShowMappings()
 
 namespace {
 
-constexpr std::size_t OUTPUT_BUFFER = 1 << 20;  // bytes of the document gathered per write
+constexpr std::size_t OUTPUT_BUFFER = 1 << 18;  // bytes of the document gathered per write
 
 std::string Quoted(const std::string& strPath) { return "'" + strPath + "'"; }
 

@@ -3,10 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-CDocumentWriter::CDocumentWriter(FILE* pOut, std::size_t nBuffer) : m_pOut(pOut)
-{
-    m_buffer.resize(nBuffer);
-}
+CDocumentWriter::CDocumentWriter(FILE* pOut, std::size_t nBuffer) : m_pOut(pOut), m_buffer(nBuffer) {}
 
 CDocumentWriter::~CDocumentWriter() { Flush(); }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "BulkBuffer.h"
+
 // Writes the pieces of the import document to a C stream and stores every LF byte as CR LF.
 // Bytes gather in a buffer of the given capacity (0: each piece goes straight to the stream).
 // The stream stays owned by the caller. The first failed write is remembered (its errno);
@@ -69,7 +71,7 @@ private:
     void Write(const char* p, std::size_t n);
 
     FILE* m_pOut;
-    std::string m_buffer;
+    CBulkBuffer m_buffer;
     std::size_t m_nUsed = 0;
     int m_nErrno = 0;
 };

@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <cstring>
 
-CImportCursor::CImportCursor(FILE* pFile, std::size_t nBuffer) : m_pFile(pFile)
+CImportCursor::CImportCursor(FILE* pFile, std::size_t nBuffer)
+    : m_pFile(pFile), m_buffer(std::max<std::size_t>(nBuffer, 256) + PAD)
 {
-    m_buffer.resize(std::max<std::size_t>(nBuffer, 256) + PAD);
 }
 
 const unsigned char* CImportCursor::AtRefilled(int64_t nPos, std::size_t nNeed, std::size_t& nAvail)
@@ -14,7 +14,7 @@ const unsigned char* CImportCursor::AtRefilled(int64_t nPos, std::size_t nNeed, 
     if (m_nErrno != 0 || !Refill(nPos, nNeed))
         return nullptr;
     nAvail = static_cast<std::size_t>(m_nBase + static_cast<int64_t>(m_nLen) - nPos);
-    return m_buffer.data() + (nPos - m_nBase);
+    return m_buffer.Bytes() + (nPos - m_nBase);
 }
 
 bool CImportCursor::Refill(int64_t nPos, std::size_t nNeed)

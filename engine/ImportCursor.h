@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <vector>
+
+#include "BulkBuffer.h"
 
 // Reads an import stream forward from any offset through a buffer of its own, so several readers
 // can walk one file: each refill seeks the stream to the offset it needs and reads a large piece.
@@ -22,7 +23,7 @@ public:
         if (nPos >= m_nBase && nPos <= nHeldEnd &&
             (nHeldEnd - nPos >= static_cast<int64_t>(nNeed) || nHeldEnd >= m_nEnd)) {
             nAvail = static_cast<std::size_t>(nHeldEnd - nPos);
-            return m_buffer.data() + (nPos - m_nBase);
+            return m_buffer.Bytes() + (nPos - m_nBase);
         }
         return AtRefilled(nPos, nNeed, nAvail);
     }
@@ -40,7 +41,7 @@ private:
     bool Refill(int64_t nPos, std::size_t nNeed);
 
     FILE* m_pFile;
-    std::vector<unsigned char> m_buffer;
+    CBulkBuffer m_buffer;
     int64_t m_nBase = 0;      // file offset of m_buffer[0]
     std::size_t m_nLen = 0;   // bytes held
     int64_t m_nHold = -1;

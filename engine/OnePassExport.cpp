@@ -110,7 +110,7 @@ COnePassExport::RESULT COnePassExport::Run()
 {
     if (m_nRecordCount < 1)
         return {EXPORT_OK, 0, 0, false, -1, 0, {}};
-    m_buffer.resize(READ_SIZE + KEEP_LIMIT + MAX_DELIMITER + PAD);
+    m_buffer = CBulkBuffer(READ_SIZE + KEEP_LIMIT + MAX_DELIMITER + PAD);
     if (std::fseek(m_pImport, 0, SEEK_SET) != 0)
         return {EXPORT_FAILED, errno, 0, false, -1, 0, {}};
 

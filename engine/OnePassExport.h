@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "BulkBuffer.h"
 #include "ExportPacer.h"
 #include "FieldRender.h"
 #include "ImportNotices.h"
@@ -99,7 +100,7 @@ private:
     CProgressText m_progressText;
 
     // The read buffer holds file bytes [m_nBase, m_nBase + m_nLen).
-    std::vector<char> m_buffer;
+    CBulkBuffer m_buffer;
     std::vector<char> m_spill;  // bytes read back for a record that left the buffer
     CLetterText m_letterText{m_render, m_writer};  // a text with letters to keep, block by block
     int64_t m_nBase = 0;
