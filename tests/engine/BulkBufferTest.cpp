@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -66,13 +68,16 @@ TEST(BulkBuffer, GivesZeroedBytesOfTheSizeAsked)
 // A large buffer is offered to the kernel for 2 MiB pages: the point of the class.
 TEST(BulkBuffer, LargeBufferIsOfferedLargePages)
 {
+    // Where a hint of our own does not show in smaps (no large pages, an emulator), nothing can.
+    void* pProbe = ::mmap(nullptr, 2 * MIB, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pProbe, MAP_FAILED);
+    const bool bShown = ::madvise(pProbe, 2 * MIB, MADV_HUGEPAGE) == 0 &&
+                        FlagsOfMappingAt(pProbe).find(" hg") != std::string::npos;
+    ::munmap(pProbe, 2 * MIB);
+    if (!bShown)
+        GTEST_SKIP() << "this system shows no large-page hint";
     CBulkBuffer large(MIB + 1), small(MIB / 4);
     const std::string strLargeFlags = FlagsOfMappingAt(large.data());
-    if (strLargeFlags.empty())
-        GTEST_SKIP() << "/proc/self/smaps cannot be read";
-    std::ifstream thp("/sys/kernel/mm/transparent_hugepage/enabled");
-    if (!thp)
-        GTEST_SKIP() << "this kernel has no large pages to offer";
     EXPECT_NE(strLargeFlags.find(" hg"), std::string::npos) << strLargeFlags;
     EXPECT_EQ(FlagsOfMappingAt(small.data()).find(" hg"), std::string::npos);
 }
