@@ -342,7 +342,7 @@ int CDelimitedConverter::Export()
     }
     m_bCountLater = false;
     if (m_nHandOvers == nHandOvers || !m_pFile) {
-        m_strLastError = ReopenErrorText();
+        m_strLastError = ImportRefusal();
         return FinishOutput(pOut, EXPORT_FAILED, 0);
     }
     if (m_bScanFailed)
@@ -571,15 +571,17 @@ std::string CDelimitedConverter::ReadErrorText(int nErrno) const
     return "read error on " + Quoted(m_window.GetImportPathText()) + ": " + std::strerror(nErrno);
 }
 
-std::string CDelimitedConverter::ReopenErrorText() const
+std::string CDelimitedConverter::ImportRefusal() const
 {
-    // The refresh found no file with content: say why the file cannot be opened, if it cannot.
     const std::string strPath = m_window.GetImportPathText();
     int nError = m_window.m_nOpenError;
     const long nSize = nError != 0 ? -1 : CImportFile::Measure(strPath, nError);
     if (nSize < 0)
         return "cannot open import file " + Quoted(strPath) + ": " + std::strerror(nError);
-    return ImportText(m_run.bActive ? "changed during the conversion" : "is empty");
+    if (m_run.bActive)
+        return ImportText("changed during the conversion");
+    // Content that the refresh did not find came in since.
+    return ImportText(nSize == 0 ? "is empty" : "cannot be read or is empty");
 }
 
 bool CDelimitedConverter::CheckImportFile()

@@ -86,6 +86,9 @@ public:
     CTextFormat& GetTextFormat() { return *m_pTextFormat; }
     // What the last scan found in the record it showed and in the file's shape.
     IMPORT_NOTICES PreviewNotices();
+    // Why the last refresh found no import file with content: "cannot open import file '<path>':
+    // <reason>", or that the file is empty (or changed, during a run).
+    std::string ImportRefusal() const;
     // What the last Export found: what its texts left out, a quote left open, UTF-16. The
     // general path (delimiters holding a quote, or fields below 1) counts no losses.
     const IMPORT_NOTICES& GetNotices() const { return m_notices; }
@@ -159,7 +162,6 @@ private:
     std::string ImportText(const std::string& strWhat) const;
     std::string ReadErrorText(int nErrno) const;
     std::string OutOfMemoryText() const;
-    std::string ReopenErrorText() const;
 
     std::string m_strLastError;
     std::string m_strOutputPath;

@@ -414,10 +414,8 @@ void CConvertDlg::OnOK()
     if (!ImportFileReady()) {
         // The path no longer names a file with content: the converter still holds the stream of
         // the earlier file, which must not be written under the new name.
-        const std::string strPath = GetImportPathText();
         const std::string strReason =
-            strPath.empty() ? "no import file is given"
-                            : "import file '" + strPath + "' cannot be read or is empty";
+            GetImportPathText().empty() ? "no import file is given" : m_pConverter->ImportRefusal();
         CMessageBox::Show({nullptr, ExportErrorText(strReason), "Error!", MB_ICONERROR});
         return;
     }

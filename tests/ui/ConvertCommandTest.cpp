@@ -623,8 +623,9 @@ TEST_F(ConvertCommand, AStaleImportPathConvertsNothing)
     const std::string strMissing = m_strImport + "x";
     const std::string strEmpty = WriteFile("empty.csv", "");
     const CASE cases[] = {
-        {strMissing, "import file '" + strMissing + "' cannot be read or is empty"},
-        {strEmpty, "import file '" + strEmpty + "' cannot be read or is empty"},
+        {strMissing, "cannot open import file '" + strMissing + "': No such file or directory"},
+        {strEmpty, "import file '" + strEmpty + "' is empty"},
+        {m_dir.path().toStdString(), "cannot open import file '" + m_dir.path().toStdString() + "': Is a directory"},
         {"", "no import file is given"},
     };
     for (const CASE& c : cases) {
