@@ -141,6 +141,7 @@ int CConvertCommand::Run()
             pBar->Show(nPos, strText);
         };
     window.m_onTurn = [] { return g_nSignal != 0; };
+    window.m_onCancelWaiting = [] { return g_nSignal != 0; };  // a long record is not read to its end
     // A terminal closed or a request to end cancels as Ctrl-C does: the document is left whole up
     // to a record, not cut in the middle of a text.
     struct sigaction action {};

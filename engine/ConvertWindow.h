@@ -48,6 +48,11 @@ public:
 
     // Gives the user interface a turn; returns true when it met a cancel request.
     virtual bool UserInterfaceTurn() = 0;
+    // Whether a cancel request waits that the next turn will meet, told without a turn (a signal
+    // caught, say). A long read may then end the run at once, as that turn would end it. Only a
+    // window that keeps no preview may answer true: the preview after a cancel needs the whole
+    // record read.
+    virtual bool CancelWaiting() { return false; }
 
     // An owner-less message box with an OK button and the application's name as title.
     virtual void ShowMessage(const std::string& strText) = 0;

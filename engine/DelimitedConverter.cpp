@@ -155,6 +155,8 @@ int CDelimitedConverter::LoadPreviewFrom(int64_t nOffset, int64_t nRecord)
     int64_t nRecalled = 0;
     const bool bRecalled = !m_bCountLater && RecalledCount(nRecalled);
     scanner.SetStopAfterSplit(m_bCountLater || bRecalled);
+    if (m_bOpeningRun)
+        scanner.SetAbandonCheck([this] { return m_window.CancelWaiting(); });
     CPreviewFill fill(m_window.m_grid, nFirst);
     SCAN_RESULT result = scanner.Scan(m_pFile, nCur, fill);
     if (bResume)
@@ -333,24 +335,38 @@ int CDelimitedConverter::Export()
     // export counts the records as it goes, the general one with its first record.
     UpdateDelimiters();
     m_bCountLater = !m_window.ShowsProgress();
+    m_bOpeningRun = true;
     try {
         m_window.Refresh();
     } catch (const std::bad_alloc&) {
-        m_bCountLater = false;
+        m_bCountLater = m_bOpeningRun = false;
         m_strLastError = OutOfMemoryText();
         return FinishOutput(pOut, EXPORT_FAILED, 0);
     }
-    m_bCountLater = false;
+    m_bCountLater = m_bOpeningRun = false;
     if (m_nHandOvers == nHandOvers || !m_pFile) {
         m_strLastError = ImportRefusal();
         return FinishOutput(pOut, EXPORT_FAILED, 0);
     }
     if (m_bScanFailed)
         return FinishOutput(pOut, EXPORT_FAILED, 0);
+    if (m_lastScan.bAbandoned)
+        return CancelFirstRecord(pOut);
     BeginRun();
     const int nResult = RunExport(pOut);
     EndRun();
     return nResult;
+}
+
+int CDelimitedConverter::CancelFirstRecord(FILE* pOut)
+{
+    int nWriteErrno = 0;
+    {
+        CDocumentWriter writer(pOut);
+        writer.BodyStart();
+        nWriteErrno = writer.GetErrno();
+    }
+    return FinishOutput(pOut, EXPORT_CANCELLED, nWriteErrno);
 }
 
 int CDelimitedConverter::RunExport(FILE* pOut)

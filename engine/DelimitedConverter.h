@@ -159,6 +159,9 @@ private:
     // Counts the records into the window and its record position text, the grid unchanged.
     void CountRecords();
     int FinishOutput(FILE* pOut, int nResult, int nWriteErrno);
+    // A cancel waited while the opening refresh read a long first record: the run ends as that
+    // record's first turn would end it, with the record's body begun and nothing in it.
+    int CancelFirstRecord(FILE* pOut);
     std::string ImportText(const std::string& strWhat) const;
     std::string ReadErrorText(int nErrno) const;
     std::string OutOfMemoryText() const;
@@ -178,6 +181,8 @@ private:
     // The next scan stops after the current record and leaves the count open: set for the
     // opening refresh of a run that counts the records itself and shows no progress.
     bool m_bCountLater = false;
+    // The scan is a run's opening refresh: a cancel that waits may end it (CancelWaiting).
+    bool m_bOpeningRun = false;
 
     // The record count of the last full scan, for the file as it stood then. Where records are
     // counted alike whichever record is split, a later scan of the same unchanged file stops

@@ -69,15 +69,28 @@ CGeneralExport::RESULT CGeneralExport::Run()
     int64_t nCount = m_window.m_nRecordCount;
     if (nCount < 1)
         return {EXPORT_OK, 0, 0, -1};
-    m_pSplit = std::make_unique<CImportCursor>(m_pImport, SPLIT_BUFFER);
+    m_pSplit = Cursor(SPLIT_BUFFER);
 
     int64_t nWrittenStart = 0;
     const auto fail = [&] { return RESULT{EXPORT_FAILED, m_nReadErrno, nWrittenStart, BytesAtEnd()}; };
     RECORD record;
     int64_t nCur = 1;
     int64_t nStart = 0;
-    if (!NextStart() || !Split(nStart, m_nNext, record))
-        return fail();
+    // A walk that a waiting cancel ended leaves the record as its first turn would leave it.
+    const auto read = [&] {
+        m_bReading = true;
+        const bool bRead = NextStart() && Split(nStart, m_nNext, record);
+        m_bReading = false;
+        return bRead;
+    };
+    const auto stop = [&] {
+        if (!m_bAbandoned)
+            return fail();
+        m_writer.Raw(CDocumentWriter::BODY_START);
+        return RESULT{EXPORT_CANCELLED, 0, nStart, BytesAtEnd()};
+    };
+    if (!read())
+        return stop();
     if (nCount == CRecordScanner::UNCOUNTED) {
         // The opening scan left the count to the run: the first record's own count is the one
         // that scan would have made.
@@ -113,8 +126,8 @@ CGeneralExport::RESULT CGeneralExport::Run()
             } else {
                 nStart = m_nNext;
                 ++nCur;
-                if (!NextStart() || !Split(nStart, m_nNext, record))
-                    return fail();
+                if (!read())
+                    return stop();
             }
         }
         nCount = nCur + record.totals.nAfter;
@@ -170,6 +183,13 @@ CGeneralExport::RESULT CGeneralExport::Run()
         i += nSpan;
     }
     return n;
+}
+
+std::unique_ptr<CImportCursor> CGeneralExport::Cursor(std::size_t nBuffer)
+{
+    auto pCursor = std::make_unique<CImportCursor>(m_pImport, nBuffer);
+    pCursor->SetAbandonCheck([this] { return m_bReading && (m_bAbandoned = m_window.CancelWaiting()); });
+    return pCursor;
 }
 
 int64_t CGeneralExport::BytesAtEnd() const
@@ -407,7 +427,7 @@ bool CGeneralExport::CountAfter(int64_t nEnd, int64_t& nAfter)
     if (nStartsAt >= 0) {
         if (m_nStartsTotal < 0) {
             if (!m_pCount)
-                m_pCount = std::make_unique<CImportCursor>(m_pImport, WALK_BUFFER);
+                m_pCount = Cursor(WALK_BUFFER);
             if (!CountStarts(*m_pCount, nEnd, m_nStartsTotal))
                 return false;
             m_nStartsOrigin = nStartsAt;
@@ -431,7 +451,7 @@ bool CGeneralExport::CountAfter(int64_t nEnd, int64_t& nAfter)
     TAIL& tail = *std::min_element(m_tails.begin(), m_tails.end(),
                                    [](const TAIL& a, const TAIL& b) { return a.nUsed < b.nUsed; });
     if (!tail.pCursor)
-        tail.pCursor = std::make_unique<CImportCursor>(m_pImport, WALK_BUFFER);
+        tail.pCursor = Cursor(WALK_BUFFER);
     if (!CountStarts(*tail.pCursor, nEnd, tail.nTotal))
         return false;
     tail.walk = PLAIN{};

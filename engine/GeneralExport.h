@@ -145,6 +145,8 @@ private:
     static std::size_t FindStop(STOPS& stops, const unsigned char* p, int64_t nPos, std::size_t n,
                                 std::size_t nAvail, bool& bQuoted, unsigned char a, unsigned char b);
     int64_t BytesAtEnd() const;
+    // A cursor over the run's stream that a waiting cancel abandons while the run reads.
+    std::unique_ptr<CImportCursor> Cursor(std::size_t nBuffer);
 
     // Body start and the groups written before a cancel, or all and the body's end; false on a
     // read error.
@@ -240,6 +242,9 @@ private:
 
     int m_nReadErrno = 0;
     bool m_bCancelled = false, m_bLookedUp = false;
+    // The walks that find and split the next record are under way; a cancel that waits
+    // (CConvertWindow::CancelWaiting) abandons them.
+    bool m_bReading = false, m_bAbandoned = false;
     bool m_bEndQuoted = false;  // the last count of record starts ended inside quotes
     bool m_bOpenQuote = false;  // what OpenQuote says
 };

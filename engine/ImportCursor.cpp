@@ -11,7 +11,7 @@ CImportCursor::CImportCursor(FILE* pFile, std::size_t nBuffer)
 
 const unsigned char* CImportCursor::AtRefilled(int64_t nPos, std::size_t nNeed, std::size_t& nAvail)
 {
-    if (m_nErrno != 0 || !Refill(nPos, nNeed))
+    if (m_nErrno != 0 || (m_abandon && m_abandon()) || !Refill(nPos, nNeed))
         return nullptr;
     nAvail = static_cast<std::size_t>(m_nBase + static_cast<int64_t>(m_nLen) - nPos);
     return m_buffer.Bytes() + (nPos - m_nBase);

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 #include "BulkBuffer.h"
 
@@ -16,7 +18,8 @@ public:
 
     // Makes up to nNeed bytes from nPos readable; returns a pointer to nPos's byte and sets
     // nAvail to the bytes readable from there (fewer than nNeed only where the file ends; at
-    // least 64 more bytes after them may be read, whatever they hold). Null after a read error.
+    // least 64 more bytes after them may be read, whatever they hold). Null after a read error,
+    // or when the abandon check, asked before each read, returns true (GetErrno is then 0).
     const unsigned char* At(int64_t nPos, std::size_t nNeed, std::size_t& nAvail)
     {
         const int64_t nHeldEnd = m_nBase + static_cast<int64_t>(m_nLen);
@@ -27,6 +30,7 @@ public:
         }
         return AtRefilled(nPos, nNeed, nAvail);
     }
+    void SetAbandonCheck(std::function<bool()> abandon) { m_abandon = std::move(abandon); }
     // Keeps the bytes from nPos on when the next refills can.
     void Hold(int64_t nPos) { m_nHold = nPos; }
     // The errno of the first failed read, 0 while none failed.
@@ -47,4 +51,5 @@ private:
     int64_t m_nHold = -1;
     int64_t m_nEnd = INT64_MAX;  // the file's end, once a read met it
     int m_nErrno = 0;
+    std::function<bool()> m_abandon;
 };

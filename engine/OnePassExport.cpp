@@ -129,6 +129,10 @@ COnePassExport::RESULT COnePassExport::Run()
     bool bDone = false, bStop = false;
     while (!bDone && !bStop) {
         if (m_nLen - m_nPos < 64 + MAX_DELIMITER && !m_bEof) {
+            if (CancelledInRecord()) {
+                bDone = true;
+                break;
+            }
             if (!Refill())
                 break;
             continue;
@@ -249,6 +253,18 @@ COnePassExport::RESULT COnePassExport::Run()
     const bool bShort = m_bEof && m_nRecord < m_nRecordCount && m_nRecordCount != CRecordScanner::UNCOUNTED;
     const int64_t nBytesAtEnd = m_bEof ? m_nBase + static_cast<int64_t>(m_nLen) : -1;
     return {m_bFailed || bShort ? EXPORT_FAILED : EXPORT_OK, 0, m_nRecord, bShort, nBytesAtEnd, m_nLastStart, m_notices};
+}
+
+bool COnePassExport::CancelledInRecord()
+{
+    const int64_t nAt = m_nBase + static_cast<int64_t>(m_nPos);
+    if (nAt <= m_nRecordStart || m_nRecord >= m_nRecordCount || !m_window.CancelWaiting())
+        return false;
+    m_bCancelled = true;
+    m_nLastStart = m_nRecordStart;
+    ++m_nRecord;
+    m_writer.Raw(CDocumentWriter::BODY_START);
+    return true;
 }
 
 bool COnePassExport::Refill()

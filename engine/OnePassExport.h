@@ -59,6 +59,9 @@ private:
     };
 
     bool Refill();
+    // A cancel waits (CConvertWindow::CancelWaiting) while a record is read: the run ends as the
+    // record's first turn would end it, its body begun and empty, without reading on.
+    bool CancelledInRecord();
     // Field nField spans [nStart, nEnd): kept when it is the next needed one.
     void NoteField(int64_t nField, int64_t nStart, int64_t nEnd);
     // The same for the field m_nWant, known to be the next needed one.

@@ -31,6 +31,7 @@ public:
     bool ShowsProgress() const override { return static_cast<bool>(m_onProgress); }
     bool KeepsPreview() const override { return m_bKeepsPreview; }
     bool UserInterfaceTurn() override;
+    bool CancelWaiting() override { return !m_bKeepsPreview && m_onCancelWaiting && m_onCancelWaiting(); }
     void ShowMessage(const std::string& strText) override { m_messages.push_back(strText); }
 
     // A refresh, then m_nCurRecord = nRecord and m_nFirstField = nFirst and a second refresh,
@@ -48,6 +49,7 @@ public:
 
     std::function<void(int64_t, const std::string&)> m_onProgress;  // optional
     std::function<bool()> m_onTurn;                              // optional; true = cancel
+    std::function<bool()> m_onCancelWaiting;  // optional; true = a cancel waits (only without a preview)
     std::vector<std::string> m_messages;                         // message boxes shown
     std::vector<std::string> m_traces;  // diagnostic texts of the last refresh, in order
 

@@ -425,6 +425,7 @@ SCAN_RESULT CRecordScanner::Scan(FILE* pFile, int64_t nRecord, CScanSink& sink)
     std::clearerr(pFile);  // an earlier pass may have ended on a read error
     size_t nCarry = 0;
     int nReadErrno = 0;
+    bool bAbandoned = false;
     for (;;) {
         errno = 0;
         const size_t nRead = std::fread(buffer.get() + nCarry, 1, m_nChunk, pFile);
@@ -436,6 +437,10 @@ SCAN_RESULT CRecordScanner::Scan(FILE* pFile, int64_t nRecord, CScanSink& sink)
         const size_t nUsed = pass.Run(0);
         if (bEnd || pass.bStopped)
             break;
+        if (m_abandon && m_abandon()) {
+            pass.bStopped = bAbandoned = true;
+            break;
+        }
         nCarry = pass.nAvail - nUsed;
         std::memmove(buffer.get(), buffer.get() + nUsed, nCarry);
         pass.nBase += nUsed;
@@ -443,5 +448,6 @@ SCAN_RESULT CRecordScanner::Scan(FILE* pFile, int64_t nRecord, CScanSink& sink)
     SCAN_RESULT result = pass.Finish();
     result.nBytes = pass.nBase + pass.nAvail;
     result.nReadErrno = nReadErrno;
+    result.bAbandoned = bAbandoned;
     return result;
 }

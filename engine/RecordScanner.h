@@ -18,7 +18,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "Constants.h"
 #include "ScanSink.h"
@@ -35,6 +37,7 @@ struct SCAN_RESULT {
     CTextFormat::LOSS loss;    // what the texts of the (first) split record left out
     CTextFormat::LOSS loss2;   // the same for the second split record
     bool bOpenQuote = false;   // the file ended inside double quotes (opened in the last record)
+    bool bAbandoned = false;   // the abandon check ended the pass; the count is then UNCOUNTED
 };
 
 // One pass of the record scan over an import stream, by the preview's byte rules: the double
@@ -71,6 +74,8 @@ public:
     void SetFirstRecord(int64_t nRecord) { m_nFirstRecord = nRecord; }
     // Stops once the split record ended and a byte follows it; the count is then UNCOUNTED.
     void SetStopAfterSplit(bool bStop) { m_bStopAfterSplit = bStop; }
+    // Asked after each read: true abandons the pass there, its count UNCOUNTED.
+    void SetAbandonCheck(std::function<bool()> abandon) { m_abandon = std::move(abandon); }
     static constexpr int64_t UNCOUNTED = INT64_MAX;
 
     // Whether records end at the same places whichever record is split.
@@ -92,6 +97,7 @@ private:
     int64_t m_nSecondRecord = 0;
     int64_t m_nFirstRecord = 1;
     bool m_bStopAfterSplit = false;
+    std::function<bool()> m_abandon;
     size_t m_nTextLimit = MAX_FIELD_TEXT;
     CTextFormat* m_pFormat = nullptr;
 };

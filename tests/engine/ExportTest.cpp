@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "DocumentWriter.h"
 #include "OutputName.h"
 #include "PlainWindow.h"
 #include "engine/MadeStream.h"
@@ -967,5 +968,60 @@ TEST(GeneralExport, WritesAndNoticesWhatTheOnePassExportDoes)
         EXPECT_EQ(got.nLossRecords, want.nLossRecords);
         EXPECT_EQ(got.nFirstLossRecord, want.nFirstLossRecord);
         EXPECT_EQ(got.nOpenQuoteRecord, want.nOpenQuoteRecord);
+    }
+}
+
+// A cancel that waits (a signal caught by the command line) ends a run inside a long record at
+// once, as that record's first turn would end it: its body begun and empty. The turns here never
+// cancel, so a run that read the record to its end would complete. A window that keeps its
+// preview is not asked: the preview after a cancel needs the whole record.
+TEST(ExportInput, AWaitingCancelEndsTheRunInsideALongRecord)
+{
+    const std::string strLong(3 << 20, 'x');
+    const std::string strLongFirst = strLong + "\r\na,b\r\n", strShortFirst = "a,b\r\n" + strLong + "\r\n";
+    const MAPPINGS maps = {{1, "To:Name"}};
+    std::string strFirstOnly;  // the document of the short record alone, its trailer left out
+    {
+        CExportBench bench({"a,b\r\n", "Comma", "", "CR/LF", "", maps}, false);
+        ASSERT_EQ(bench.Export(), EXPORT_OK);
+        strFirstOnly = bench.Document();
+        strFirstOnly.resize(strFirstOnly.size() - CDocumentWriter::TRAILER.size());
+    }
+    const std::string strCutFirst = std::string(CDocumentWriter::HEADER) + "<BODY>";
+    struct CASE {
+        const PATH_CASE& path;
+        const std::string& file;
+        bool bFromRunStart;  // else the cancel waits from the opening refresh on
+        bool bKeepsPreview;
+        int nResult;
+        std::string strDocument;
+    };
+    const CASE cases[] = {
+        {kPaths[0], strLongFirst, false, false, EXPORT_CANCELLED, strCutFirst},
+        {kPaths[1], strLongFirst, false, false, EXPORT_CANCELLED, strCutFirst},
+        {kPaths[0], strShortFirst, true, false, EXPORT_CANCELLED, strFirstOnly + "<BODY>"},
+        // The general run looks for the next record's start before it writes the first record.
+        {kPaths[1], strShortFirst, true, false, EXPORT_CANCELLED, strCutFirst},
+        {kPaths[0], strShortFirst, true, true, EXPORT_OK, ""},
+        {kPaths[1], strLongFirst, false, true, EXPORT_OK, ""},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::string(c.path.pszWhat) + (c.file == strLongFirst ? ", long first" : ", short first") +
+                     (c.bKeepsPreview ? ", keeps preview" : ""));
+        CExportBench bench({c.file, c.path.pszFieldChoice, c.path.pszFieldOther, "CR/LF", "", maps}, false);
+        bench.m_window.m_bKeepsPreview = c.bKeepsPreview;
+        CDelimitedConverter& converter = *bench.m_window.m_pConverter;
+        bool bAskedInRun = false;
+        bench.m_window.m_onCancelWaiting = [&] {
+            bAskedInRun = bAskedInRun || converter.IsExporting();
+            return !c.bFromRunStart || converter.IsExporting();
+        };
+        EXPECT_EQ(bench.Export(), c.nResult);
+        if (c.nResult == EXPORT_CANCELLED) {
+            EXPECT_TRUE(bench.Document() == c.strDocument) << bench.Document().substr(0, 200);
+            EXPECT_EQ(bAskedInRun, c.bFromRunStart) << "a cancel waiting from the start ends the opening refresh";
+        } else {
+            EXPECT_EQ(bench.m_nTurns, 2);  // both records written whole
+        }
     }
 }

@@ -187,3 +187,32 @@ TEST(RecordScanner, LongRunOfLettersShowsWhatTheWholeRunGives)
         EXPECT_EQ(result.loss.nCharacters, loss.nCharacters);
     }
 }
+
+// The abandon check is asked after each read: the pass ends there, its count left open, having
+// read no further.
+TEST(RecordScanner, AbandonCheckEndsThePassUncounted)
+{
+    std::string bytes;
+    while (bytes.size() < 64 * 1024)
+        bytes += "a,b\r\n";
+    CTempFile file(bytes);
+    for (const int nAbandonAt : {1, 3, 0}) {
+        SCOPED_TRACE(nAbandonAt);
+        FILE* pFile = std::fopen(file.Path().c_str(), "rb");
+        CRecordScanner scanner(",", "\r\n");
+        scanner.SetChunkSize(1024);
+        int nAsked = 0;
+        scanner.SetAbandonCheck([&] { return ++nAsked == nAbandonAt; });
+        CEventLog log;
+        const SCAN_RESULT result = scanner.Scan(pFile, 1, log);
+        std::fclose(pFile);
+        EXPECT_EQ(result.bAbandoned, nAbandonAt != 0);
+        if (nAbandonAt != 0) {
+            EXPECT_EQ(result.nRecordCount, CRecordScanner::UNCOUNTED);
+            EXPECT_EQ(result.nBytes, 1024u * nAbandonAt);
+        } else {
+            EXPECT_EQ(result.nRecordCount, static_cast<int64_t>(bytes.size() / 5));
+        }
+        EXPECT_EQ(result.nFieldCount, 2);  // record 1 was split within the first read
+    }
+}
