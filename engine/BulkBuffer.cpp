@@ -17,11 +17,11 @@ std::size_t RoundUp(std::size_t n, std::size_t nTo) { return (n + nTo - 1) / nTo
 
 }  // namespace
 
-CBulkBuffer::CBulkBuffer(std::size_t nBytes) : m_nSize(nBytes)
+CBulkBuffer::CBulkBuffer(std::size_t nBytes, PAGES pages) : m_nSize(nBytes)
 {
     if (nBytes == 0)
         return;
-    const bool bLarge = nBytes >= LARGE_FROM;
+    const bool bLarge = pages == LARGE_PAGES && nBytes >= LARGE_FROM;
     const std::size_t nPage = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     const std::size_t nAlign = bLarge ? std::max(LARGE_PAGE, nPage) : nPage;
     m_nMapped = RoundUp(nBytes, nAlign);

@@ -5,11 +5,14 @@
 // A fixed run of zeroed bytes for bulk reads and writes. A large one is mapped at a 2 MiB
 // boundary and offered to the kernel for 2 MiB pages: on some virtual machines the fault of
 // each fresh 4 KiB page costs more than filling it, and a megabyte buffer takes 256 of them.
-// Throws std::bad_alloc when the memory cannot be had. Moving hands the bytes over.
+// SMALL_PAGES keeps a buffer's memory to its size. Throws std::bad_alloc when the memory cannot
+// be had. Moving hands the bytes over.
 class CBulkBuffer {
 public:
+    enum PAGES { LARGE_PAGES, SMALL_PAGES };
+
     CBulkBuffer() = default;
-    explicit CBulkBuffer(std::size_t nBytes);
+    explicit CBulkBuffer(std::size_t nBytes, PAGES pages = LARGE_PAGES);
     ~CBulkBuffer();
     CBulkBuffer(CBulkBuffer&& other) noexcept;
     CBulkBuffer& operator=(CBulkBuffer&& other) noexcept;

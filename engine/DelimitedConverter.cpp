@@ -259,7 +259,6 @@ int CDelimitedConverter::ShowMappings()
 
 namespace {
 
-constexpr std::size_t OUTPUT_BUFFER = 1 << 18;  // bytes of the document gathered per write
 
 std::string Quoted(const std::string& strPath) { return "'" + strPath + "'"; }
 
@@ -385,7 +384,7 @@ int CDelimitedConverter::RunExport(FILE* pOut)
 int CDelimitedConverter::WriteDocument(FILE* pOut, int& nWriteErrno)
 {
     const CExportPlan plan(m_window.m_mapList);
-    CDocumentWriter writer(pOut, OUTPUT_BUFFER);
+    CDocumentWriter writer(pOut, CDocumentWriter::RUN_BUFFER);
     CPreviewTrail trail(m_window, plan);
     m_notices = IMPORT_NOTICES{};
     const int nResult = IsOnePass() ? RunOnePass(plan, writer, trail) : RunGeneral(plan, writer, trail);

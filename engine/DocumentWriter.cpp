@@ -3,7 +3,11 @@
 #include <cerrno>
 #include <cstring>
 
-CDocumentWriter::CDocumentWriter(FILE* pOut, std::size_t nBuffer) : m_pOut(pOut), m_buffer(nBuffer) {}
+// Small pages: a 2 MiB page would add a megabyte to every run's memory.
+CDocumentWriter::CDocumentWriter(FILE* pOut, std::size_t nBuffer)
+    : m_pOut(pOut), m_buffer(nBuffer, CBulkBuffer::SMALL_PAGES)
+{
+}
 
 CDocumentWriter::~CDocumentWriter() { Flush(); }
 

@@ -40,7 +40,7 @@ public:
         }
     }
     // Room for at least n bytes in the buffer (capacity > 0 and n <= capacity); Commit(p)
-    // then takes the bytes written up to p.
+    // then takes the bytes written up to p. An export's writer has RUN_BUFFER bytes.
     char* Reserve(std::size_t n)
     {
         if (m_nUsed + n > m_buffer.size())
@@ -59,6 +59,10 @@ public:
     static std::string HeadBytes(std::string_view type, long long nId);
     // Appends text to out with every LF stored as CR LF.
     static void AppendTranslated(std::string& out, std::string_view text);
+
+    // The capacity of an export's writer: the exports reserve up to the largest text of one
+    // render block, and check it against this at compile time.
+    static constexpr std::size_t RUN_BUFFER = std::size_t{1} << 19;
 
     static constexpr std::string_view HEADER = "<HTML><!DOCTYPE Quillfern-1>\r\n\r\n";
     static constexpr std::string_view BODY_START = "<BODY>";

@@ -24,6 +24,7 @@ constexpr std::size_t COUNT_PIECE = 1 << 16;   // bytes a count reads at a time
 constexpr std::size_t STEPS_MAX = 1 << 11;     // delimiters of a split walk kept, at most
 constexpr std::size_t AT_ONCE_SPAN = 1 << 14;  // longest record whose body is written at one reserve
 constexpr std::size_t COPY_STEP = 64;           // joints are copied in pieces of this many bytes
+static_assert(CFieldRender::MaxOutput(RENDER_BLOCK) + 1 <= CDocumentWriter::RUN_BUFFER, "a render block's text fits the writer");
 
 std::string Effective(const std::string& strDelim)
 {

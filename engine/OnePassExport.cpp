@@ -27,6 +27,7 @@ constexpr std::size_t COPY_STEP = 64;           // joints up to this long are co
 
 constexpr std::size_t PAD = 64;  // readable bytes kept beyond every buffer's end
 static_assert(PAD >= ByteScan::BLOCK && PAD >= ByteScan::OVERREAD);
+static_assert(RENDER_BLOCK * 5 + PAD + 1 <= CDocumentWriter::RUN_BUFFER, "a render block's text fits the writer");
 
 const unsigned char* Bytes(const char* p) { return reinterpret_cast<const unsigned char*>(p); }
 

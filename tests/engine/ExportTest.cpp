@@ -418,6 +418,11 @@ const MODEL_CASE kModelCases[] = {
     {"unknown name", {"a,b", "Comma", "", "CR/LF", "", {{1, "Nope"}, {2, "Date"}}}},
     {"record delimiter ends the file", {"a,b\r\nc,d\r\n", "Comma", "", "CR/LF", "", {{3, "Text"}, {2, "Date"}}}},
     {"thirteen fields", {"1,2,3,4,5,6,7,8,9,10,11,12,13,14\r\n1,2", "Comma", "", "CR/LF", "", {{14, "Text"}, {1, "Date"}}}},
+    // Every '&' becomes five bytes: a render block's text fills more than a quarter MiB.
+    {"one pass, ampersands longer than a render block",
+     {"a," + std::string(70000, '&') + ",b\r\nc,d\r\n", "Comma", "", "CR/LF", "", {{2, "Text"}, {3, "Date"}}}},
+    {"general, ampersands longer than a render block",
+     {"a,\"" + std::string(70000, '&') + ",\"b\r\nc,\"d\r\n", "Other", ",\"", "CR/LF", "", {{2, "Text"}, {3, "Date"}}}},
     {"long records, short texts near each other",
      {std::string(20000, 'q') + "\r\nb&\r\n\"c\r\n\"\r\nx\nd\r\n" + std::string(20000, 'q') + "\r\ne\n", "CR/LF", "", "LF", "",
       {{2, "Text"}, {3, "Date"}, {2, "To:Name"}}}},
