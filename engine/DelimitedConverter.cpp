@@ -259,7 +259,6 @@ int CDelimitedConverter::ShowMappings()
 
 namespace {
 
-
 std::string Quoted(const std::string& strPath) { return "'" + strPath + "'"; }
 
 }  // namespace
