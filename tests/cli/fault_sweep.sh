@@ -287,6 +287,8 @@ named_file() {  # named_file MESSAGE INPUT OUTPUT
     [[ $message == "${prefix}out of memory" ]] && return 0  # before the command knows its file
     # The loader names the library it could not load, in its own words.
     [[ $message == "${prefix}cannot load the letters module: "*.so* ]] && return 0
+    # So does a failed look at the program's own path, where it finds the module.
+    [[ $message == "${prefix}cannot load the letters module: cannot find the program's own folder: "* ]] && return 0
     [[ $output != none && $output != derived && $output != - && $message == *"'$output'"* ]] && return 0
     [[ $output == derived && $message =~ \'[^\']*\.qf[0-9]*\' ]]
 }
