@@ -225,15 +225,17 @@ bench_headings() {
 # (bench/gen_dialects.py): the share guessed right, the wrong ones by what they hold.
 bench_dialects() {
     local dir=$OUT/dialects name field record note want right=0 total=0 start end
-    [ -s "$dir/expected.tsv" ] || python3 bench/gen_dialects.py "$dir" 600 7
-    declare -A misses=()
+    [ -s "$dir/expected.tsv" ] || python3 bench/gen_dialects.py "$dir" 1000 7
+    declare -A misses=() right_in=() total_in=()
     start=$EPOCHREALTIME
     while IFS=$'\t' read -r name field record; do
         note=$("$CLI" preview "$dir/$name" --record 1 2>&1 > /dev/null | sed -n 's/^qfconvert-cli: delimiters from the file: //p')
         want="--field-delim $field --record-delim $record"
         total=$((total + 1))
+        total_in[${name:0:1}]=$((${total_in[${name:0:1}]:-0} + 1))
         if [ "$note" = "$want" ]; then
             right=$((right + 1))
+            right_in[${name:0:1}]=$((${right_in[${name:0:1}]:-0} + 1))
         else
             misses["$field $record"]+=" $name"
         fi
@@ -242,6 +244,8 @@ bench_dialects() {
     echo "delimiters from the file, $total generated files of every dialect:"
     printf '  right                 %8d of %d: %s %% (goal at least 97)\n' "$right" "$total" \
         "$(awk -v a="$right" -v b="$total" 'BEGIN { printf "%.1f", 100 * a / b }')"
+    printf '    clean files         %8d of %d\n' "${right_in[d]:-0}" "${total_in[d]:-0}"
+    printf '    files with a fault  %8d of %d\n' "${right_in[p]:-0}" "${total_in[p]:-0}"
     printf '  time                  %8.3f s for all the previews\n' "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')"
     local key
     for key in "${!misses[@]}"; do

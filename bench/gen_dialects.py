@@ -6,7 +6,10 @@ Writes COUNT files (default 600) into DIR and DIR/expected.tsv, one line per fil
 field delimiter and its record delimiter as the command line names them (a delimiter without a
 name quoted, as in ', '). The files look like the ones people have: varied headings, numbers,
 dates, names, addresses, quoted fields holding delimiters, quotes and line ends, empty fields,
-ragged lines, single columns, files of one line and tables aligned with runs of spaces.
+ragged lines, single columns, files of one line and tables aligned with runs of spaces. Files
+named p*.txt are comma, semicolon or tab tables with one fault put in: a title line, a comment,
+a total line, blank lines, a field too many or too few, quotes lost, a stray quote, a delimiter
+after every last field, or a "sep=" line.
 """
 import os
 import random
@@ -118,6 +121,35 @@ def single_column(rng, record):
     return [rng.choice(["value", "Name", "item"])] + [values() for _ in range(rng.randint(3, 80))]
 
 
+def polluted(rng, lines, delim):
+    """One of the faults real exports have, put into a clean table's lines."""
+    lines = list(lines)
+    i = rng.randrange(1, len(lines))
+    kind = rng.randrange(10)
+    if kind == 0:
+        lines.insert(0, "Report generated on 2021-03-04 by admin")
+    elif kind == 1:
+        lines[:0] = ["# exported from the shop system", ""]
+    elif kind == 2:
+        lines.append(f"Total: {rng.randint(1, 999)}")
+    elif kind == 3:
+        for _ in range(3):
+            lines.insert(rng.randrange(len(lines)), "")
+    elif kind == 4:
+        lines[i] += delim + "extra"
+    elif kind == 5:
+        lines[i] = delim.join(lines[i].split(delim)[:-1])
+    elif kind == 6:
+        lines[i] = lines[i].replace('"', "")
+    elif kind == 7:
+        lines[i] = '"' + lines[i]  # a stray quote
+    elif kind == 8:
+        lines = [x + delim for x in lines]  # a delimiter after the last field
+    else:
+        lines.insert(0, "sep=" + delim)
+    return lines
+
+
 def main():
     out = sys.argv[1]
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 600
@@ -128,18 +160,21 @@ def main():
             delim, dname, _ = pick(rng, FIELD_DELIMS)
             record, rname, _ = pick(rng, RECORD_DELIMS)
             shape = rng.random()
+            prefix = "d"
             if shape < 0.05:
                 lines, dname = single_column(rng, record), "comma"  # nothing splits: the fallback
             else:
                 lines = table(rng, delim, record)
                 if shape < 0.10:
                     lines = lines[:1]  # a file of one line
+                elif shape > 0.75 and len(lines) >= 8 and delim in (",", ";", "\t"):
+                    lines, prefix = polluted(rng, lines, delim), "p"
             text = record.join(lines)
             if rng.random() < 0.9:
                 text += record
             elif len(lines) == 1:
                 rname = "crlf"  # no line end at all: the fallback
-            name = f"d{n:04d}.txt"
+            name = f"{prefix}{n:04d}.txt"
             with open(os.path.join(out, name), "wb") as f:
                 f.write(text.encode("utf-8"))
             expected.write(f"{name}\t{dname}\t{rname}\n")

@@ -12,9 +12,8 @@ namespace {
 
 // The field delimiters tried, in the order a tie prefers.
 constexpr std::array<char, 8> CANDIDATES = {',', ';', '\t', '|', ':', '#', '^', ' '};
-// Bytes that mark a cell as split wrongly when they stand in it unquoted with no space after
-// them (a comma before a space is a text's own).
-constexpr std::string_view STRONG_DELIMITERS = ",;\t|^";
+// Bytes that mark a cell as split wrongly when they stand in it unquoted.
+constexpr std::string_view STRONG_DELIMITERS = ",;\t|^:";
 
 // The line ends, in the order a tie prefers.
 constexpr std::array<std::string_view, 3> LINE_ENDS = {"\r\n", "\n", "\r"};
@@ -65,8 +64,8 @@ LINE_END GuessLineEnd(std::string_view sample, bool bWhole)
 
 // The sample's records as the scan splits them: at the record delimiter outside quotes. The
 // last is left out when the sample is cut from a longer file, unless it is the only one.
-// Records of nothing but spaces and tabs are left out.
-std::vector<std::string_view> SplitRecords(std::string_view sample, std::string_view delim, bool bWhole)
+// Records of nothing but spaces and tabs are left out. Without bQuotes, quotes are ignored.
+std::vector<std::string_view> SplitRecords(std::string_view sample, std::string_view delim, bool bWhole, bool bQuotes)
 {
     std::vector<std::string_view> records;
     const auto keep = [&records](std::string_view record) {
@@ -77,7 +76,7 @@ std::vector<std::string_view> SplitRecords(std::string_view sample, std::string_
     std::size_t nStart = 0;
     for (std::size_t i = 0; !delim.empty() && i < sample.size(); ++i) {
         if (sample[i] == '"')
-            bQuoted = !bQuoted;
+            bQuoted = bQuotes && !bQuoted;
         else if (!bQuoted && sample.compare(i, delim.size(), delim) == 0) {
             keep(sample.substr(nStart, i - nStart));
             nStart = i + delim.size();
@@ -111,14 +110,18 @@ bool LooksLikeNumber(std::string_view cell)
     return bDigit && (cell.find(',') == std::string_view::npos || cell.find_first_of("-:/ ") == std::string_view::npos);
 }
 
-// Whether a strong delimiter stands in a text as no text uses it: any but a comma with a space
-// after it.
+// Whether a strong delimiter stands in a text as no text uses it: any but a comma or colon
+// with a space after it and the colon of a web address ("https://").
 bool HoldsDelimiter(std::string_view cell)
 {
     for (std::size_t i = cell.find_first_of(STRONG_DELIMITERS); i != std::string_view::npos;
-         i = cell.find_first_of(STRONG_DELIMITERS, i + 1))
-        if (cell[i] != ',' || i + 1 == cell.size() || cell[i + 1] != ' ')
+         i = cell.find_first_of(STRONG_DELIMITERS, i + 1)) {
+        const bool bSpaceAfter = i + 1 < cell.size() && cell[i + 1] == ' ';
+        const bool bTextOwn = (cell[i] == ',' && bSpaceAfter) ||
+                              (cell[i] == ':' && (bSpaceAfter || cell.compare(i + 1, 2, "//") == 0));
+        if (!bTextOwn)
             return true;
+    }
     return false;
 }
 
@@ -144,9 +147,9 @@ bool IsTextColon(std::string_view record, std::size_t i)
     return i > 0 && digit(i - 1) && digit(i + 1) && digit(i + 2) && !digit(i + 3);
 }
 
-// A record's cells split at cDelim outside quotes. Space splits at runs of spaces and ignores
-// those at the record's ends, as an aligned file needs.
-std::vector<std::string_view> SplitCells(std::string_view record, char cDelim)
+// A record's cells split at cDelim outside quotes (anywhere without bQuotes). Space splits at
+// runs of spaces and ignores those at the record's ends, as an aligned file needs.
+std::vector<std::string_view> SplitCells(std::string_view record, char cDelim, bool bQuotes)
 {
     if (cDelim == ' ')
         record = Trimmed(record);
@@ -155,7 +158,7 @@ std::vector<std::string_view> SplitCells(std::string_view record, char cDelim)
     std::size_t nStart = 0;
     for (std::size_t i = 0; i < record.size(); ++i) {
         if (record[i] == '"') {
-            bQuoted = !bQuoted;
+            bQuoted = bQuotes && !bQuoted;
         } else if (!bQuoted && record[i] == cDelim && (cDelim != ':' || !IsTextColon(record, i))) {
             cells.push_back(record.substr(nStart, i - nStart));
             while (cDelim == ' ' && i + 1 < record.size() && record[i + 1] == ' ')
@@ -178,7 +181,7 @@ struct SPLIT {
     std::size_t nRecords = 0;
 };
 
-SPLIT JudgeSplit(const std::vector<std::string_view>& records, char cDelim)
+SPLIT JudgeSplit(const std::vector<std::string_view>& records, char cDelim, bool bQuotes)
 {
     SPLIT split;
     split.nRecords = records.size();
@@ -188,7 +191,7 @@ SPLIT JudgeSplit(const std::vector<std::string_view>& records, char cDelim)
     std::vector<int> digits;              // per field number: records where it holds a digit
     double dData = 0;
     for (const std::string_view record : records) {
-        const std::vector<std::string_view> cells = SplitCells(record, cDelim);
+        const std::vector<std::string_view> cells = SplitCells(record, cDelim, bQuotes);
         ++patterns[cells.size()];
         digits.resize(std::max(digits.size(), cells.size()));
         int nData = 0;
@@ -224,19 +227,24 @@ bool Plausible(const SPLIT& split, char cDelim)
             (split.nCommonFields >= 3 || (split.nCommonFields == 2 && split.bDigitColumn)));
 }
 
-// Whether every cDelim outside quotes in the records has a space after it.
-bool AlwaysFollowedBySpace(const std::vector<std::string_view>& records, char cDelim)
+// Whether cDelim stands outside quotes (anywhere without bQuotes) in the records, each time
+// with a space after it.
+bool AlwaysFollowedBySpace(const std::vector<std::string_view>& records, char cDelim, bool bQuotes)
 {
+    bool bSeen = false;
     for (const std::string_view record : records) {
         bool bQuoted = false;
         for (std::size_t i = 0; i < record.size(); ++i) {
-            if (record[i] == '"')
-                bQuoted = !bQuoted;
-            else if (!bQuoted && record[i] == cDelim && (i + 1 == record.size() || record[i + 1] != ' '))
-                return false;
+            if (record[i] == '"') {
+                bQuoted = bQuotes && !bQuoted;
+            } else if (!bQuoted && record[i] == cDelim) {
+                if (i + 1 == record.size() || record[i + 1] != ' ')
+                    return false;
+                bSeen = true;
+            }
         }
     }
-    return true;
+    return bSeen;
 }
 
 // The list's text that selects these bytes; "" when none does.
@@ -260,20 +268,35 @@ void CDelimiterDetector::SetRecord(RESULT& result, std::string_view lineEnd)
 
 void CDelimiterDetector::GuessField(std::string_view sample, bool bWhole, RESULT& result)
 {
-    const std::vector<std::string_view> records =
-        SplitRecords(sample, result.bRecordFound ? result.strRecord : "", bWhole);
+    const std::string_view recordDelim = result.bRecordFound ? std::string_view(result.strRecord) : "";
+    const std::vector<std::string_view> records = SplitRecords(sample, recordDelim, bWhole, true);
+    // A quote left open (a stray one turns every later quote about) may hide the file's
+    // shape: then each candidate is judged with quotes ignored as well, and the better counts.
+    const bool bQuoteOpen = std::count(sample.begin(), sample.end(), '"') % 2 != 0;
+    std::vector<std::string_view> blind;
+    if (bQuoteOpen)
+        blind = SplitRecords(sample, recordDelim, bWhole, false);
     char cBest = 0;
     double dBest = 0;
+    bool bBestBlind = false;
     for (const char cDelim : CANDIDATES) {
-        const SPLIT split = JudgeSplit(records, cDelim);
+        SPLIT split = JudgeSplit(records, cDelim, true);
+        bool bBlind = false;
+        if (bQuoteOpen)
+            if (const SPLIT other = JudgeSplit(blind, cDelim, false); other.dScore > split.dScore) {
+                split = other;
+                bBlind = true;
+            }
         if (split.dScore > dBest && Plausible(split, cDelim)) {
             dBest = split.dScore;
             cBest = cDelim;
+            bBestBlind = bBlind;
         }
     }
     result.bFieldFound = cBest != 0;
     result.strField = result.bFieldFound ? std::string(1, cBest) : ",";
-    if ((cBest == ',' || cBest == ';') && AlwaysFollowedBySpace(records, cBest))
+    if ((cBest == ',' || cBest == ';') &&
+        AlwaysFollowedBySpace(bBestBlind ? blind : records, cBest, !bBestBlind))
         result.strField += ' ';
     result.strFieldChoice = ChoiceFor(result.strField, true);
     result.strFieldOther.clear();

@@ -13,8 +13,9 @@
 // pipe, colon, hash, caret and space, the one that splits the records most consistently into
 // the same number of fields that look like data (numbers, dates, whole quoted texts, words
 // without another delimiter in them); comma or semicolon always followed by a space becomes
-// the two-byte ", " or "; ". A run of spaces counts as one delimiter while judging space, but
-// the scan is handed a single space, so a run shows as empty fields. "Comma" when nothing splits.
+// the two-byte ", " or "; ". With a quote left open, the records and fields are also judged
+// with quotes ignored. A run of spaces counts as one delimiter while judging space, but the
+// scan is handed a single space, so a run shows as empty fields. "Comma" when nothing splits.
 class CDelimiterDetector {
 public:
     static constexpr std::size_t SAMPLE_BYTES = 64 * 1024;  // how much of the file is looked at

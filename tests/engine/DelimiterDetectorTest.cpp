@@ -34,8 +34,10 @@ const DETECT_CASE kCases[] = {
      true},
     {"CR alone", "a,b\rc,d\re,f\r", "Comma", "", "CR", true, true},
     {"CR alone, last line without an end", "a;b\rc;d", "Semi-Colon", "", "CR", true, true},
-    // A quote opened at the first byte and never closed hides every line end: they still tell.
-    {"quote left open", "\"a,b\nc,d\ne,f\n", "Comma", "", "LF", false, true},
+    // A quote opened at the first byte and never closed hides every line end and delimiter:
+    // they still tell, and so does a stray quote in the middle of a quoted file.
+    {"quote left open", "\"a|b\nc|d\ne|f\n", "Other", "|", "LF", true, true},
+    {"stray quote", "\"a\";\"b, c\"\n\"\"d\";\"e, f\"\n\"g\";\"h, i\"\n\"j\";\"k, l\"\n", "Semi-Colon", "", "LF", true, true},
     {"line ends inside quotes do not count", "a,\"x\ny\nz\"\r\nb,c\r\nd,e\r\n", "Comma", "", "CR/LF", true, true},
     // Commas in the text, but the semicolons split every line the same way.
     {"consistent beats frequent", "Name;Note\nAda;one, two, three\nTom;four\nGrace;x,y\n", "Semi-Colon", "", "LF",
