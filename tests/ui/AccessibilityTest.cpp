@@ -185,11 +185,13 @@ TEST(AccessibleNames, ALabelBesideOrAboveOrBeforeNamesAControl)
         {15, CONTROL_KIND::Edit, "", 60, 80, 20, 12, 0, {}},                    // 8: none
         {IDC_STATIC, CONTROL_KIND::Static, "Caption", 5, 95, 40, 8, 0, {}},    // 9
         {16, CONTROL_KIND::PushButton, "OK", 5, 103, 40, 14, 0, {}},            // 10: own text
+        {IDC_STATIC, CONTROL_KIND::Static, "Heading", 5, 120, 40, 8, 0, {}},   // 11
+        {17, CONTROL_KIND::VScrollBar, "", 90, 120, 8, 40, 0, {}},              // 12: not by order
     };
     std::vector<const DIALOG_ITEM*> list;
     for (const DIALOG_ITEM& item : items)
         list.push_back(&item);
-    const int expected[] = {-1, 0, -1, 2, -1, -1, 5, -1, -1, -1, -1};
+    const int expected[] = {-1, 0, -1, 2, -1, -1, 5, -1, -1, -1, -1, -1, -1};
     for (size_t i = 0; i < list.size(); ++i)
         EXPECT_EQ(CAccessibleNames::LabelIndex(list, i), expected[i]) << i;
     EXPECT_EQ(CAccessibleNames::Spoken("&Name..."), "Name");

@@ -139,7 +139,8 @@ int CAccessibleNames::LabelIndex(const std::vector<const DIALOG_ITEM*>& items, s
             nBestGap = nGap;
         }
     }
-    if (nBest < 0 && nIndex > 0 && IsLabel(*items[nIndex - 1]))
+    const bool bByOrder = control.kind != CONTROL_KIND::VScrollBar && control.kind != CONTROL_KIND::ProgressBar;
+    if (nBest < 0 && bByOrder && nIndex > 0 && IsLabel(*items[nIndex - 1]))
         nBest = static_cast<int>(nIndex - 1);
     return nBest;
 }

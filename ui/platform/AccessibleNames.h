@@ -11,8 +11,8 @@ class QWidget;
 // Names the controls of a dialog built from a template for assistive technology, as desktop
 // dialogs do: a control with a caption of its own is named by it; an edit, list, scroll bar,
 // progress bar or captionless group by the label beside it (a static text just to its left on
-// its row) or just above it; failing those, by the static text that precedes it in the
-// template. A label that names a control is its buddy, so the two are related. A control inside
+// its row) or just above it; failing those, an edit, list or group by the static text that
+// precedes it in the template. A label that names a control is its buddy, so the two are related. A control inside
 // a captioned group has the caption as its description, and a group frame is a group. A list is
 // heard by its name with its entry as its value.
 class CAccessibleNames {
