@@ -116,6 +116,7 @@ void CFieldTypeDlg::FocusCurrentName()
 {
     for (QPointer<QPushButton>& pButton : m_buttonList) {
         if (!m_strCurrentName.isEmpty() && pButton->text() == m_strCurrentName) {
+            GetWindow()->setAttribute(Qt::WA_KeyboardFocusChange);  // shows where the focus is
             pButton->setFocus();
             return;
         }

@@ -67,6 +67,7 @@ void CGridKeyboard::FocusButton(int nIndex)
     QPushButton* pButton = m_buttons[static_cast<size_t>(nIndex)];
     if (!pButton)
         return;
+    pButton->window()->setAttribute(Qt::WA_KeyboardFocusChange);  // the style draws the focus
     pButton->setFocus(Qt::OtherFocusReason);
     for (QWidget* p = pButton->parentWidget(); p; p = p->parentWidget())
         if (auto* pScroll = qobject_cast<QScrollArea*>(p)) {

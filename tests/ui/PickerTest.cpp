@@ -126,6 +126,8 @@ TEST_F(Picker, TheKeyboardMovesInTheGridAndPicksTheNameInFocus)
                 EXPECT_EQ(pFocus, pWindow);
             else
                 EXPECT_EQ(qobject_cast<QPushButton*>(pFocus)->text(), c.pszCurrent);
+            // The style draws the focus of a button reached without Tab too.
+            EXPECT_EQ(pWindow->testAttribute(Qt::WA_KeyboardFocusChange), *c.pszCurrent != '\0');
             for (const auto& key : c.keys) {
                 if (const auto* pKey = std::get_if<Qt::Key>(&key))
                     QTest::keyClick(pWindow->focusWidget(), *pKey);
