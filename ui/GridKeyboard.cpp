@@ -69,6 +69,11 @@ void CGridKeyboard::FocusButton(int nIndex)
         return;
     pButton->window()->setAttribute(Qt::WA_KeyboardFocusChange);  // the style draws the focus
     pButton->setFocus(Qt::OtherFocusReason);
+    ShowButton(pButton);
+}
+
+void CGridKeyboard::ShowButton(QWidget* pButton)
+{
     for (QWidget* p = pButton->parentWidget(); p; p = p->parentWidget())
         if (auto* pScroll = qobject_cast<QScrollArea*>(p)) {
             pScroll->ensureWidgetVisible(pButton, 0, 0);
@@ -90,6 +95,12 @@ bool CGridKeyboard::TypeAhead(const QString& strText, int nFrom)
 
 bool CGridKeyboard::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
+    // The window opens scrolled to the button in focus, once its scroll area is laid out.
+    if (pEvent->type() == QEvent::Show && pWatched == parent()) {
+        if (const int nFocus = IndexOf(static_cast<QWidget*>(parent())->focusWidget()); nFocus >= 0)
+            ShowButton(m_buttons[static_cast<size_t>(nFocus)]);
+        return false;
+    }
     if (pEvent->type() != QEvent::KeyPress)
         return false;
     const auto* pKey = static_cast<QKeyEvent*>(pEvent);

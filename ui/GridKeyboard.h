@@ -13,7 +13,8 @@ class QWidget;
 // go to the neighbouring cell (Down to the button below, Right to the next one), typing the first
 // letters of a caption goes to the first button whose caption starts with them (the same letter
 // again goes on to the next such button), and Enter picks the button in focus. With the focus on
-// the window and no button, an arrow key goes to the first button. Owned by the window it watches.
+// the window and no button, an arrow key goes to the first button. A grid that scrolls opens at
+// the button in focus. Owned by the window it watches.
 class CGridKeyboard : public QObject {
 public:
     CGridKeyboard(QWidget* pWindow, std::vector<QPointer<QPushButton>> buttons);
@@ -30,6 +31,8 @@ protected:
 private:
     int IndexOf(const QObject* pObject) const;
     void FocusButton(int nIndex);
+    // Scrolls the grid, where it scrolls, to show pButton.
+    static void ShowButton(QWidget* pButton);
     bool TypeAhead(const QString& strText, int nFrom);
 
     std::vector<QPointer<QPushButton>> m_buttons;

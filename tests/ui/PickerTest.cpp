@@ -262,6 +262,11 @@ TEST_F(PickerSmallScreen, FitsTheScreenAndScrollsToEveryButton)
         EXPECT_LE(picker.GetOuterSize().height(), screen.height());
         auto* pArea = dlg.GetWindow()->findChild<QScrollArea*>();
         ASSERT_NE(pArea, nullptr);
+        // It opens scrolled to the row's name, which has the focus.
+        QWidget* pCurrent = PickerButton(dlg, 3088);
+        EXPECT_EQ(dlg.GetWindow()->focusWidget(), pCurrent);
+        EXPECT_TRUE(pArea->viewport()->rect().contains(
+            QRect(pCurrent->mapTo(pArea->viewport(), QPoint(0, 0)), pCurrent->size())));
         int i = 0;
         for (const FIELDTYPE* p = g_fieldTypes; p->pszName; ++p, ++i) {
             QPushButton* pButton = PickerButton(dlg, IDC_FIELD_TYPE_BASE + p->nId);
@@ -273,6 +278,7 @@ TEST_F(PickerSmallScreen, FitsTheScreenAndScrollsToEveryButton)
         PickerButton(dlg, 3088)->click();
     };
     CFieldTypeDlg dlg;
+    dlg.SetField("field 1", "Priority");
     EXPECT_EQ(dlg.DoModal(), 3088);
 }
 
