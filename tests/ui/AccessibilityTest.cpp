@@ -89,6 +89,9 @@ TEST_F(Accessible, MainDialogControlsAreNamedByTheirLabels)
     // A list's entry is its value, not its name.
     QAccessibleInterface* pFormat = QAccessible::queryAccessibleInterface(Combo(IDC_FORMAT));
     EXPECT_EQ(pFormat->text(QAccessible::Value), "ASCII Delimited");
+    ASSERT_NE(pFormat->textInterface(), nullptr);
+    EXPECT_EQ(pFormat->textInterface()->text(0, pFormat->textInterface()->characterCount()),
+              "ASCII Delimited");
     // A label names its control for assistive technology as a relation too.
     auto* pLabel = qobject_cast<QLabel*>(LabelOf(Edit(IDC_IMPORT_PATH)));
     ASSERT_NE(pLabel, nullptr);

@@ -61,11 +61,26 @@ bool Inside(const DIALOG_ITEM& item, const DIALOG_ITEM& group)
 }
 
 // A pick-only list named by its label: Qt's own list takes its current entry as its name on
-// this platform, so the entry is its value here (and its name while it has none other). Its child is the opened list, as in Qt's own.
-class CNamedListAccessible : public QAccessibleWidget {
+// this platform, so here the entry is its value and its text (and its name while it has none
+// other), and a change of entry is told as a change of text. Its child is the opened list.
+class CNamedListAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    explicit CNamedListAccessible(QComboBox* pCombo) : QAccessibleWidget(pCombo, QAccessible::ComboBox) {}
+    explicit CNamedListAccessible(QComboBox* pCombo) : QAccessibleWidget(pCombo, QAccessible::ComboBox)
+    {
+        QObject::connect(pCombo, &QComboBox::currentTextChanged, pCombo,
+                         [pCombo, strOld = pCombo->currentText()](const QString& strNew) mutable {
+                             QAccessibleTextUpdateEvent event(pCombo, 0, strOld, strNew);
+                             QAccessible::updateAccessibility(&event);
+                             strOld = strNew;
+                         });
+    }
 
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Value || (t == QAccessible::Name && Combo()->accessibleName().isEmpty()))
@@ -91,6 +106,26 @@ public:
             Combo()->showPopup();
         else
             QAccessibleWidget::doAction(strAction);
+    }
+
+    // The entry as read-only text, with no selection and the caret at its start.
+    QString text(int nStart, int nEnd) const override { return Combo()->currentText().mid(nStart, nEnd - nStart); }
+    int characterCount() const override { return static_cast<int>(Combo()->currentText().size()); }
+    void selection(int, int* pStart, int* pEnd) const override { *pStart = *pEnd = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* pStart, int* pEnd) const override
+    {
+        *pStart = 0;
+        *pEnd = characterCount();
+        return {};
     }
 
 private:
