@@ -15,6 +15,9 @@ constexpr std::array<char, 8> CANDIDATES = {',', ';', '\t', '|', ':', '#', '^', 
 // Bytes that mark a cell as split wrongly when they stand in it unquoted.
 constexpr std::string_view STRONG_DELIMITERS = ",;\t|^:";
 
+// The records judged at most: enough to tell a consistent split, few enough to stay quick.
+constexpr std::size_t MAX_RECORDS = 500;
+
 // The line ends, in the order a tie prefers.
 constexpr std::array<std::string_view, 3> LINE_ENDS = {"\r\n", "\n", "\r"};
 enum LINE_END { CRLF, LF, CR, NO_LINE_END };
@@ -64,7 +67,8 @@ LINE_END GuessLineEnd(std::string_view sample, bool bWhole)
 
 // The sample's records as the scan splits them: at the record delimiter outside quotes. The
 // last is left out when the sample is cut from a longer file, unless it is the only one.
-// Records of nothing but spaces and tabs are left out. Without bQuotes, quotes are ignored.
+// Records of nothing but spaces and tabs are left out, and those after the first MAX_RECORDS.
+// Without bQuotes, quotes are ignored.
 std::vector<std::string_view> SplitRecords(std::string_view sample, std::string_view delim, bool bWhole, bool bQuotes)
 {
     std::vector<std::string_view> records;
@@ -75,6 +79,8 @@ std::vector<std::string_view> SplitRecords(std::string_view sample, std::string_
     bool bQuoted = false;
     std::size_t nStart = 0;
     for (std::size_t i = 0; !delim.empty() && i < sample.size(); ++i) {
+        if (records.size() == MAX_RECORDS)
+            return records;
         if (sample[i] == '"')
             bQuoted = bQuotes && !bQuoted;
         else if (!bQuoted && sample.compare(i, delim.size(), delim) == 0) {
