@@ -75,7 +75,7 @@ CLI::App* CConvertCommand::Declare(CLI::App& app)
 {
     m_pCommand = app.add_subcommand("convert", "convert an import file into an import document");
     m_import.Declare(*m_pCommand);
-    m_pCommand->add_option("--output", m_strOutput,
+    m_pCommand->add_option("-o,--output", m_strOutput,
                            "the document's path, taken as given; - writes it to\n"
                            "standard output. Default: IMPORT's name cut at its\n"
                            "first dot, with .qf (then .qf0, .qf1, ... while taken)")
@@ -98,7 +98,8 @@ int CConvertCommand::Run()
     if (bOutputGiven && m_strOutput.empty())
         return UsageError("convert", "option '--output' needs a path");
     if (m_pCommand->count("--map") == 0)
-        return FileError("no field is mapped for " + Quoted(m_import.m_strImport));
+        return UsageError("convert", "no field is mapped: give --map N=NAME for each field to write "
+                                     "('qfconvert-cli catalogue' lists the names)");
     CImportSource source;
     if (const int nExit = m_import.OpenImport(source, "convert", bOutputGiven); nExit != EXIT_DONE)
         return nExit;
@@ -156,12 +157,11 @@ int CConvertCommand::Run()
     if (nResult == EXPORT_FAILED)
         return FileError(source.ForUser(converter.GetLastError()));
     if (nResult == EXPORT_CANCELLED) {
-        std::fprintf(stderr, "qfconvert-cli: cancelled; %s holds the records written before\n",
-                     Quoted(converter.GetOutputPath()).c_str());
+        Note("cancelled; " + Quoted(converter.GetOutputPath()) + " holds the records written before");
         return EXIT_SIGNALLED + g_nSignal;
     }
     if (!bToStdout && !IsStandardOutput(converter.GetOutputPath()))
-        std::printf("%s\n", converter.GetOutputPath().c_str());
+        std::printf("%s\n", OneLine(converter.GetOutputPath()).c_str());
     const int nExit = FinishOutput();
     if (!m_import.m_bQuiet)
         for (const std::string& strLine : CNoticeText::Lines(converter.GetNotices(), m_import.m_format))
