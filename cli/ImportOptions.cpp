@@ -156,6 +156,7 @@ void CImportOptions::Declare(CLI::App& command)
                        DelimiterHelp(true, "or 1 to 4 bytes as typed (| or ::), with the escapes "
                                            "\\t \\n \\r \\f \\\\; default: guessed from the file"))
         ->type_name("DELIM");
+    command.add_flag("-t", m_bTabFields, "tab fields: --field-delim tab")->disable_flag_override();
     command.add_option("--record-delim", m_record.strValue,
                        DelimiterHelp(false, "or 1 to 4 bytes as for --field-delim; default: the line "
                                             "end the file uses"))
@@ -164,7 +165,6 @@ void CImportOptions::Declare(CLI::App& command)
                                        "a field delimiter of 1 to 4 bytes taken exactly,\n"
                                        "with no escapes")
         ->type_name("BYTES");
-    command.add_flag("-t", m_bTabFields, "tab fields: --field-delim tab")->disable_flag_override();
     command.add_option("--record-other", m_strRecordOther,
                                         "a record delimiter of 1 to 4 bytes taken exactly")
          ->type_name("BYTES");

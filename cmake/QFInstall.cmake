@@ -7,6 +7,17 @@
 # The command line's man page, made from its own help texts at build time, and its bash
 # completion; with or without the desktop program.
 set(QF_MAN_DIR ${CMAKE_BINARY_DIR}/man)
+# A man page's install rule: compressed for the package, as Debian keeps man pages.
+function(qf_install_man page)
+  if(QF_PACKAGE)
+    get_filename_component(name ${page} NAME)
+    add_custom_command(OUTPUT ${page}.gz COMMAND gzip -9nfk ${page} DEPENDS ${page} VERBATIM)
+    add_custom_target(qf-man-gz-${name} ALL DEPENDS ${page}.gz)
+    install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  else()
+    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endfunction()
 set(QF_MAN_TEMPLATES ${PROJECT_SOURCE_DIR}/docs/man)
 if(QF_HAVE_LETTERS)
   set(QF_LETTERS_FULL_PATH ${CMAKE_INSTALL_FULL_LIBDIR}/qfconvert/libqfletters.so)
@@ -21,7 +32,7 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
                              ${QF_MAN_TEMPLATES}/qfconvert-cli.1.in VERBATIM
                      COMMENT "Writing the man page of qfconvert-cli")
   add_custom_target(qf-man-cli ALL DEPENDS ${QF_MAN_DIR}/qfconvert-cli.1)
-  install(FILES ${QF_MAN_DIR}/qfconvert-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  qf_install_man(${QF_MAN_DIR}/qfconvert-cli.1)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/cli/qfconvert-cli.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME qfconvert-cli)
@@ -29,7 +40,16 @@ if(QF_TESTS AND NOT TARGET qfconvert)
   add_test(NAME InstallLayoutCli
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DDESKTOP=OFF
                    -DPREFIX=${CMAKE_BINARY_DIR}/install-check -DLETTERS=${QF_LETTERS_INSTALLED}
+                   "-DVERSION_TEXT=${QF_VERSION_TEXT}" -DVERSION_PACKAGE=${QF_VERSION_PACKAGE}
                    -P ${CMAKE_CURRENT_LIST_DIR}/CheckInstall.cmake)
+  set_tests_properties(InstallLayoutCli PROPERTIES RESOURCE_LOCK install)
+endif()
+if(QF_TESTS)
+  # Both install tests write the build's install manifest: one at a time.
+  add_test(NAME Uninstall
+           COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPREFIX=${CMAKE_BINARY_DIR}/uninstall-check
+                   -P ${CMAKE_CURRENT_LIST_DIR}/CheckUninstall.cmake)
+  set_tests_properties(Uninstall PROPERTIES RESOURCE_LOCK install)
 endif()
 
 if(NOT TARGET qfconvert)
@@ -81,7 +101,7 @@ add_custom_command(OUTPUT ${QF_MAN_DIR}/qfconvert.1
                    VERBATIM
                    COMMENT "Writing the man page of qfconvert")
 add_custom_target(qf-man ALL DEPENDS ${QF_MAN_DIR}/qfconvert.1)
-install(FILES ${QF_MAN_DIR}/qfconvert.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+qf_install_man(${QF_MAN_DIR}/qfconvert.1)
 
 # The README's screenshot, taken on demand: cmake --build BUILD --target qf-screenshot, then
 # xvfb-run BUILD/tools/qf-screenshot docs/sample-contacts.csv docs/screenshot.png
@@ -93,5 +113,7 @@ if(QF_TESTS)
   add_test(NAME InstallLayout
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
                    -DPREFIX=${CMAKE_BINARY_DIR}/install-check -DLETTERS=${QF_LETTERS_INSTALLED}
+                   "-DVERSION_TEXT=${QF_VERSION_TEXT}" -DVERSION_PACKAGE=${QF_VERSION_PACKAGE}
                    -P ${CMAKE_CURRENT_LIST_DIR}/CheckInstall.cmake)
+  set_tests_properties(InstallLayout PROPERTIES RESOURCE_LOCK install)
 endif()
