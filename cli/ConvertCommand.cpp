@@ -105,8 +105,10 @@ int CConvertCommand::Run()
         return nExit;
 
     const bool bToStdout = m_strOutput == "-";
+    // A copy of the import file (standard input, a stream, the records after the headings) is no
+    // guard against replacing the file itself.
     if (bOutputGiven && !bToStdout && source.Path() != source.Name() &&
-        COutputName::IsSameFile(m_strOutput, source.Name()))
+        (COutputName::IsSameFile(m_strOutput, source.Name()) || source.IsImportFile(m_strOutput)))
         return FileError("output " + Quoted(m_strOutput) + " is the import file");
     FILE* pStdout = nullptr;
     if (bToStdout) {
@@ -157,7 +159,15 @@ int CConvertCommand::Run()
     if (nResult == EXPORT_FAILED)
         return FileError(source.ForUser(converter.GetLastError()));
     if (nResult == EXPORT_CANCELLED) {
-        Note("cancelled; " + Quoted(converter.GetOutputPath()) + " holds the records written before");
+        // Through Note, so that control bytes in the path are escaped.
+        const COutputFile::KIND kind = converter.GetOutputKind();
+        const std::string strOutput = Quoted(converter.GetOutputPath());
+        if (kind == COutputFile::KIND::NONE)
+            Note("cancelled; nothing was written to " + strOutput);
+        else
+            Note("cancelled; " + strOutput + " holds the records written before" +
+                 (kind == COutputFile::KIND::REPLACE || kind == COutputFile::KIND::IN_PLACE
+                      ? ", in place of its earlier contents" : ""));
         return EXIT_SIGNALLED + g_nSignal;
     }
     if (!bToStdout && !IsStandardOutput(converter.GetOutputPath()))
