@@ -12,6 +12,7 @@
 
 #include "Commands.h"
 #include "HeadingRecord.h"
+#include "ImportText.h"
 
 namespace {
 
@@ -126,6 +127,31 @@ bool CImportSource::Copy(std::string& strError)
         return false;
     }
     return true;
+}
+
+bool CImportSource::Decode(std::string& strError)
+{
+    const int fd = ::open(m_strPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        strError = "cannot open import file " + Quoted(m_strName) + ": " + std::strerror(errno);
+        return false;
+    }
+    IMPORT_ENCODING encoding = IMPORT_ENCODING::BYTES;
+    std::string strReason;
+    const int fdCopy = CImportText::DecodedCopy(fd, encoding, strReason);
+    ::close(fd);
+    if (fdCopy < 0) {
+        if (encoding != IMPORT_ENCODING::BYTES)
+            strError = "cannot decode import file " + Quoted(m_strName) + ": " + strReason;
+        return strError.empty();
+    }
+    m_temporaries.push_back(fdCopy);
+    m_strPath = FdPath(fdCopy);
+    m_bFromUtf16 = encoding != IMPORT_ENCODING::UTF8_BOM;
+    struct stat info {};
+    if (::fstat(fdCopy, &info) == 0 && info.st_size == 0)
+        strError = "import file " + Quoted(m_strName) + " is empty";
+    return strError.empty();
 }
 
 bool CImportSource::SplitHeadings(const char* pszRecordDelim, std::string& strHeadingPath, std::string& strError)

@@ -22,6 +22,10 @@ public:
     // Reads the stream to its end into a temporary file; false with the reason in strError.
     bool Copy(std::string& strError);
 
+    // Replaces a file with a byte-order mark or in UTF-16 by its decoded copy (see CImportText);
+    // false with the reason in strError (cannot be read or decoded, or holds only the mark).
+    bool Decode(std::string& strError);
+
     // Replaces the file by a copy of what follows its first record, which ends at the first
     // record delimiter outside double quotes; strHeadingPath gets the path of a copy of the first
     // record (with its delimiter). False with the reason when no record follows.
@@ -29,6 +33,8 @@ public:
 
     const std::string& Path() const { return m_strPath; }  // what the engine opens
     const std::string& Name() const { return m_strName; }  // what messages show
+    // Whether Decode read the file as UTF-16 (its copy is UTF-8).
+    bool FromUtf16() const { return m_bFromUtf16; }
     bool IsStandardInput() const { return m_strName == "-"; }
     // An engine message with the quoted path of what the engine opened told as the quoted name.
     std::string ForUser(std::string strMessage) const;
@@ -37,6 +43,7 @@ private:
     int NewTemporary(std::string& strError);
 
     std::string m_strName, m_strPath;
-    int m_fdStream = -1;        // the stream to copy, until Copy ran
+    int m_fdStream = -1;
+    bool m_bFromUtf16 = false;        // the stream to copy, until Copy ran
     std::vector<int> m_temporaries;
 };

@@ -34,6 +34,14 @@ public:
     void Feed(void* pLetters, void* pStream, bool bUtf8, std::string_view part, bool bEnd, std::string& out,
               int64_t& nBytes, int64_t& nCharacters) const;
 
+    // A decoder of UTF-16 (big-endian when bBigEndian) into UTF-8, owned by the caller and ended
+    // with CloseWide; null when none can be made.
+    void* OpenWide(bool bBigEndian) const { return m_pWideOpen(bBigEndian ? 1 : 0); }
+    void CloseWide(void* pWide) const { m_pWideClose(pWide); }
+    // Appends to out the UTF-8 of what part completes (all that is left when bEnd); false when
+    // the decoder failed.
+    bool FeedWide(void* pWide, std::string_view part, bool bEnd, std::string& out) const;
+
 private:
     static const CLetterModule* Load();
     static std::string& LoadErrorText();
@@ -46,4 +54,8 @@ private:
     void (*m_pStreamClose)(void*) = nullptr;
     void (*m_pFeed)(void*, void*, int, const char*, std::size_t, int, void (*)(void*, const char*, std::size_t),
                     void*, int64_t*, int64_t*) = nullptr;
+    void* (*m_pWideOpen)(int) = nullptr;
+    void (*m_pWideClose)(void*) = nullptr;
+    int (*m_pWideFeed)(void*, const char*, std::size_t, int, void (*)(void*, const char*, std::size_t),
+                       void*) = nullptr;
 };

@@ -31,3 +31,15 @@ void qf_letters_stream_close(void* pStream);
 void qf_letters_feed(void* pLetters, void* pStream, int bUtf8, const char* p, std::size_t n, int bEnd,
                      QF_LETTERS_APPEND append, void* pOut, int64_t* pnBytes, int64_t* pnCharacters);
 }
+
+extern "C" {
+
+// A decoder of UTF-16 text (little-endian, or big-endian when bBigEndian) into UTF-8, given in
+// parts as they come; a byte-order mark is the caller's to skip. Null when it cannot be made;
+// the caller owns it and ends it with qf_wide_close.
+void* qf_wide_open(int bBigEndian);
+void qf_wide_close(void* pWide);
+// Appends the UTF-8 of what part completes (all that is left when bEnd) to append(pOut, ...);
+// a unit that is not valid UTF-16 is written as U+FFFD. Returns 0, or -1 when ICU failed.
+int qf_wide_feed(void* pWide, const char* p, std::size_t n, int bEnd, QF_LETTERS_APPEND append, void* pOut);
+}
