@@ -191,10 +191,11 @@ TEST(ScanModel, RefreshAndMoveEqualsTwoRefreshes)
         SCOPED_TRACE("seed " + std::to_string(seed) + " record " + std::to_string(nRecord) +
                      " first " + std::to_string(nFirst));
         window.RefreshAndMove(nRecord, nFirst);
-        model.Refresh(bytes);
+        const CReferenceText read(bytes, CTextFormat::Available());  // a few look like UTF-16
+        model.Refresh(read.text);
         model.cur = nRecord;
         model.first = nFirst;
-        model.Refresh(bytes);
+        model.Refresh(read.text);
         ExpectWindowMatchesModel(window, model);
     }
 }
