@@ -182,6 +182,8 @@ bool CImportSource::SplitHeadings(const char* pszRecordDelim, std::string& strHe
         if (bDone) {
             strHeadingPath = FdPath(fdHeading);
             m_strPath = FdPath(fdRest);
+            if (m_bFromUtf16)
+                CImportText::MarkFromUtf16(fdRest);
         } else if (strError.empty() && bCut) {  // the file was cut since its headings were found
             strError = "import file " + Quoted(m_strName) + " changed during the conversion";
         } else if (strError.empty() && (!bRewound || std::ferror(pFile))) {

@@ -187,12 +187,8 @@ int CImportText::DecodedCopy(int fd, IMPORT_ENCODING& encoding, std::string& str
         errno = nErrno;
         return -1;
     }
-    struct stat info {};
-    if (bWide && ::fstat(fdCopy, &info) == 0) {
-        DECODED& decoded = Decoded();
-        const std::lock_guard<std::recursive_mutex> hold(decoded.lock);
-        decoded.fromUtf16.emplace(static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino));
-    }
+    if (bWide)
+        MarkFromUtf16(fdCopy);
     return fdCopy;
 }
 
@@ -245,6 +241,16 @@ bool CImportText::FromUtf16(FILE* pFile)
     DECODED& decoded = Decoded();
     const std::lock_guard<std::recursive_mutex> hold(decoded.lock);
     return decoded.fromUtf16.count({static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)}) > 0;
+}
+
+void CImportText::MarkFromUtf16(int fd)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return;
+    DECODED& decoded = Decoded();
+    const std::lock_guard<std::recursive_mutex> hold(decoded.lock);
+    decoded.fromUtf16.emplace(static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino));
 }
 
 int CImportText::NewTemporary(std::string& strError)

@@ -34,6 +34,8 @@ public:
     // Whether pFile reads a decoded copy of UTF-16 text, whose letters are UTF-8 whatever text
     // format the user chose.
     static bool FromUtf16(FILE* pFile);
+    // Tells that the file open at fd holds decoded UTF-16 too (a part of a decoded copy).
+    static void MarkFromUtf16(int fd);
 
 private:
     static int NewTemporary(std::string& strError);
