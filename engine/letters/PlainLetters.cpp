@@ -315,6 +315,24 @@ __attribute__((visibility("default"))) void qf_letters_plain(void* pLetters, int
     append(pOut, plain.data(), plain.size());
 }
 
+__attribute__((visibility("default"))) void qf_letters_solo(void* pLetters, uint32_t c, QF_LETTERS_APPEND append,
+                                                             void* pOut, int64_t* pnCharacters)
+{
+    const PLAIN& solo = static_cast<CLetters*>(pLetters)->Solo(c);
+    *pnCharacters += solo.nCharacters;
+    append(pOut, solo.text.data(), solo.text.size());
+}
+
+__attribute__((visibility("default"))) int qf_letters_join(void* pLetters, uint32_t a, uint32_t b)
+{
+    return static_cast<int>(static_cast<CLetters*>(pLetters)->Join(a, b));
+}
+
+__attribute__((visibility("default"))) uint32_t qf_letters_cp1252(unsigned char b)
+{
+    return b < 0x80 ? b : (b < 0xa0 ? CP1252_HIGH[b - 0x80] : b);
+}
+
 __attribute__((visibility("default"))) void* qf_letters_stream_open()
 {
     return new (std::nothrow) STREAM;
