@@ -10,6 +10,7 @@ namespace {
 
 constexpr uint32_t NO_LETTER = 0xffffffff;
 constexpr std::size_t PAIR_SLOTS = std::size_t{1} << 16;  // letter pairs remembered, by hash
+constexpr std::size_t SEGMENT_LONGEST = 512;  // letters the module reads together at most
 
 // A letter's plain form alone, in the table's text pool.
 struct LETTER {
@@ -151,9 +152,24 @@ bool CTextFormat::AppendFromTable(std::string_view run, std::string& out, LOSS& 
     const bool bUtf8 = m_format == TEXT_FORMAT::UTF8;
     const auto* p = reinterpret_cast<const unsigned char*>(run.data());
     const auto* const pEnd = p + run.size();
-    int64_t nCharacters = 0;
+    int64_t nCharacters = 0, nBytes = 0;
     uint32_t last = NO_LETTER;
+    // Letters read together: from pSegment, nSegment of them, the first one's character.
+    const unsigned char* pSegment = p;
+    std::size_t nSegment = 0;
+    uint32_t first = NO_LETTER;
+    const auto endSegment = [&](const unsigned char* pTo) {
+        if (nSegment == 1) {
+            const LETTER& letter = cache.letters[first].bKnown ? cache.letters[first] : cache.Letter(first);
+            out.append(cache.pool.data() + letter.nAt, letter.nLen);
+            nCharacters += letter.nCharacters;
+        } else if (nSegment > 1) {
+            const std::string_view segment(reinterpret_cast<const char*>(pSegment), static_cast<std::size_t>(pTo - pSegment));
+            cache.pModule->Plain(cache.pLetters, bUtf8, segment, out, nBytes, nCharacters);
+        }
+    };
     while (p < pEnd) {
+        const unsigned char* const pAt = p;
         uint32_t c = 0;
         if (bUtf8 && p + 1 < pEnd && p[0] >= 0xc2 && p[0] <= 0xdf && (p[1] & 0xc0) == 0x80) {
             c = (p[0] & 0x1fu) << 6 | (p[1] & 0x3fu);  // the common case: two bytes
@@ -169,22 +185,24 @@ bool CTextFormat::AppendFromTable(std::string_view run, std::string& out, LOSS& 
                 break;  // undefined in the code page
             ++p;
         }
-        if (last != NO_LETTER) {
-            const int nJoin = cache.Join(last, c);
-            if (nJoin > 1)
-                break;  // read together with its neighbour
+        // As the letters module joins them: a segment ends at a join, or at its longest.
+        const int nJoin = last == NO_LETTER ? 0 : (nSegment >= SEGMENT_LONGEST ? 0 : cache.Join(last, c));
+        if (last == NO_LETTER || nJoin < 2) {
+            endSegment(pAt);
             if (nJoin == 1)
                 out += ' ';
+            pSegment = pAt;
+            nSegment = 0;
+            first = c;
         }
-        const LETTER& letter = cache.letters[c].bKnown ? cache.letters[c] : cache.Letter(c);
-        out.append(cache.pool.data() + letter.nAt, letter.nLen);
-        nCharacters += letter.nCharacters;
+        ++nSegment;
         last = c;
     }
     if (p < pEnd) {
         out.resize(nStart);
         return false;
     }
+    endSegment(p);
     loss.nCharacters += nCharacters;
     return true;
 }
