@@ -36,6 +36,9 @@ public:
     // Whether Decode read the file as UTF-16 (its copy is UTF-8).
     bool FromUtf16() const { return m_bFromUtf16; }
     bool IsStandardInput() const { return m_strName == "-"; }
+    // Whether strPath leads to the file Open found (for standard input, what descriptor 0 was
+    // before any copy), whatever links lead there.
+    bool IsImportFile(const std::string& strPath) const;
     // An engine message with the quoted path of what the engine opened told as the quoted name.
     std::string ForUser(std::string strMessage) const;
 
@@ -43,7 +46,9 @@ private:
     int NewTemporary(std::string& strError);
 
     std::string m_strName, m_strPath;
-    int m_fdStream = -1;
-    bool m_bFromUtf16 = false;        // the stream to copy, until Copy ran
+    int m_fdStream = -1;        // the stream to copy, until Copy ran
+    bool m_bFromUtf16 = false;  // Decode read the file as UTF-16
+    bool m_bKnown = false;      // the device and inode of what Open found
+    unsigned long long m_nDev = 0, m_nIno = 0;
     std::vector<int> m_temporaries;
 };
