@@ -41,6 +41,7 @@ public:
     bool m_bFormatGiven = false;  // --format given; else the format is taken from the file
     bool m_bQuiet = false;
     bool m_bHeader = false;
+    bool m_bTabFields = false;  // -t
 
 private:
     // A delimiter as the window's choice list and "Other" text hold it.
@@ -55,6 +56,8 @@ private:
         std::string strName;     // catalogue name
     };
 
+    // Refuses empty delimiter texts and delimiters given two ways; false with the reason.
+    bool CheckGivenOnce(std::string& strError) const;
     bool CheckDelimiter(DELIMITER& delim, bool bField, std::string& strError);
     bool CheckMap(const std::string& strValue, std::string& strError);
     // Takes the text format from the file when its bytes above 127 want one that keeps letters;

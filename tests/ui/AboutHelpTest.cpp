@@ -1,10 +1,12 @@
 #include "ConvertDlgFixture.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTextBrowser>
 
 #include "AboutDlg.h"
 #include "HelpViewer.h"
+#include "QFVersion.h"
 
 namespace {
 
@@ -66,6 +68,8 @@ TEST_F(AboutBox, ShowsNameVersionNoticeAndPurposeAndEndsInTheStandardWays)
                                       "QF Convert will take an ASCII delimited file and convert it to "
                                       "a format that Quillfern can easily import."}));
         EXPECT_TRUE(bOwned) << "owned by the main dialog";
+        // The box's own text follows the build's version.
+        EXPECT_EQ(texts.value(0).toStdString(), std::string("QFConvert Version ") + QF_VERSION_TEXT);
     }
 }
 
@@ -88,6 +92,11 @@ TEST_F(HelpCommand, OpensTheHelpPageInOneViewerWindow)
     EXPECT_EQ(pViewer->windowTitle(), "QFConvert Help");
     EXPECT_EQ(pViewer->Browser()->documentTitle(), "QFConvert Help");
     EXPECT_TRUE(pViewer->Browser()->toPlainText().contains("qfconvert-cli convert"));
+    // At its opening size the page needs no horizontal scrolling: its widest lines fit.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pViewer));
+    EXPECT_GE(pViewer->width(), 640);
+    EXPECT_GE(pViewer->Browser()->viewport()->width(), pViewer->PageMinimumWidth());
+    EXPECT_FALSE(pViewer->Browser()->horizontalScrollBar()->isVisible());
 
     pViewer->close();
     Button(ID_HELP)->click();
