@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Benchmarks of qfconvert-cli against `wc -l` on the same file, printed as ratios.
 # Usage: bench/bench.sh [SECTION...]
-#   sections: preview convert desktop pairs memory headings dialects; default: preview convert
-#   desktop pairs dialects
+#   sections: preview convert desktop pairs memory headings dialects formats; default: preview
+#   convert desktop pairs dialects
 # Environment: QF_BUILD (the build directory, default build), QF_CLI (default
 # QF_BUILD/bin/qfconvert-cli), QF_RUNS (timed runs, default 7).
 # Each section is a function bench_<name>; add a section by adding such a function.
@@ -229,7 +229,7 @@ bench_dialects() {
     declare -A misses=() right_in=() total_in=()
     start=$EPOCHREALTIME
     while IFS=$'\t' read -r name field record; do
-        note=$("$CLI" preview "$dir/$name" --record 1 2>&1 > /dev/null | sed -n 's/^qfconvert-cli: delimiters from the file: //p')
+        note=$("$CLI" preview "$dir/$name" --record 1 2>&1 > /dev/null | sed -n '/^qfconvert-cli: delimiters from the file: /{s///; s/ --format [a-z0-9-]*$//; p}')
         want="--field-delim $field --record-delim $record"
         total=$((total + 1))
         total_in[${name:0:1}]=$((${total_in[${name:0:1}]:-0} + 1))
@@ -251,6 +251,47 @@ bench_dialects() {
     for key in "${!misses[@]}"; do
         printf '  wrong, holding %-16s%s\n' "$key:" "$(echo "${misses[$key]}" | cut -d' ' -f1-6)"
     done
+}
+
+# The text formats that keep letters against --format ascii on the same file: one field of
+# 500,000,000 accented letters (1 GB), and 100 MB of random Cyrillic, Greek, Han and (in
+# Windows-1252) Latin names, so that few names repeat.
+bench_formats() {
+    local e=$OUT/bench-letter-1gb.csv doc=$OUT/formats.qf
+    printf 'a\n' > "$doc"
+    if ! "$CLI" preview "$doc" --format utf-8 --quiet > /dev/null 2>&1; then
+        echo "formats: n/a (built without the letters module)"; return
+    fi
+    [ -s "$e" ] || { printf 'a,'; head -c 500000000 /dev/zero | tr '\0' 'x' | LC_ALL=C sed 's/x/\xc3\xa9/g'; printf '\r\n'; } > "$e"
+    local script kind file
+    for kind in cyrillic greek han latin; do
+        file=$OUT/bench-names-$kind.csv
+        [ -s "$file" ] && continue
+        # Each name from letters of the script picked at random; the Latin file in Windows-1252.
+        perl -CO -e 'use utf8; my ($kind) = @ARGV; srand(1);
+            my %letters = (cyrillic => "абвгдежзийклмнопрстуфхцчшщыэюяАБВГДЕЖЗИКЛМНОПРСТУФХЦЧШЭЮЯ",
+                greek => "αβγδεζηθικλμνξοπρστυφχψωάέήίόύώΑΒΓΔΕΖΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩ",
+                han => "王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕丁任沈姚卢姜崔钟谭陆汪范金石廖贾夏韦付方白邹孟熊秦邱江尹薛",
+                latin => "àáâãäåæçèéêëìíîïñòóôõöøùúûüýÿÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÑÒÓÔÕÖØÙÚÛÜÝßŒœŠšŽž");
+            my @l = split //, $letters{$kind}; my ($lo, $hi) = $kind eq "han" ? (2, 4) : (4, 9);
+            if ($kind eq "latin") { binmode STDOUT, ":encoding(cp1252)" }
+            my $word = sub { join "", map { $l[int rand @l] } 1 .. $lo + int rand($hi - $lo + 1) };
+            my $size = 0;
+            while ($size < 100_000_000) { my $line = $word->() . " " . $word->() . "," . $word->() . "\r\n";
+                print $line; $size += length($line) * ($kind eq "latin" ? 1 : ($kind eq "han" ? 3 : 2)) }' "$kind" > "$file"
+    done
+    local maps=(--quiet --field-delim comma --record-delim crlf --map 1=To:Name --map 2=To:City --output "$doc")
+    echo "text formats against --format ascii on the same file, median of $RUNS runs:"
+    local ascii_t kept_t format
+    for file in "$e" "$OUT"/bench-names-{cyrillic,greek,han,latin}.csv; do
+        format=utf-8
+        [[ $file == *latin* ]] && format=windows-1252
+        ascii_t=$(median_time "$CLI" convert "$file" --format ascii "${maps[@]}")
+        kept_t=$(median_time "$CLI" convert "$file" --format "$format" "${maps[@]}")
+        printf '  %-28s ascii %8.3f s, %-12s %8.3f s: %s x (goal at most 2)\n' "$(basename "$file")" "$ascii_t" \
+            "$format" "$kept_t" "$(ratio "$kept_t" "$ascii_t")"
+    done
+    rm -f "$doc"
 }
 
 sudo_if_needed() { [ "$(id -u)" -eq 0 ] || echo sudo; }

@@ -16,6 +16,7 @@
 #include "Commands.h"
 #include "DelimiterChoices.h"
 #include "DelimiterDetector.h"
+#include "TextDetector.h"
 #include "LetterModule.h"
 #include "ImportSource.h"
 #include "PlainWindow.h"
@@ -217,9 +218,9 @@ void CImportOptions::Declare(CLI::App& command)
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     command.add_option("--format", m_strFormat,
-                       "how bytes above 127 are read: ascii (left out, the\n"
-                       "default), utf-8 or windows-1252 (written as plain\n"
-                       "letters: \"J\xc3\xb6rgen\" as \"Jorgen\")")
+                       "how bytes above 127 are read: ascii (left out), utf-8\n"
+                       "or windows-1252 (written as plain letters: \"J\xc3\xb6rgen\"\n"
+                       "as \"Jorgen\"); without it, taken from the file")
         ->type_name("FORMAT");
     command.add_flag("--header", m_bHeader,
                      "the first record holds headings: it is not converted\n"
@@ -236,6 +237,7 @@ bool CImportOptions::Check(std::string& strError)
     if (m_bTabFields)
         m_field.strValue = "tab";
     m_field.bGiven = m_bTabFields || m_pCommand->count("--field-delim") + m_pCommand->count("--field-other") > 0;
+    m_bFormatGiven = m_pCommand->count("--format") > 0;
     m_record.bGiven = m_pCommand->count("--record-delim") + m_pCommand->count("--record-other") > 0;
     if (!CheckDelimiter(m_field, true, strError) || !CheckDelimiter(m_record, false, strError))
         return false;
@@ -392,6 +394,10 @@ int CImportOptions::OpenImport(CImportSource& source, const std::string& strComm
         if (!source.Copy(strError))
             return FileError(strError);
     }
+    if (!source.Decode(strError))
+        return FileError(strError);
+    if (!m_bFormatGiven && !DetectFormat(source, strError))
+        return FileError(strError);
     if (!GuessDelimiters(source, strError))
         return FileError(strError);
     std::string strHeadingPath;
@@ -405,9 +411,31 @@ int CImportOptions::OpenImport(CImportSource& source, const std::string& strComm
     return EXIT_DONE;
 }
 
+bool CImportOptions::DetectFormat(const CImportSource& source, std::string& strError)
+{
+    FILE* pFile = std::fopen(source.Path().c_str(), "rb");
+    if (!pFile) {
+        strError = "cannot open import file " + Quoted(source.Name()) + ": " + std::strerror(errno);
+        return false;
+    }
+    const CTextDetector::RESULT detected = CTextDetector::FromStream(pFile);
+    std::fclose(pFile);
+    if (detected.nReadErrno != 0) {
+        strError = "read error on " + Quoted(source.Name()) + ": " + std::strerror(detected.nReadErrno);
+        return false;
+    }
+    // Decoded UTF-16 is UTF-8; a build without the letters module reads every file as ascii.
+    const TEXT_FORMAT format = source.FromUtf16() ? TEXT_FORMAT::UTF8 : detected.format;
+    if (format == TEXT_FORMAT::ASCII || !CTextFormat::Available())
+        return true;
+    m_format = format;
+    m_strFormatNote = std::string(" --format ") + (format == TEXT_FORMAT::UTF8 ? "utf-8" : "windows-1252");
+    return true;
+}
+
 bool CImportOptions::GuessDelimiters(const CImportSource& source, std::string& strError)
 {
-    if (m_field.bGiven && m_record.bGiven)
+    if (m_field.bGiven && m_record.bGiven && m_strFormatNote.empty())
         return true;
     FILE* pFile = std::fopen(source.Path().c_str(), "rb");
     if (!pFile) {
@@ -423,6 +451,11 @@ bool CImportOptions::GuessDelimiters(const CImportSource& source, std::string& s
         return false;
     }
     std::string strNote = "delimiters from the file:";
+    if (m_field.bGiven && m_record.bGiven) {
+        if (!m_strFormatNote.empty() && !m_bQuiet)
+            Note("text format from the file:" + m_strFormatNote);
+        return true;
+    }
     if (!m_record.bGiven)
         m_record.strChoice = detected.strRecordChoice;
     if (!m_field.bGiven) {
@@ -432,6 +465,7 @@ bool CImportOptions::GuessDelimiters(const CImportSource& source, std::string& s
     }
     if (!m_record.bGiven)
         strNote += " --record-delim " + OptionName(detected.strRecord);
+    strNote += m_strFormatNote;
     if (!m_bQuiet)
         Note(strNote);
     return true;
@@ -456,7 +490,7 @@ bool CImportOptions::ReadHeadings(const CImportSource& source, const std::string
     // One scan of the heading record alone, as the preview splits it as the file's last record.
     const DELIMITER_BYTES delims = DelimiterBytes();
     CRecordScanner scanner(delims.strField.c_str(), delims.strRecord.c_str());
-    CTextFormat format(m_format);
+    CTextFormat format(source.FromUtf16() && m_format == TEXT_FORMAT::WINDOWS_1252 ? TEXT_FORMAT::UTF8 : m_format);
     if (format.KeepsLetters())
         scanner.SetTextFormat(&format);
     CHeadingSink sink;

@@ -38,6 +38,7 @@ public:
     std::string m_strImport;
     std::string m_strFormat = "ascii";
     TEXT_FORMAT m_format = TEXT_FORMAT::ASCII;
+    bool m_bFormatGiven = false;  // --format given; else the format is taken from the file
     bool m_bQuiet = false;
     bool m_bHeader = false;
     bool m_bTabFields = false;  // -t
@@ -59,6 +60,9 @@ private:
     bool CheckGivenOnce(std::string& strError) const;
     bool CheckDelimiter(DELIMITER& delim, bool bField, std::string& strError);
     bool CheckMap(const std::string& strValue, std::string& strError);
+    // Takes the text format from the file when its bytes above 127 want one that keeps letters;
+    // false with the reason when it cannot be read.
+    bool DetectFormat(const CImportSource& source, std::string& strError);
     // Takes the delimiters not given from the file; false with the reason when it cannot be read.
     bool GuessDelimiters(const CImportSource& source, std::string& strError);
     // The delimiters' bytes, as the scan takes them.
@@ -75,6 +79,7 @@ private:
     bool ResolveHeadings(const CImportSource& source, const std::vector<std::string>& headings, std::string& strError);
 
     DELIMITER m_field, m_record;
+    std::string m_strFormatNote;  // " --format NAME" when the format was taken from the file
     std::string m_strFieldOther, m_strRecordOther;
     CLI::App* m_pCommand = nullptr;
     std::vector<std::string> m_mapTexts;

@@ -12,6 +12,7 @@
 
 #include "Commands.h"
 #include "HeadingRecord.h"
+#include "ImportText.h"
 
 namespace {
 
@@ -131,6 +132,31 @@ bool CImportSource::Copy(std::string& strError)
     return true;
 }
 
+bool CImportSource::Decode(std::string& strError)
+{
+    const int fd = ::open(m_strPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        strError = "cannot open import file " + Quoted(m_strName) + ": " + std::strerror(errno);
+        return false;
+    }
+    IMPORT_ENCODING encoding = IMPORT_ENCODING::BYTES;
+    std::string strReason;
+    const int fdCopy = CImportText::DecodedCopy(fd, encoding, strReason);
+    ::close(fd);
+    if (fdCopy < 0) {
+        if (encoding != IMPORT_ENCODING::BYTES)
+            strError = "cannot decode import file " + Quoted(m_strName) + ": " + strReason;
+        return strError.empty();
+    }
+    m_temporaries.push_back(fdCopy);
+    m_strPath = FdPath(fdCopy);
+    m_bFromUtf16 = encoding != IMPORT_ENCODING::UTF8_BOM;
+    struct stat info {};
+    if (::fstat(fdCopy, &info) == 0 && info.st_size == 0)
+        strError = "import file " + Quoted(m_strName) + " is empty";
+    return strError.empty();
+}
+
 bool CImportSource::SplitHeadings(const char* pszRecordDelim, std::string& strHeadingPath, std::string& strError)
 {
     FILE* pFile = std::fopen(m_strPath.c_str(), "rb");
@@ -159,6 +185,8 @@ bool CImportSource::SplitHeadings(const char* pszRecordDelim, std::string& strHe
         if (bDone) {
             strHeadingPath = FdPath(fdHeading);
             m_strPath = FdPath(fdRest);
+            if (m_bFromUtf16)
+                CImportText::MarkFromUtf16(fdRest);
         } else if (strError.empty() && bCut) {  // the file was cut since its headings were found
             strError = "import file " + Quoted(m_strName) + " changed during the conversion";
         } else if (strError.empty() && (!bRewound || std::ferror(pFile))) {

@@ -22,6 +22,10 @@ public:
     // Reads the stream to its end into a temporary file; false with the reason in strError.
     bool Copy(std::string& strError);
 
+    // Replaces a file with a byte-order mark or in UTF-16 by its decoded copy (see CImportText);
+    // false with the reason in strError (cannot be read or decoded, or holds only the mark).
+    bool Decode(std::string& strError);
+
     // Replaces the file by a copy of what follows its first record, which ends at the first
     // record delimiter outside double quotes; strHeadingPath gets the path of a copy of the first
     // record (with its delimiter). False with the reason when no record follows.
@@ -29,6 +33,8 @@ public:
 
     const std::string& Path() const { return m_strPath; }  // what the engine opens
     const std::string& Name() const { return m_strName; }  // what messages show
+    // Whether Decode read the file as UTF-16 (its copy is UTF-8).
+    bool FromUtf16() const { return m_bFromUtf16; }
     bool IsStandardInput() const { return m_strName == "-"; }
     // Whether strPath leads to the file Open found (for standard input, what descriptor 0 was
     // before any copy), whatever links lead there.
@@ -41,6 +47,7 @@ private:
 
     std::string m_strName, m_strPath;
     int m_fdStream = -1;        // the stream to copy, until Copy ran
+    bool m_bFromUtf16 = false;  // Decode read the file as UTF-16
     bool m_bKnown = false;      // the device and inode of what Open found
     unsigned long long m_nDev = 0, m_nIno = 0;
     std::vector<int> m_temporaries;

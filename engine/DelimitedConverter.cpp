@@ -21,6 +21,8 @@
 #include "FieldType.h"
 #include "GeneralExport.h"
 #include "ImportFile.h"
+#include "ImportText.h"
+#include "TextDetector.h"
 #include "OnePassExport.h"
 #include "OutputFile.h"
 #include "OutputName.h"
@@ -54,6 +56,10 @@ CDelimitedConverter::CDelimitedConverter(CConvertWindow& window)
 
 void CDelimitedConverter::SetTextFormat(TEXT_FORMAT format)
 {
+    m_chosenFormat = format;
+    // Decoded UTF-16 is UTF-8 text, which either letter format keeps.
+    if (m_bFromUtf16 && format == TEXT_FORMAT::WINDOWS_1252)
+        format = TEXT_FORMAT::UTF8;
     if (format != m_pTextFormat->Format())
         m_pTextFormat = std::make_unique<CTextFormat>(format);
 }
@@ -68,14 +74,28 @@ IMPORT_NOTICES CDelimitedConverter::PreviewNotices()
     }
     if (m_lastScan.bOpenQuote)
         notices.nOpenQuoteRecord = m_window.m_nRecordCount;
-    if (m_pFile) {
-        char start[64];
-        std::fseek(m_pFile, 0, SEEK_SET);
-        const size_t nRead = std::fread(start, 1, sizeof start, m_pFile);
-        std::fseek(m_pFile, 0, SEEK_SET);
-        notices.bLooksUtf16 = IMPORT_NOTICES::LooksUtf16(std::string_view(start, nRead));
-    }
+    NoteFileText(notices);
     return notices;
+}
+
+void CDelimitedConverter::NoteFileText(IMPORT_NOTICES& notices)
+{
+    if (!m_pFile)
+        return;
+    char start[64];
+    std::fseek(m_pFile, 0, SEEK_SET);
+    const size_t nRead = std::fread(start, 1, sizeof start, m_pFile);
+    std::fseek(m_pFile, 0, SEEK_SET);
+    notices.bLooksUtf16 = IMPORT_NOTICES::LooksUtf16(std::string_view(start, nRead));
+    // Decoded UTF-16 is UTF-8 and either letter format keeps it; other files are looked at only
+    // where a notice needs it: a loss in ASCII, or a file read as Windows-1252.
+    const TEXT_FORMAT chosen = m_chosenFormat;
+    const bool bAscii = chosen == TEXT_FORMAT::ASCII && notices.loss.nBytes > 0;
+    if (m_bFromUtf16 || (!bAscii && chosen != TEXT_FORMAT::WINDOWS_1252))
+        return;
+    const TEXT_FORMAT detected = CTextDetector::FromStream(m_pFile, CTextDetector::NOTICE_BYTES).format;
+    notices.keeping = detected == TEXT_FORMAT::WINDOWS_1252 ? TEXT_FORMAT::WINDOWS_1252 : TEXT_FORMAT::UTF8;
+    notices.bLooksUtf8 = chosen == TEXT_FORMAT::WINDOWS_1252 && detected == TEXT_FORMAT::UTF8;
 }
 
 CDelimitedConverter::~CDelimitedConverter()
@@ -130,6 +150,10 @@ int CDelimitedConverter::SetImportFile(FILE* pFile)
     if (m_pFile && m_pFile != pFile)
         std::fclose(m_pFile);
     m_pFile = pFile;
+    if (pFile) {
+        m_bFromUtf16 = CImportText::FromUtf16(pFile);
+        SetTextFormat(m_chosenFormat);
+    }
     return 1;
 }
 
@@ -403,12 +427,7 @@ int CDelimitedConverter::WriteDocument(FILE* pOut, int& nWriteErrno)
         CountRecords();
     if (nResult == EXPORT_FAILED && m_strLastError.empty())
         m_strLastError = m_run.strFault;
-    if (m_pFile) {
-        char start[64];
-        std::fseek(m_pFile, 0, SEEK_SET);
-        const size_t nRead = std::fread(start, 1, sizeof start, m_pFile);
-        m_notices.bLooksUtf16 = IMPORT_NOTICES::LooksUtf16(std::string_view(start, nRead));
-    }
+    NoteFileText(m_notices);
     if (nResult == EXPORT_OK)
         writer.Trailer();
     writer.Flush();  // the writer hands nothing more to the stream once it is closed

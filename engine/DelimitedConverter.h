@@ -139,6 +139,9 @@ private:
     };
 
     CConvertWindow& m_window;
+    // Notices from the import file's text: UTF-16, the format that keeps its letters, UTF-8
+    // read as Windows-1252. Leaves the stream at its start.
+    void NoteFileText(IMPORT_NOTICES& notices);
     bool CheckImportFile();
     void BeginRun();
     void EndRun() { m_run.bActive = false; }
@@ -182,6 +185,8 @@ private:
     bool m_bOnePassAllowed = true;
     size_t m_nScanChunk = 0;
     std::unique_ptr<CTextFormat> m_pTextFormat;
+    TEXT_FORMAT m_chosenFormat = TEXT_FORMAT::ASCII;  // as set; m_pTextFormat reads decoded UTF-16 as UTF-8
+    bool m_bFromUtf16 = false;                         // the import file is a decoded copy of UTF-16
     IMPORT_NOTICES m_notices;
     bool m_bScanFailed = false;
     // The next scan stops after the current record and leaves the count open: set for the

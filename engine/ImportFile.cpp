@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "ImportText.h"
+
 namespace {
 
 // Takes O_NONBLOCK off fd, leaving its other flags as they are; false with errno set.
@@ -58,6 +60,11 @@ long CImportFile::Open(const std::string& strPath, FILE*& pFile, int& nError, co
         nSize = -1;
     if (nSize < 0)
         nError = errno;
+    // A file with a byte-order mark or in UTF-16 is read through its decoded copy.
+    if (nSize >= 1)
+        pFile = CImportText::Open(pFile, nSize, nError);
+    if (!pFile)
+        return -1;
     if (nSize < 1) {
         std::fclose(pFile);
         pFile = nullptr;

@@ -13,7 +13,8 @@ public:
     // never waits (a FIFO without a writer opens at once, its size untold).
     // Returns -1 with pFile null when it cannot be opened (a folder counts as such); a size
     // below 1 (empty, or not told, as for a pipe) closes the stream again and leaves pFile null.
-    // nError gets the errno of the failure, 0 otherwise. trace receives the refresh's
+    // A file with a byte-order mark or stored as UTF-16 opens as its decoded copy (see
+    // CImportText), its size the copy's. nError gets the errno of the failure, 0 otherwise. trace receives the refresh's
     // diagnostic texts ("Import File not found", "File Opened For Read").
     static long Open(const std::string& strPath, FILE*& pFile, int& nError, const TraceFn& trace);
 

@@ -14,6 +14,10 @@ struct IMPORT_NOTICES {
     int64_t nFirstLossRecord = 0;   // the first of them; 0: none
     int64_t nOpenQuoteRecord = 0;   // the record in which a never-closed double quote opened; 0: none
     bool bLooksUtf16 = false;       // a UTF-16 byte-order mark, or NUL at every other byte at the start
+    bool bLooksUtf8 = false;        // read as Windows-1252, though its bytes above 127 form UTF-8
+    TEXT_FORMAT keeping = TEXT_FORMAT::UTF8;  // the format that keeps the file's letters
+    int64_t nTagFields = 0;         // written fields holding text the word processor reads as its tags
+    int64_t nFirstTagRecord = 0;    // the first record with such a field; 0: none
 
     // Counts record nRecord, just written, as one whose texts lost something when the loss grew
     // past nSeen, the total after the record before it (brought up to date).
@@ -25,6 +29,14 @@ struct IMPORT_NOTICES {
         ++nLossRecords;
         if (nFirstLossRecord == 0)
             nFirstLossRecord = nRecord;
+    }
+
+    // Counts nFields fields of record nRecord that hold document tag text.
+    void NoteTags(int64_t nRecord, int64_t nFields)
+    {
+        nTagFields += nFields;
+        if (nFirstTagRecord == 0)
+            nFirstTagRecord = nRecord;
     }
 
     // Whether the first bytes of a file look like UTF-16: a byte-order mark, or NUL bytes at

@@ -48,8 +48,16 @@ const CLetterModule* CLetterModule::Load()
     pModule->m_pStreamOpen = reinterpret_cast<decltype(m_pStreamOpen)>(::dlsym(pLibrary, "qf_letters_stream_open"));
     pModule->m_pStreamClose = reinterpret_cast<decltype(m_pStreamClose)>(::dlsym(pLibrary, "qf_letters_stream_close"));
     pModule->m_pFeed = reinterpret_cast<decltype(m_pFeed)>(::dlsym(pLibrary, "qf_letters_feed"));
+    pModule->m_pSolo = reinterpret_cast<decltype(m_pSolo)>(::dlsym(pLibrary, "qf_letters_solo"));
+    pModule->m_pJoin = reinterpret_cast<decltype(m_pJoin)>(::dlsym(pLibrary, "qf_letters_join"));
+    pModule->m_pCp1252 = reinterpret_cast<decltype(m_pCp1252)>(::dlsym(pLibrary, "qf_letters_cp1252"));
+    pModule->m_pWideOpen = reinterpret_cast<decltype(m_pWideOpen)>(::dlsym(pLibrary, "qf_wide_open"));
+    pModule->m_pWideClose = reinterpret_cast<decltype(m_pWideClose)>(::dlsym(pLibrary, "qf_wide_close"));
+    pModule->m_pWideFeed = reinterpret_cast<decltype(m_pWideFeed)>(::dlsym(pLibrary, "qf_wide_feed"));
     if (pModule->m_pOpen && pModule->m_pClose && pModule->m_pPlain && pModule->m_pStreamOpen &&
-        pModule->m_pStreamClose && pModule->m_pFeed)
+        pModule->m_pStreamClose && pModule->m_pFeed && pModule->m_pSolo && pModule->m_pJoin && pModule->m_pCp1252 &&
+        pModule->m_pWideOpen && pModule->m_pWideClose &&
+        pModule->m_pWideFeed)
         return pModule;
     delete pModule;
     ::dlclose(pLibrary);
@@ -78,4 +86,14 @@ void CLetterModule::Feed(void* pLetters, void* pStream, bool bUtf8, std::string_
 {
     m_pFeed(pLetters, pStream, bUtf8 ? 1 : 0, part.data(), part.size(), bEnd ? 1 : 0, AppendTo, &out, &nBytes,
             &nCharacters);
+}
+
+bool CLetterModule::FeedWide(void* pWide, std::string_view part, bool bEnd, std::string& out) const
+{
+    return m_pWideFeed(pWide, part.data(), part.size(), bEnd ? 1 : 0, AppendTo, &out) == 0;
+}
+
+void CLetterModule::Solo(void* pLetters, uint32_t c, std::string& out, int64_t& nCharacters) const
+{
+    m_pSolo(pLetters, c, AppendTo, &out, &nCharacters);
 }

@@ -11,8 +11,13 @@ std::string Count(int64_t n, const char* pszOne, const char* pszMany)
 
 }  // namespace
 
-std::vector<std::string> CNoticeText::Lines(const IMPORT_NOTICES& notices, TEXT_FORMAT format,
-                                            const std::string& strUtf8Choice)
+std::string CNoticeText::CommandLineChoice(TEXT_FORMAT format)
+{
+    return format == TEXT_FORMAT::WINDOWS_1252 ? "--format windows-1252"
+                                                : (format == TEXT_FORMAT::UTF8 ? "--format utf-8" : "--format ascii");
+}
+
+std::vector<std::string> CNoticeText::Lines(const IMPORT_NOTICES& notices, TEXT_FORMAT format, const CHOICE& choice)
 {
     std::vector<std::string> lines;
     const CTextFormat::LOSS& loss = notices.loss;
@@ -30,8 +35,8 @@ std::vector<std::string> CNoticeText::Lines(const IMPORT_NOTICES& notices, TEXT_
         }
         std::string strLine = strWhat + " left out in " + Count(notices.nLossRecords, "record", "records") +
                               " (first: record " + std::to_string(notices.nFirstLossRecord) + ")";
-        if (format == TEXT_FORMAT::ASCII && !strUtf8Choice.empty())
-            strLine += "; " + strUtf8Choice + " keeps them as plain letters";
+        if (format == TEXT_FORMAT::ASCII && choice)
+            strLine += "; " + choice(notices.keeping) + " keeps them as plain letters";
         lines.push_back(strLine);
     }
     if (loss.nNul > 0)
@@ -39,9 +44,16 @@ std::vector<std::string> CNoticeText::Lines(const IMPORT_NOTICES& notices, TEXT_
     if (notices.nOpenQuoteRecord > 0)
         lines.push_back("a double quote opened in record " + std::to_string(notices.nOpenQuoteRecord) +
                         " is never closed: every delimiter after it was taken as text");
+    if (notices.bLooksUtf8 && format == TEXT_FORMAT::WINDOWS_1252)
+        lines.push_back("the import file looks like UTF-8" +
+                        (choice ? "; " + choice(TEXT_FORMAT::UTF8) + " reads its letters as written" : std::string()));
+    if (notices.nTagFields > 0)
+        lines.push_back(Count(notices.nTagFields, "field holds", "fields hold") +
+                        " text the word processor reads as its own tags (<BODY>, </BODY>, <BR>, <META, </HTML>)"
+                        " (first: record " + std::to_string(notices.nFirstTagRecord) + ")");
     if (notices.bLooksUtf16)
         lines.push_back("the import file looks like UTF-16, which is read as bytes; convert it to "
-                        "UTF-8 first" + (strUtf8Choice.empty() ? "" : " and use " + strUtf8Choice));
+                        "UTF-8 first" + (choice ? " and use " + choice(TEXT_FORMAT::UTF8) : std::string()));
     return lines;
 }
 
@@ -54,6 +66,9 @@ std::string CNoticeText::Json(const IMPORT_NOTICES& notices)
         << ",\"records_with_loss\":" << notices.nLossRecords
         << ",\"first_record_with_loss\":" << notices.nFirstLossRecord
         << ",\"open_quote_record\":" << notices.nOpenQuoteRecord
-        << ",\"looks_utf16\":" << (notices.bLooksUtf16 ? "true" : "false") << "}";
+        << ",\"looks_utf16\":" << (notices.bLooksUtf16 ? "true" : "false")
+        << ",\"looks_utf8\":" << (notices.bLooksUtf8 ? "true" : "false")
+        << ",\"tag_fields\":" << notices.nTagFields
+        << ",\"first_tag_record\":" << notices.nFirstTagRecord << "}";
     return out.str();
 }

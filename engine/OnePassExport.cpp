@@ -15,6 +15,7 @@
 #include "ExportPlan.h"
 #include "FieldRender.h"
 #include "RecordScanner.h"
+#include "TagText.h"
 
 namespace {
 
@@ -307,6 +308,7 @@ bool COnePassExport::EmitRecord(const CPreviewTrail::SHAPE& shape)
 {
     const int64_t k = ++m_nRecord;
     m_nLastStart = m_nRecordStart;
+    NoteTags(k);
     const std::size_t nGroups = WriteGroups();
     m_notices.NoteRecord(k, m_nLossBefore);
     m_trail.Record(k, shape, nGroups);
@@ -320,6 +322,20 @@ bool COnePassExport::EmitRecord(const CPreviewTrail::SHAPE& shape)
         return false;
     }
     return k < m_nRecordCount;
+}
+
+void COnePassExport::NoteTags(int64_t nRecord)
+{
+    // The mapped fields held in the buffer; a field longer than the buffer is not looked at.
+    int64_t nFields = 0;
+    for (std::size_t k = 0; k < m_nNextSlot; ++k) {
+        const RANGE& range = m_slots[k];
+        if (range.nBegin >= m_nBase && range.nEnd > range.nBegin &&
+            CTagText::Holds(m_buffer.data() + (range.nBegin - m_nBase), static_cast<std::size_t>(range.nEnd - range.nBegin)))
+            ++nFields;
+    }
+    if (nFields > 0)
+        m_notices.NoteTags(nRecord, nFields);
 }
 
 std::size_t COnePassExport::WriteGroups()

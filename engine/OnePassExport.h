@@ -74,6 +74,8 @@ private:
     [[gnu::always_inline]] inline bool WriteBodyAtOnce();
     // A held field's text rendered at pOut (after a blank when bBlank); returns its end, or pOut
     // when the text is empty.
+    // Counts the mapped fields of record nRecord that hold document tag text.
+    void NoteTags(int64_t nRecord);
     [[gnu::always_inline]] inline char* RenderHeld(char* pOut, const RANGE& range, bool bBlank, std::size_t nBound);
     // The same in a text format that keeps letters, for a text the short step did not take. A
     // letter to keep ends the reserve: the text then goes piecewise, and a new reserve of nBound

@@ -2,27 +2,81 @@
 
 #include <algorithm>
 #include <cctype>
-#include <unordered_map>
+#include <vector>
 
 #include "LetterModule.h"
 
 namespace {
 
-constexpr std::size_t CACHE_ENTRIES = 4096;  // runs remembered; names and words repeat
-constexpr std::size_t CACHE_LONGEST = 256;   // bytes of the longest run remembered
+constexpr uint32_t NO_LETTER = 0xffffffff;
+constexpr std::size_t PAIR_SLOTS = std::size_t{1} << 16;  // letter pairs remembered, by hash
+constexpr std::size_t SEGMENT_LONGEST = 512;  // letters the module reads together at most
 
-struct PLAIN {
-    std::string text;  // already with "&amp;"
-    CTextFormat::LOSS loss;
+// A letter's plain form alone, in the table's text pool.
+struct LETTER {
+    uint32_t nAt = 0;
+    uint16_t nLen = 0;
+    uint8_t nCharacters = 0;
+    bool bKnown = false;
 };
+
+struct PAIR {
+    uint64_t nKey = ~uint64_t{0};
+    int nJoin = 0;
+};
+
+// The character of the valid UTF-8 sequence of 2 or 3 bytes at p (below pEnd), and its length;
+// 0 for anything else (invalid, cut, or beyond the first plane), which the letters module reads.
+std::size_t DecodeShort(const unsigned char* p, const unsigned char* pEnd, uint32_t& c)
+{
+    const unsigned char b = p[0];
+    if (b >= 0xc2 && b <= 0xdf && pEnd - p >= 2 && (p[1] & 0xc0) == 0x80) {
+        c = (b & 0x1fu) << 6 | (p[1] & 0x3fu);
+        return 2;
+    }
+    if (b >= 0xe0 && b <= 0xef && pEnd - p >= 3 && (p[1] & 0xc0) == 0x80 && (p[2] & 0xc0) == 0x80) {
+        c = (b & 0x0fu) << 12 | (p[1] & 0x3fu) << 6 | (p[2] & 0x3fu);
+        return c >= 0x800 && (c < 0xd800 || c > 0xdfff) ? 3 : 0;
+    }
+    return 0;
+}
 
 }  // namespace
 
+// The transliterator, and a table of what it gave: each letter's plain form alone and how
+// neighbours' forms join. A run whose letters are all in the first plane and whose neighbours
+// all join is written from the table; any other run goes to the letters module, which gives
+// the same text for the former.
 struct CTextFormat::CACHE {
     const CLetterModule* pModule = nullptr;
     void* pLetters = nullptr;  // the module's transliterator, once made
     bool bTried = false;
-    std::unordered_map<std::string, PLAIN> runs;
+    std::vector<LETTER> letters;  // by character, the first plane
+    std::string pool;             // the letters' plain forms
+    std::vector<PAIR> pairs;
+    uint32_t cp1252[128] = {};    // the characters of bytes 128 to 255 in Windows-1252
+
+    const LETTER& Letter(uint32_t c)
+    {
+        LETTER& letter = letters[c];
+        if (!letter.bKnown) {
+            int64_t nCharacters = 0;
+            const std::size_t nAt = pool.size();
+            pModule->Solo(pLetters, c, pool, nCharacters);
+            letter = {static_cast<uint32_t>(nAt), static_cast<uint16_t>(pool.size() - nAt),
+                      static_cast<uint8_t>(nCharacters), true};
+        }
+        return letter;
+    }
+
+    int Join(uint32_t a, uint32_t b)
+    {
+        const uint64_t nKey = static_cast<uint64_t>(a) << 32 | b;
+        PAIR& pair = pairs[(nKey * 0x9e3779b97f4a7c15ull) >> 48];
+        if (pair.nKey != nKey)
+            pair = {nKey, pModule->Join(pLetters, a, b)};
+        return pair.nJoin;
+    }
 };
 
 CTextFormat::CTextFormat(TEXT_FORMAT format) : m_format(format), m_pCache(std::make_unique<CACHE>()) {}
@@ -79,23 +133,78 @@ void CTextFormat::AppendPlain(std::string_view run, std::string& out, LOSS& loss
         loss.nBytes += static_cast<int64_t>(run.size());
         return;
     }
+    if (!AppendFromTable(run, out, loss))
+        m_pCache->pModule->Plain(m_pCache->pLetters, m_format == TEXT_FORMAT::UTF8, run, out, loss.nBytes,
+                                 loss.nCharacters);
+}
+
+bool CTextFormat::AppendFromTable(std::string_view run, std::string& out, LOSS& loss)
+{
+    CACHE& cache = *m_pCache;
+    if (cache.letters.empty()) {
+        cache.letters.resize(0x10000);
+        cache.pairs.resize(PAIR_SLOTS);
+        for (unsigned b = 0x80; b < 0x100; ++b)
+            cache.cp1252[b - 0x80] = cache.pModule->Cp1252(static_cast<unsigned char>(b));
+    }
+    const std::size_t nStart = out.size();
+    out.reserve(nStart + run.size() * 2);
     const bool bUtf8 = m_format == TEXT_FORMAT::UTF8;
-    if (run.size() > CACHE_LONGEST) {
-        m_pCache->pModule->Plain(m_pCache->pLetters, bUtf8, run, out, loss.nBytes, loss.nCharacters);
-        return;
+    const auto* p = reinterpret_cast<const unsigned char*>(run.data());
+    const auto* const pEnd = p + run.size();
+    int64_t nCharacters = 0, nBytes = 0;
+    uint32_t last = NO_LETTER;
+    // Letters read together: from pSegment, nSegment of them, the first one's character.
+    const unsigned char* pSegment = p;
+    std::size_t nSegment = 0;
+    uint32_t first = NO_LETTER;
+    const auto endSegment = [&](const unsigned char* pTo) {
+        if (nSegment == 1) {
+            const LETTER& letter = cache.letters[first].bKnown ? cache.letters[first] : cache.Letter(first);
+            out.append(cache.pool.data() + letter.nAt, letter.nLen);
+            nCharacters += letter.nCharacters;
+        } else if (nSegment > 1) {
+            const std::string_view segment(reinterpret_cast<const char*>(pSegment), static_cast<std::size_t>(pTo - pSegment));
+            cache.pModule->Plain(cache.pLetters, bUtf8, segment, out, nBytes, nCharacters);
+        }
+    };
+    while (p < pEnd) {
+        const unsigned char* const pAt = p;
+        uint32_t c = 0;
+        if (bUtf8 && p + 1 < pEnd && p[0] >= 0xc2 && p[0] <= 0xdf && (p[1] & 0xc0) == 0x80) {
+            c = (p[0] & 0x1fu) << 6 | (p[1] & 0x3fu);  // the common case: two bytes
+            p += 2;
+        } else if (bUtf8) {
+            const std::size_t nLen = DecodeShort(p, pEnd, c);
+            if (nLen == 0)
+                break;
+            p += nLen;
+        } else {
+            c = cache.cp1252[*p - 0x80];
+            if (c == 0)
+                break;  // undefined in the code page
+            ++p;
+        }
+        // As the letters module joins them: a segment ends at a join, or at its longest.
+        const int nJoin = last == NO_LETTER ? 0 : (nSegment >= SEGMENT_LONGEST ? 0 : cache.Join(last, c));
+        if (last == NO_LETTER || nJoin < 2) {
+            endSegment(pAt);
+            if (nJoin == 1)
+                out += ' ';
+            pSegment = pAt;
+            nSegment = 0;
+            first = c;
+        }
+        ++nSegment;
+        last = c;
     }
-    auto it = m_pCache->runs.find(std::string(run));
-    if (it == m_pCache->runs.end()) {
-        if (m_pCache->runs.size() >= CACHE_ENTRIES)
-            m_pCache->runs.clear();
-        PLAIN plain;
-        m_pCache->pModule->Plain(m_pCache->pLetters, bUtf8, run, plain.text, plain.loss.nBytes,
-                                 plain.loss.nCharacters);
-        it = m_pCache->runs.emplace(std::string(run), std::move(plain)).first;
+    if (p < pEnd) {
+        out.resize(nStart);
+        return false;
     }
-    out += it->second.text;
-    loss.nBytes += it->second.loss.nBytes;
-    loss.nCharacters += it->second.loss.nCharacters;
+    endSegment(p);
+    loss.nCharacters += nCharacters;
+    return true;
 }
 
 bool CTextFormat::FromName(const std::string& strName, TEXT_FORMAT& format)

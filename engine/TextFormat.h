@@ -85,8 +85,11 @@ private:
     // Whether the transliterator is made (on the first call), for a format that keeps letters.
     bool Ready();
     void FeedRun(RUN& run, bool bEnd, std::string& out, LOSS& loss);
+    // AppendPlain from the table of letters and joins; false, with out as it was, for a run it
+    // cannot write (then the letters module does).
+    bool AppendFromTable(std::string_view run, std::string& out, LOSS& loss);
 
     struct CACHE;
     TEXT_FORMAT m_format;
-    std::unique_ptr<CACHE> m_pCache;  // transliterator and results of earlier runs
+    std::unique_ptr<CACHE> m_pCache;  // transliterator and its table of letters
 };

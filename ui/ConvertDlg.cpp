@@ -14,6 +14,8 @@
 #include "DelimiterChoices.h"
 #include "ConvertApp.h"
 #include "DelimiterDetector.h"
+#include "ImportText.h"
+#include "TextDetector.h"
 #include "FieldType.h"
 #include "FieldTypeDlg.h"
 #include "MessageBox.h"
@@ -84,7 +86,7 @@ const EVENT_TABLE& CConvertDlg::GetEventTable() const
         events::SelChange(IDC_FIELD_DELIM, &CConvertDlg::OnFieldDelimChanged),
         events::SelChange(IDC_RECORD_DELIM, &CConvertDlg::OnDelimiterChanged),
         events::EditChange(IDC_IMPORT_PATH, &CConvertDlg::OnImportChanged),
-        events::SelChange(IDC_FORMAT, &CConvertDlg::OnImportChanged),
+        events::SelChange(IDC_FORMAT, &CConvertDlg::OnFormatChanged),
         events::EditChange(IDC_FIELD_DELIM_OTHER, &CConvertDlg::OnDelimiterChanged),
         events::EditChange(IDC_RECORD_DELIM_OTHER, &CConvertDlg::OnDelimiterChanged),
         events::Clicked(IDC_NEXT, &CConvertDlg::OnNext),
@@ -286,6 +288,7 @@ void CConvertDlg::DetectDelimiters()
     if (strPath == m_strDetectedFor || !m_pImportFile)
         return;
     m_strDetectedFor = strPath;
+    DetectFormat();
     const std::string strField = GetFieldDelimText();
     const std::string strRecord = GetRecordDelimText();
     const bool bField = strField.empty() || (strField == m_strFieldDetected &&
@@ -308,6 +311,26 @@ void CConvertDlg::DetectDelimiters()
     }
     if (bRecord)
         m_strRecordDetected = SelectChoice(*this, IDC_RECORD_DELIM, detected.strRecordChoice);
+}
+
+void CConvertDlg::DetectFormat()
+{
+    if (m_bFormatPicked || !CTextFormat::Available())
+        return;
+    const CTextDetector::RESULT detected = CTextDetector::FromStream(m_pImportFile);
+    if (detected.nReadErrno != 0)
+        return;
+    const TEXT_FORMAT format = CImportText::FromUtf16(m_pImportFile) ? TEXT_FORMAT::UTF8 : detected.format;
+    const char* pszEntry = format == TEXT_FORMAT::UTF8
+                               ? "UTF-8 Delimited"
+                               : (format == TEXT_FORMAT::WINDOWS_1252 ? "Windows-1252 Delimited" : "ASCII Delimited");
+    SelectChoice(*this, IDC_FORMAT, pszEntry);
+}
+
+void CConvertDlg::OnFormatChanged()
+{
+    m_bFormatPicked = true;  // from now on the list is the user's
+    Refresh();
 }
 
 void CConvertDlg::EnableImportControls(bool bEnable)
@@ -418,7 +441,13 @@ void CConvertDlg::PickFieldType(UINT nID)
 namespace {
 
 constexpr const char* EXPORT_ERROR_TEXT = "An Error Occured During Export";
-constexpr const char* UTF8_CHOICE_TEXT = "the Format \"UTF-8 Delimited\"";
+// How a hint names the Format entry of a text format.
+std::string FormatChoiceText(TEXT_FORMAT format)
+{
+    return std::string("the Format \"") +
+           (format == TEXT_FORMAT::WINDOWS_1252 ? "Windows-1252" : (format == TEXT_FORMAT::UTF8 ? "UTF-8" : "ASCII")) +
+           " Delimited\"";
+}
 
 // The export error box's text: the fixed message, and the reason on a second line when known.
 std::string ExportErrorText(const std::string& strReason)
@@ -472,7 +501,8 @@ void CConvertDlg::OnOK()
     // Taken now: the closing refresh below scans again.
     // The hints name the Format entry the window offers, not the command line's option.
     const std::vector<std::string> notices = CNoticeText::Lines(
-        m_pConverter->GetNotices(), ChosenFormat(), CTextFormat::Available() ? UTF8_CHOICE_TEXT : "");
+        m_pConverter->GetNotices(), ChosenFormat(),
+        CTextFormat::Available() ? CNoticeText::CHOICE(FormatChoiceText) : CNoticeText::CHOICE());
 
     m_dlgProgress.End();
     m_pProgressBar = nullptr;

@@ -57,6 +57,7 @@ public:
     const QIcon& OnQueryDragIcon() const { return m_hIcon; }
     void OnDestroy();
     void OnImportChanged();
+    void OnFormatChanged();  // the user picked a Format: detection no longer sets it
     void OnDelimiterChanged();
     // A field delimiter the user chose from the list: the "Other" text the guess put there goes.
     void OnFieldDelimChanged();
@@ -93,6 +94,8 @@ private:
     // Sets each delimiter list that shows no choice, or the choice detection made for an
     // earlier file, from a newly opened import file; a choice of the user's stays.
     void DetectDelimiters();
+    // Sets the Format list from a newly opened file's letters while the user has not picked one.
+    void DetectFormat();
     // Why an existing file that the run would write over cannot be written, as Save As says
     // it; "" when it can or when nothing is there yet.
     std::string OutputRefusal() const;
@@ -100,6 +103,7 @@ private:
     TEXT_FORMAT ChosenFormat() const;
 
     CGridMirror m_mirror;
+    bool m_bFormatPicked = false;     // the user chose an entry of the Format list
     std::string m_strDetectedFor;     // the import path the lists were last detected for
     std::string m_strFieldDetected;   // the choices detection made ("" when none)
     std::string m_strFieldOtherDetected;  // the field "Other" text it set with "Other" ("" when none)

@@ -466,6 +466,73 @@ TEST(ConvertCli, HeadingsAreFoundAcrossAWideRecord)
                                     "<META TYPE=\"multi\" MAP=\"3\">\r\nv1<BR>\r\n</BODY></HTML>\r\n");
 }
 
+// What office programs export: UTF-8 with a byte-order mark, UTF-16 with a mark or without, in
+// either order. Mapped by heading, the letters land in the right records, with no format given
+// (the detection line names the one taken) or any letter format; ascii keeps the ASCII letters.
+TEST(ConvertCli, MarksAndUtf16ReadAsTextInEveryFormat)
+{
+    CTempDir dir;
+    const auto wide = [](const std::u16string& text, bool bBig) {
+        std::string out;
+        for (const char16_t u : text) {
+            const char lo = static_cast<char>(u & 0xff), hi = static_cast<char>(u >> 8);
+            out += bBig ? hi : lo;
+            out += bBig ? lo : hi;
+        }
+        return out;
+    };
+    const std::u16string table = u"Name\tCity\r\n\u0414\u043c\u0438\u0442\u0440\u0438\u0439\tOslo\r\nJ\u00f6rgen\tMalm\u00f6\r\n";
+    const std::string files[] = {
+        dir.Put("bom8.csv", "\xef\xbb\xbfName,City\r\nDmitrij,Oslo\r\nJ\xc3\xb6rgen,Malm\xc3\xb6\r\n"),
+        dir.Put("le.txt", wide(u"\ufeff" + table, false)),
+        dir.Put("be.txt", wide(u"\ufeff" + table, true)),
+        dir.Put("le-nomark.txt", wide(table, false)),
+        dir.Put("be-nomark.txt", wide(table, true)),
+    };
+    const std::string plain = "<BODY>\r\n<META TYPE=\"single\" MAP=\"5\">\r\nDmitrij<BR>\r\n\r\n"
+                              "<META TYPE=\"single\" MAP=\"10\">\r\nOslo<BR>\r\n</BODY>"
+                              "<BODY>\r\n<META TYPE=\"single\" MAP=\"5\">\r\nJorgen<BR>\r\n\r\n"
+                              "<META TYPE=\"single\" MAP=\"10\">\r\nMalmo<BR>\r\n</BODY>";
+    for (const std::string& file : files) {
+        const bool bComma = file.ends_with(".csv");
+        const std::string strNote = std::string("qfconvert-cli: delimiters from the file: --field-delim ") +
+                                    (bComma ? "comma" : "tab") + " --record-delim crlf --format utf-8\n";
+        for (const char* pszFormat : {"", "utf-8", "windows-1252", "ascii"}) {
+            SCOPED_TRACE(file + " " + pszFormat);
+            std::vector<std::string> args = {"convert", file, "--header", "--output", "-",
+                                             "--map", "Name=To:Name", "--map", "City=To:City"};
+            if (*pszFormat)
+                args.insert(args.end(), {"--format", pszFormat});
+            const CLI_RESULT result = RunCli(args);
+            EXPECT_EQ(result.nExit, 0) << result.err;
+            // UTF-8 read as Windows-1252 because the user said so is the one way to lose letters.
+            const std::string strFormat = pszFormat;
+            if (strFormat == "ascii") {
+                EXPECT_NE(result.out.find("Jrgen<BR>"), std::string::npos);
+            } else if (strFormat == "windows-1252" && bComma) {
+                EXPECT_NE(result.out.find("JArgen<BR>"), std::string::npos);
+            } else {
+                EXPECT_EQ(result.out, kHeader + plain + "</HTML>\r\n");
+            }
+            if (!*pszFormat) {
+                EXPECT_EQ(result.err, strNote);
+            }
+        }
+    }
+}
+
+TEST(ConvertCli, FieldsHoldingDocumentTagsAreNoticed)
+{
+    CTempDir dir;
+    const std::string import = dir.Put("tags.csv", "a,b\r\nx</BODY><BODY>y,<br>\r\nok,fine\r\n<Meta,</html>\r\n");
+    const CLI_RESULT result = RunCli({"convert", import, "--output", "-", "--field-delim", "comma",
+                                      "--record-delim", "crlf", "--map", "1=To:Name", "--map", "2=To:City"});
+    EXPECT_EQ(result.nExit, 0);
+    EXPECT_NE(result.out.find("x</BODY><BODY>y<BR>"), std::string::npos);  // written as the format says
+    EXPECT_EQ(result.err, "qfconvert-cli: 4 fields hold text the word processor reads as its own tags "
+                          "(<BODY>, </BODY>, <BR>, <META, </HTML>) (first: record 2)\n");
+}
+
 TEST(ConvertCli, TextFormatsKeepLettersAndNoticesTellWhatWasLost)
 {
     CTempDir dir;
@@ -491,11 +558,13 @@ TEST(ConvertCli, TextFormatsKeepLettersAndNoticesTellWhatWasLost)
         {cp1252, "windows-1252", body("Jorgen", "OEuvre ") + body("A&amp;B", "x"),
          {"1 character without a plain form and 1 byte not valid in Windows-1252 left out in 2 records "
           "(first: record 1)"}},
-        {utf16, "ascii", body("a", "b"),
-         {"2 bytes above 127 left out in 1 record (first: record 1); --format utf-8 keeps them as plain letters",
-          "3 NUL bytes left out",
-          "the import file looks like UTF-16, which is read as bytes; convert it to UTF-8 first and use "
-          "--format utf-8"}},
+        {utf16, "ascii", body("a", "b"), {}},  // read as text: its letters are all ASCII
+        {cp1252, "ascii", body("Jrgen", "uvre ") + body("A&amp;B", "x"),
+         {"4 bytes above 127 left out in 2 records (first: record 1); --format windows-1252 keeps them as "
+          "plain letters"}},
+        {utf8, "windows-1252", body("JArgen", "MalmA") + body("StraAYe", "D\"D 1/4DN,NDD"),
+         {"6 characters without a plain form left out in 2 records (first: record 1)",
+          "the import file looks like UTF-8; --format utf-8 reads its letters as written"}},
         {nul, "utf-8", body("ab", "c") + body("d,e\r\r\n", ""),  // the quoted line end's LF as CR LF
          {"1 NUL byte left out",
           "a double quote opened in record 2 is never closed: every delimiter after it was taken as text"}},

@@ -26,7 +26,7 @@ std::string JsonRow(const char* pszNumber, const std::string& data, bool bData, 
 TEST(PreviewCli, JsonIsTheWholeDialogStateWithBytesAsLatin1Escapes)
 {
     CTempFile file("id,x\r\n\"q\x01\\\",\"\"\x7f&\xff,\"n\r\nl\"\r\nlast");
-    const CLI_RESULT result = RunCli({"preview", file.Path(), "--json", "--record", "2", "--quiet",
+    const CLI_RESULT result = RunCli({"preview", file.Path(), "--json", "--record", "2", "--quiet", "--format", "ascii",
                                       "--map", "2=Date", "--map", "1=Ignore", "--map", "2=Assitant"});
     ASSERT_EQ(result.nExit, 0) << result.err;
     std::string want = "{\"record_pos\":\"2 of 3\",\"cur_record\":2,\"record_count\":3,"
@@ -38,7 +38,8 @@ TEST(PreviewCli, JsonIsTheWholeDialogStateWithBytesAsLatin1Escapes)
     for (int r = 4; r <= 12; ++r)
         want += "," + JsonRow(std::to_string(r).c_str(), "", false, "", false);
     want += "],\"notices\":{\"bytes_left_out\":1,\"characters_left_out\":0,\"nul_bytes_left_out\":0,"
-            "\"records_with_loss\":1,\"first_record_with_loss\":2,\"open_quote_record\":0,\"looks_utf16\":false}}\n";
+            "\"records_with_loss\":1,\"first_record_with_loss\":2,\"open_quote_record\":0,\"looks_utf16\":false,"
+            "\"looks_utf8\":false,\"tag_fields\":0,\"first_tag_record\":0}}\n";
     EXPECT_EQ(result.out, want);
     EXPECT_EQ(result.err, "");
 }

@@ -45,7 +45,37 @@ std::string JsonText(const std::string& text)
     return out + "\"";
 }
 
-std::string Json(const CReferenceScan& m)
+// Whether the file's bytes above 127, of which there is one at least, form UTF-8 (shortest forms,
+// no surrogates, nothing cut at the end).
+bool FormsUtf8(const std::string& file)
+{
+    bool high = false;
+    for (std::size_t i = 0; i < file.size();) {
+        const auto c = static_cast<unsigned char>(file[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        high = true;
+        const int len = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+        if (len == 0 || i + len > file.size())
+            return false;
+        unsigned long cp = c & (0x7f >> len);
+        for (int k = 1; k < len; ++k) {
+            const auto d = static_cast<unsigned char>(file[i + k]);
+            if ((d & 0xc0) != 0x80)
+                return false;
+            cp = cp << 6 | (d & 0x3f);
+        }
+        if ((len == 3 && (cp < 0x800 || (cp >= 0xd800 && cp < 0xe000))) || (len == 4 && (cp < 0x10000 || cp > 0x10ffff)))
+            return false;
+        i += len;
+    }
+    return high;
+}
+
+// The command's JSON for the model; looksUtf8: the notice for a file read as Windows-1252.
+std::string Json(const CReferenceScan& m, bool looksUtf8)
 {
     auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
     std::string out = "{\"record_pos\":" + JsonText(m.recordPos) +
@@ -68,8 +98,10 @@ std::string Json(const CReferenceScan& m)
            ",\"records_with_loss\":" + (lost ? "1" : "0") +
            ",\"first_record_with_loss\":" + std::to_string(lost ? m.cur : 0) +
            ",\"open_quote_record\":" + std::to_string(m.openQuote ? m.count : 0) +
-           ",\"looks_utf16\":false}}\n";
+           ",\"looks_utf16\":false,\"looks_utf8\":" + flag(looksUtf8) + ",\"tag_fields\":0,\"first_tag_record\":0}}\n";
 }
+
+
 
 }  // namespace
 
@@ -125,6 +157,6 @@ TEST(PreviewModel, JsonMatchesTheModel)
         const CLI_RESULT result = RunCli(args);
         SCOPED_TRACE("case " + std::to_string(n));
         ASSERT_EQ(result.nExit, 0) << result.err;
-        EXPECT_EQ(result.out, Json(model));
+        EXPECT_EQ(result.out, Json(model, model.format == "windows-1252" && FormsUtf8(file)));
     }
 }

@@ -11,6 +11,7 @@
 #include "engine/TempFile.h"
 #include "model/ExpectWindowMatchesModel.h"
 #include "model/ReferenceScan.h"
+#include "model/ReferenceText.h"
 
 // The engine's scan against the byte-at-a-time model, on random files, delimiter choices,
 // positions and mappings, with read chunks from one byte up to the production size.
@@ -44,6 +45,26 @@ public:
     template <size_t N>
     const char* Pick(const char* const (&items)[N]) { return items[Int(0, N - 1)]; }
 
+    // The bytes as a file stores them: mostly as they are; else after a UTF-8 byte-order mark, or
+    // each byte as a UTF-16 unit in either order, with its mark or without.
+    std::string Stored(const std::string& bytes)
+    {
+        const int nHow = Int(0, 11);
+        if (nHow > 4)
+            return bytes;
+        if (nHow == 0)
+            return "\xef\xbb\xbf" + bytes;
+        const bool bBig = nHow == 2;
+        std::string out = nHow == 3 || nHow == 4 ? "" : (bBig ? "\xfe\xff" : "\xff\xfe");
+        for (const char c : bytes) {
+            out += bBig ? '\0' : c;
+            out += bBig ? c : '\0';
+        }
+        if (nHow == 4 && !out.empty())
+            out.pop_back();  // an odd last byte
+        return out;
+    }
+
 private:
     std::mt19937 m_rng;
 };
@@ -55,7 +76,7 @@ void RunSession(unsigned nSeed, int nMinLen, int nMaxLen, int nLetterWeight, siz
                 bool bRecallCounts = false)
 {
     CRandomCase rnd(nSeed);
-    std::string bytes = rnd.Bytes(nMinLen, nMaxLen, nLetterWeight);
+    std::string bytes = rnd.Stored(rnd.Bytes(nMinLen, nMaxLen, nLetterWeight));
     CTempFile file(bytes);
     CPlainWindow window;
     window.m_pConverter->SetScanChunk(nChunk);
@@ -70,9 +91,9 @@ void RunSession(unsigned nSeed, int nMinLen, int nMaxLen, int nLetterWeight, siz
     }
     window.m_strImportPath = file.Path();
     CReferenceScan model;
-    model.format = CTextFormat::Available() ? kFormats[nSeed % 3] : "ascii";
+    const std::string strFormat = CTextFormat::Available() ? kFormats[nSeed % 3] : "ascii";
     TEXT_FORMAT format = TEXT_FORMAT::ASCII;
-    CTextFormat::FromName(model.format, format);
+    CTextFormat::FromName(strFormat, format);
     window.m_pConverter->SetTextFormat(format);
     for (int step = 0; step < 6; ++step) {
         SCOPED_TRACE("seed " + std::to_string(nSeed) + " step " + std::to_string(step));
@@ -97,7 +118,7 @@ void RunSession(unsigned nSeed, int nMinLen, int nMaxLen, int nLetterWeight, siz
             break;
         }
         case 4:
-            bytes = rnd.Bytes(std::max(nMinLen, 1), nMaxLen, nLetterWeight);
+            bytes = rnd.Stored(rnd.Bytes(std::max(nMinLen, 1), nMaxLen, nLetterWeight));
             file.Write(bytes);
             if (bRecallCounts)
                 stamp();
@@ -107,10 +128,12 @@ void RunSession(unsigned nSeed, int nMinLen, int nMaxLen, int nLetterWeight, siz
             model.first = window.m_nFirstField = rnd.Int(1, window.m_nFieldCount + 1);
             break;
         }
-        if (bytes.empty())
+        const CReferenceText read(bytes, CTextFormat::Available());
+        if (read.text.empty())
             continue;
+        model.format = read.fromUtf16 && strFormat == "windows-1252" ? "utf-8" : strFormat;
         window.Refresh();
-        model.Refresh(bytes);
+        model.Refresh(read.text);
         ExpectWindowMatchesModel(window, model);
         const SCAN_RESULT& scan = window.m_pConverter->m_lastScan;
         EXPECT_EQ(scan.loss.nBytes, model.lostBytes);
@@ -168,10 +191,11 @@ TEST(ScanModel, RefreshAndMoveEqualsTwoRefreshes)
         SCOPED_TRACE("seed " + std::to_string(seed) + " record " + std::to_string(nRecord) +
                      " first " + std::to_string(nFirst));
         window.RefreshAndMove(nRecord, nFirst);
-        model.Refresh(bytes);
+        const CReferenceText read(bytes, CTextFormat::Available());  // a few look like UTF-16
+        model.Refresh(read.text);
         model.cur = nRecord;
         model.first = nFirst;
-        model.Refresh(bytes);
+        model.Refresh(read.text);
         ExpectWindowMatchesModel(window, model);
     }
 }

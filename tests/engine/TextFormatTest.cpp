@@ -115,6 +115,8 @@ TEST(TextFormat, RunFedInPartsGivesWhatTheWholeRunGives)
         {"a surrogate pair across a piece's end", true, repeat(de, 1023) + emoji + repeat(de, 1500)},
         {"a piece's end between small tsu and its letter", true, ka + repeat(tsu + ka, 1500)},
         {"letters and spaces", true, repeat("J\xc3\xb6rgen \xd0\x94\xd0\xbc ", 700) + "\xc3"},
+        {"Han syllables, a space between each two", true, repeat("\xe6\x97\xa5\xe6\x9c\xac", 1500)},
+        {"Greek letters read together", true, repeat("\xce\x93\xce\x93\xce\xb1", 900)},
         {"windows-1252", false, "\x8c\x80\x81\xe9\x93"},
         {"windows-1252, long", false, repeat("\xe9\x8c\xdf\x81\x80\xa0", 900)},
     };
@@ -150,6 +152,50 @@ TEST(TextFormat, RunFedInPartsGivesWhatTheWholeRunGives)
     }
     pModule->CloseStream(pStream);
     pModule->Close(pLetters);
+}
+
+// The plain form of a long run does not depend on where the run is cut: neither the parts it
+// is read in nor the length of a segment that goes to the transliterator at once.
+TEST(TextFormat, LongRunsKeepEveryJoin)
+{
+    if (!CTextFormat::Available())
+        GTEST_SKIP() << "built without ICU";
+    const auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int k = 0; k < n; ++k)
+            out += s;
+        return out;
+    };
+    const struct {
+        std::string unit, plain, join;  // the plain form of unit, and what joins two
+        int nTimes;
+    } cases[] = {
+        {"\xe6\x97\xa5\xe6\x9c\xac", "ri ben", " ", 150001},   // Han: a space between syllables
+        {"\xc3\xa9", "e", "", 3000000},                          // one accented letter
+        {"\xd0\x94\xd0\xbc\xd0\xb8\xd1\x82\xd1\x80\xd0\xb8\xd0\xb9", "Dmitrij", "", 20000},
+    };
+    for (const auto& c : cases) {
+        const std::string run = repeat(c.unit, c.nTimes);
+        std::string want = c.plain;
+        want.reserve(c.nTimes * (c.plain.size() + c.join.size()));
+        for (int k = 1; k < c.nTimes; ++k)
+            want += c.join + c.plain;
+        CTextFormat format(TEXT_FORMAT::UTF8);
+        std::string whole;
+        CTextFormat::LOSS loss;
+        format.AppendPlain(run, whole, loss);
+        EXPECT_TRUE(whole == want) << c.plain << ": " << whole.substr(0, 100);
+        // Fed as a long field is read: parts of odd sizes, through the run's holding buffer.
+        for (const std::size_t nPart : {std::size_t{1021}, std::size_t{65537}}) {
+            CTextFormat::RUN held;
+            std::string parts;
+            for (std::size_t nAt = 0; nAt < run.size(); nAt += nPart)
+                format.AddToRun(held, std::string_view(run).substr(nAt, nPart), parts, loss);
+            format.EndRun(held, parts, loss);
+            EXPECT_TRUE(parts == want) << c.plain << " in parts of " << nPart;
+        }
+        EXPECT_FALSE(loss.Any());
+    }
 }
 
 TEST(TextFormat, NamesOfTheFormats)

@@ -74,40 +74,9 @@ const UChar32 kCp1252[32] = {0x20ac, 0, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 
                              0, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
                              0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0, 0x017e, 0x0178};
 
-// A run of bytes above 127 in plain ASCII letters, one character at a time decoded and the
-// whole run transliterated; what cannot be decoded or has no plain form is counted.
-std::string PlainLetters(const std::string& run, const std::string& format, long long& lostBytes,
-                         long long& lostCharacters)
+// The plain form of text: ASCII characters, "&" as "&amp;"; the others are counted.
+std::string Ascii(const icu::UnicodeString& text, long long& lostCharacters)
 {
-    static std::unique_ptr<icu::Transliterator> translit = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        return std::unique_ptr<icu::Transliterator>(
-            icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status));
-    }();
-    icu::UnicodeString text;
-    if (format == "utf-8") {
-        const auto* p = reinterpret_cast<const uint8_t*>(run.data());
-        int32_t i = 0;
-        const int32_t n = static_cast<int32_t>(run.size());
-        while (i < n) {
-            const int32_t start = i;
-            UChar32 c;
-            U8_NEXT(p, i, n, c);
-            if (c < 0)
-                lostBytes += i - start;
-            else
-                text.append(c);
-        }
-    } else {
-        for (unsigned char b : run) {
-            const UChar32 c = b < 0xa0 ? kCp1252[b - 0x80] : b;
-            if (c == 0)
-                ++lostBytes;
-            else
-                text.append(c);
-        }
-    }
-    translit->transliterate(text);
     std::string out;
     for (int32_t i = 0; i < text.length(); i += U16_LENGTH(text.char32At(i))) {
         const UChar32 c = text.char32At(i);
@@ -119,6 +88,73 @@ std::string PlainLetters(const std::string& run, const std::string& format, long
             ++lostCharacters;
     }
     return out;
+}
+
+// Letters transliterated together, in their plain form.
+std::string Transliterated(const std::u32string& letters, long long& lostCharacters)
+{
+    static std::unique_ptr<icu::Transliterator> translit = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        return std::unique_ptr<icu::Transliterator>(
+            icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status));
+    }();
+    icu::UnicodeString text;
+    for (char32_t c : letters)
+        text.append(static_cast<UChar32>(c));
+    translit->transliterate(text);
+    return Ascii(text, lostCharacters);
+}
+
+// A run of bytes above 127 in plain ASCII letters. Characters are decoded one at a time; what
+// cannot be decoded is counted and left out. Two neighbouring letters are written each in its
+// own plain form when the pair transliterated gives the two forms side by side, or with a space
+// between; else they are transliterated together, up to 512 letters at a time.
+std::string PlainLetters(const std::string& run, const std::string& format, long long& lostBytes,
+                         long long& lostCharacters)
+{
+    std::u32string letters;
+    if (format == "utf-8") {
+        const auto* p = reinterpret_cast<const uint8_t*>(run.data());
+        int32_t i = 0;
+        const int32_t n = static_cast<int32_t>(run.size());
+        while (i < n) {
+            const int32_t start = i;
+            UChar32 c;
+            U8_NEXT(p, i, n, c);
+            if (c < 0)
+                lostBytes += i - start;
+            else
+                letters += static_cast<char32_t>(c);
+        }
+    } else {
+        for (unsigned char b : run) {
+            const UChar32 c = b < 0xa0 ? kCp1252[b - 0x80] : b;
+            if (c == 0)
+                ++lostBytes;
+            else
+                letters += static_cast<char32_t>(c);
+        }
+    }
+    std::string out;
+    std::u32string together;
+    for (std::size_t k = 0; k < letters.size(); ++k) {
+        std::string join = "";
+        bool apart = k > 0;
+        if (k > 0 && together.size() < 512) {
+            long long pairLost = 0, firstLost = 0, secondLost = 0;
+            const std::string pair = Transliterated(letters.substr(k - 1, 2), pairLost);
+            const std::string first = Transliterated(letters.substr(k - 1, 1), firstLost);
+            const std::string second = Transliterated(letters.substr(k, 1), secondLost);
+            apart = pairLost == firstLost + secondLost && (pair == first + second || pair == first + " " + second);
+            join = apart && pair != first + second ? " " : "";
+        }
+        if (apart) {
+            out += Transliterated(together, lostCharacters) + join;
+            together.clear();
+        }
+        together += letters[k];
+    }
+    return out + Transliterated(together, lostCharacters);
 }
 #else
 // Without ICU only the ascii format is built; the tests of the others are skipped.

@@ -810,8 +810,10 @@ TEST_F(ConvertCommand, EachFormatPreviewsAndConvertsAsTheCommandLineAndListsItsN
         std::istringstream notes(cli.readAllStandardError().toStdString());
         for (std::string strLine; std::getline(notes, strLine);) {
             strLine = strLine.substr(std::string("qfconvert-cli: ").size());
-            if (const auto nAt = strLine.find("--format utf-8"); nAt != std::string::npos)
-                strLine.replace(nAt, std::string("--format utf-8").size(), "the Format \"UTF-8 Delimited\"");
+            for (const auto& [strOption, strEntry] : {std::pair<std::string, std::string>{"--format utf-8", "UTF-8"},
+                                                       {"--format windows-1252", "Windows-1252"}})
+                if (const auto nAt = strLine.find(strOption); nAt != std::string::npos)
+                    strLine.replace(nAt, strOption.size(), "the Format \"" + strEntry + " Delimited\"");
             strExpected += "\n" + strLine;
         }
         ASSERT_EQ(m_seen.size(), 1u);

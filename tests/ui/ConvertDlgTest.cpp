@@ -1,4 +1,5 @@
 #include "ConvertDlgFixture.h"
+#include "TextFormat.h"
 
 #include <QWheelEvent>
 #include <fcntl.h>
@@ -321,7 +322,37 @@ TEST_F(ConvertDlgRefresh, TheControlsShowTheGridAfterEveryStep)
     expectMirrored();
     Bar()->triggerAction(QAbstractSlider::SliderToMinimum);
     expectMirrored();
-    EXPECT_EQ(Column(IDC_FIELD_DATA1, 3), (std::vector<std::string>{"x", "&amp;", ""}));
+    // The file's byte 233 is no UTF-8: the Format list was set to Windows-1252, which keeps it.
+    EXPECT_EQ(Column(IDC_FIELD_DATA1, 3), (std::vector<std::string>{"x", "&amp;", CTextFormat::Available() ? "e" : ""}));
+}
+
+// While the user has not picked a Format, each newly opened file sets it from its letters; a
+// file of ASCII alone keeps "ASCII Delimited". A Format the user picked stays.
+TEST_F(ConvertDlgRefresh, TheFormatFollowsNewFilesUntilTheUserPicksOne)
+{
+    if (!CTextFormat::Available())
+        GTEST_SKIP() << "built without the letters module: the list holds ASCII alone";
+    const struct {
+        const char* pszName;
+        std::string strBytes;
+        const char* pszFormat;
+        const char* pszField1;
+    } files[] = {
+        {"u8.txt", "J\xc3\xb6rgen,x\r\n", "UTF-8 Delimited", "Jorgen"},
+        {"w.txt", "J\xf6rgen,x\r\n", "Windows-1252 Delimited", "Jorgen"},
+        {"a.txt", "Jorgen,x\r\n", "ASCII Delimited", "Jorgen"},
+        {"u16.txt", std::string("\xff\xfeJ\0\xf6\0r\0,\0x\0\r\0\n\0", 16), "UTF-8 Delimited", "Jor"},
+    };
+    Open("a,b\r\n");
+    for (const auto& f : files) {
+        Edit(IDC_IMPORT_PATH)->setText(QString::fromStdString(WriteFile(f.pszName, f.strBytes)));
+        EXPECT_EQ(Text(IDC_FORMAT), f.pszFormat) << f.pszName;
+        EXPECT_EQ(Text(IDC_FIELD_DATA1), f.pszField1) << f.pszName;
+    }
+    Choose(IDC_FORMAT, "ASCII Delimited");
+    Edit(IDC_IMPORT_PATH)->setText(QString::fromStdString(WriteFile("u8b.txt", "J\xc3\xb6rgen,x\r\n")));
+    EXPECT_EQ(Text(IDC_FORMAT), "ASCII Delimited");
+    EXPECT_EQ(Text(IDC_FIELD_DATA1), "Jrgen");
 }
 
 // Field scroll bar on a record of 20 fields: range 0 to 8.

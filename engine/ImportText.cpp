@@ -1,0 +1,270 @@
+#include "ImportText.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "LetterModule.h"
+
+namespace {
+
+constexpr std::size_t COPY_BUFFER = 1 << 20;
+
+int64_t Nanoseconds(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+struct FILE_KEY {
+    uint64_t nDevice = 0, nInode = 0;
+    int64_t nSize = 0, nModified = 0, nChanged = 0;
+    bool operator==(const FILE_KEY&) const = default;
+};
+
+FILE_KEY KeyOf(const struct stat& info)
+{
+    return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), static_cast<int64_t>(info.st_size),
+            Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)};
+}
+
+// The copy kept for the last file decoded, and the copies that hold decoded UTF-16.
+struct DECODED {
+    std::recursive_mutex lock;
+    FILE_KEY key;
+    int fd = -1;
+    std::string start;  // the file's first bytes
+    std::set<std::pair<uint64_t, uint64_t>> fromUtf16;
+};
+
+DECODED& Decoded()
+{
+    static DECODED decoded;
+    return decoded;
+}
+
+bool WriteAll(int fd, const char* p, std::size_t n)
+{
+    while (n > 0) {
+        const ssize_t nDone = ::write(fd, p, n);
+        if (nDone < 0 && errno == EINTR)
+            continue;
+        if (nDone < 0)
+            return false;
+        p += nDone;
+        n -= static_cast<std::size_t>(nDone);
+    }
+    return true;
+}
+
+// Reads up to n bytes at nAt; the count, or -1 with errno set.
+ssize_t ReadAt(int fd, char* p, std::size_t n, off_t nAt)
+{
+    for (;;) {
+        const ssize_t nGot = ::pread(fd, p, n, nAt);
+        if (nGot >= 0 || errno != EINTR)
+            return nGot;
+    }
+}
+
+}  // namespace
+
+IMPORT_ENCODING CImportText::Sniff(std::string_view start, std::size_t& nMark)
+{
+    nMark = 0;
+    if (start.starts_with("\xef\xbb\xbf")) {
+        nMark = 3;
+        return IMPORT_ENCODING::UTF8_BOM;
+    }
+    if (start.starts_with("\xff\xfe") || start.starts_with("\xfe\xff")) {
+        nMark = 2;
+        return start[0] == '\xff' ? IMPORT_ENCODING::UTF16LE : IMPORT_ENCODING::UTF16BE;
+    }
+    // Without a mark: the high bytes of ASCII characters are NUL, so NUL bytes stand at the
+    // positions of one parity and (nearly) never at the other.
+    const std::size_t nUnits = std::min(start.size(), SNIFF_BYTES) / 2;
+    std::size_t nZero[2] = {0, 0};
+    for (std::size_t k = 0; k < nUnits; ++k) {
+        const bool bLow = start[2 * k] == '\0', bHigh = start[2 * k + 1] == '\0';
+        if (bLow && bHigh)
+            return IMPORT_ENCODING::BYTES;  // U+0000 is no text
+        nZero[0] += bLow;
+        nZero[1] += bHigh;
+    }
+    // At least four such characters, one unit in eight; the other parity's NULs are rarer than
+    // one in 32 of them (a character such as U+4E00 has one).
+    for (const int nAt : {1, 0}) {
+        const std::size_t nThis = nZero[nAt], nOther = nZero[1 - nAt];
+        if (nThis >= 4 && nThis * 8 >= nUnits && nOther * 32 <= nThis)
+            return nAt == 1 ? IMPORT_ENCODING::UTF16LE : IMPORT_ENCODING::UTF16BE;
+    }
+    return IMPORT_ENCODING::BYTES;
+}
+
+FILE* CImportText::Open(FILE* pFile, long& nSize, int& nError)
+{
+    const int fd = ::fileno(pFile);
+    struct stat info {};
+    char start[SNIFF_BYTES];
+    const ssize_t nRead = ::fstat(fd, &info) == 0 ? ReadAt(fd, start, sizeof start, 0) : -1;
+    if (nRead < 0) {
+        nError = errno;
+        std::fclose(pFile);
+        return nullptr;
+    }
+    std::size_t nMark = 0;
+    if (Sniff(std::string_view(start, static_cast<std::size_t>(nRead)), nMark) == IMPORT_ENCODING::BYTES)
+        return pFile;
+    DECODED& decoded = Decoded();
+    const std::lock_guard<std::recursive_mutex> hold(decoded.lock);
+    const FILE_KEY key = KeyOf(info);
+    // The same file, unchanged by its times, size and first bytes, is read from the same copy:
+    // a run that reopens its file then finds the stream it reads.
+    if (decoded.fd < 0 || !(decoded.key == key) || decoded.start != std::string_view(start, static_cast<std::size_t>(nRead))) {
+        IMPORT_ENCODING encoding = IMPORT_ENCODING::BYTES;
+        std::string strError;
+        const int fdCopy = DecodedCopy(fd, encoding, strError);
+        if (fdCopy < 0 && encoding != IMPORT_ENCODING::BYTES) {
+            nError = errno != 0 ? errno : EIO;
+            std::fclose(pFile);
+            return nullptr;
+        }
+        if (fdCopy < 0)
+            return pFile;  // no decoder in this build: read as bytes
+        struct stat old {};
+        if (decoded.fd >= 0 && ::fstat(decoded.fd, &old) == 0)
+            decoded.fromUtf16.erase({static_cast<uint64_t>(old.st_dev), static_cast<uint64_t>(old.st_ino)});
+        if (decoded.fd >= 0)
+            ::close(decoded.fd);
+        decoded.fd = fdCopy;
+        decoded.key = key;
+        decoded.start.assign(start, static_cast<std::size_t>(nRead));
+    }
+    // A description of its own: the copy's readers never move one another's position.
+    const int fdRead = ::open(("/proc/self/fd/" + std::to_string(decoded.fd)).c_str(), O_RDONLY | O_CLOEXEC);
+    FILE* pCopy = fdRead >= 0 ? ::fdopen(fdRead, "rb") : nullptr;
+    struct stat copy {};
+    if (!pCopy || ::fstat(fdRead, &copy) != 0) {
+        nError = errno != 0 ? errno : EIO;
+        if (pCopy)
+            std::fclose(pCopy);
+        else if (fdRead >= 0)
+            ::close(fdRead);
+        std::fclose(pFile);
+        return nullptr;
+    }
+    std::fclose(pFile);
+    nSize = static_cast<long>(copy.st_size);
+    return pCopy;
+}
+
+int CImportText::DecodedCopy(int fd, IMPORT_ENCODING& encoding, std::string& strError)
+{
+    char start[SNIFF_BYTES];
+    const ssize_t nRead = ReadAt(fd, start, sizeof start, 0);
+    if (nRead < 0) {
+        strError = std::strerror(errno);
+        encoding = IMPORT_ENCODING::UTF8_BOM;  // the reason counts, whatever the file holds
+        return -1;
+    }
+    std::size_t nMark = 0;
+    encoding = Sniff(std::string_view(start, static_cast<std::size_t>(nRead)), nMark);
+    const bool bWide = encoding == IMPORT_ENCODING::UTF16LE || encoding == IMPORT_ENCODING::UTF16BE;
+    if (encoding == IMPORT_ENCODING::BYTES || (bWide && !CLetterModule::Get())) {
+        encoding = IMPORT_ENCODING::BYTES;
+        return -1;
+    }
+    const int fdCopy = NewTemporary(strError);
+    if (fdCopy < 0)
+        return -1;
+    if (!CopyDecoded(fd, fdCopy, encoding, nMark, strError)) {
+        const int nErrno = errno;
+        ::close(fdCopy);
+        errno = nErrno;
+        return -1;
+    }
+    if (bWide)
+        MarkFromUtf16(fdCopy);
+    return fdCopy;
+}
+
+bool CImportText::CopyDecoded(int fdFrom, int fdTo, IMPORT_ENCODING encoding, std::size_t nMark,
+                              std::string& strError)
+{
+    const CLetterModule* pModule = CLetterModule::Get();
+    const bool bWide = encoding != IMPORT_ENCODING::UTF8_BOM;
+    void* pWide = bWide ? pModule->OpenWide(encoding == IMPORT_ENCODING::UTF16BE) : nullptr;
+    if (bWide && !pWide) {
+        strError = "cannot decode UTF-16";
+        errno = EIO;
+        return false;
+    }
+    std::string buffer(COPY_BUFFER, '\0'), out;
+    off_t nAt = static_cast<off_t>(nMark);
+    bool bDone = false, bFailed = false;
+    while (!bDone && !bFailed) {
+        const ssize_t nRead = ReadAt(fdFrom, buffer.data(), buffer.size(), nAt);
+        if (nRead < 0) {
+            strError = std::strerror(errno);
+            bFailed = true;
+            break;
+        }
+        nAt += nRead;
+        bDone = nRead == 0;
+        const std::string_view part(buffer.data(), static_cast<std::size_t>(nRead));
+        out.clear();
+        if (bWide && !pModule->FeedWide(pWide, part, bDone, out)) {
+            strError = "cannot decode UTF-16";
+            errno = EIO;
+            bFailed = true;
+        } else if (!WriteAll(fdTo, bWide ? out.data() : part.data(), bWide ? out.size() : part.size())) {
+            strError = std::strerror(errno);
+            bFailed = true;
+        }
+    }
+    const int nErrno = errno;
+    if (pWide)
+        pModule->CloseWide(pWide);
+    errno = nErrno;
+    return !bFailed;
+}
+
+bool CImportText::FromUtf16(FILE* pFile)
+{
+    struct stat info {};
+    if (!pFile || ::fstat(::fileno(pFile), &info) != 0)
+        return false;
+    DECODED& decoded = Decoded();
+    const std::lock_guard<std::recursive_mutex> hold(decoded.lock);
+    return decoded.fromUtf16.count({static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)}) > 0;
+}
+
+void CImportText::MarkFromUtf16(int fd)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return;
+    DECODED& decoded = Decoded();
+    const std::lock_guard<std::recursive_mutex> hold(decoded.lock);
+    decoded.fromUtf16.emplace(static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino));
+}
+
+int CImportText::NewTemporary(std::string& strError)
+{
+    const char* pszDir = std::getenv("TMPDIR");
+    const std::string strDir = pszDir && *pszDir ? pszDir : "/tmp";
+    int fd = ::open(strDir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::string strPattern = strDir + "/qfconvert-XXXXXX";
+        fd = ::mkostemp(strPattern.data(), O_CLOEXEC);
+        if (fd >= 0)
+            ::unlink(strPattern.c_str());
+    }
+    if (fd < 0)
+        strError = "cannot create a temporary file in '" + strDir + "': " + std::strerror(errno);
+    return fd;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+// How an import file's text is stored, from its first bytes: plain bytes, UTF-8 after a
+// byte-order mark, or UTF-16 in either order (with a mark, or known by its NUL bytes).
+enum class IMPORT_ENCODING { BYTES, UTF8_BOM, UTF16LE, UTF16BE };
+
+// Reads a file stored with a byte-order mark or as UTF-16 through a decoded copy: UTF-8 without
+// the mark, in an unlinked temporary file, so that every reader of the engine sees text and no
+// mark. Plain bytes are read where they stand, unchanged.
+class CImportText {
+public:
+    static constexpr std::size_t SNIFF_BYTES = 4096;  // how much of the start tells the storage
+
+    // The storage the first bytes of a file tell; nMark gets the byte-order mark's length.
+    static IMPORT_ENCODING Sniff(std::string_view start, std::size_t& nMark);
+
+    // The stream to read for pFile, an open regular file of nSize bytes: pFile itself when its
+    // bytes are read as they stand (or the copy cannot be made), else a stream on its decoded
+    // copy, with pFile closed and nSize set to the copy's size. The last copy made is kept and
+    // used again while the file is unchanged. Null, with pFile closed and nError set, when the
+    // file cannot be read.
+    static FILE* Open(FILE* pFile, long& nSize, int& nError);
+
+    // A new decoded copy of the file open at fd, read from its start: a file descriptor owned
+    // by the caller, or -1 with the reason in strError. pEncoding gets what was decoded
+    // (BYTES: nothing to decode, and -1 with strError empty).
+    static int DecodedCopy(int fd, IMPORT_ENCODING& encoding, std::string& strError);
+
+    // Whether pFile reads a decoded copy of UTF-16 text, whose letters are UTF-8 whatever text
+    // format the user chose.
+    static bool FromUtf16(FILE* pFile);
+    // Tells that the file open at fd holds decoded UTF-16 too (a part of a decoded copy).
+    static void MarkFromUtf16(int fd);
+
+private:
+    static int NewTemporary(std::string& strError);
+    static bool CopyDecoded(int fdFrom, int fdTo, IMPORT_ENCODING encoding, std::size_t nMark, std::string& strError);
+};

@@ -1,0 +1,175 @@
+#include "ImportText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ImportFile.h"
+#include "LetterModule.h"
+#include "TagText.h"
+#include "TextDetector.h"
+#include "engine/TempFile.h"
+
+namespace {
+
+std::string Wide(const std::string& ascii, bool bBig)
+{
+    std::string out;
+    for (const char c : ascii) {
+        out += bBig ? '\0' : c;
+        out += bBig ? c : '\0';
+    }
+    return out;
+}
+
+// The whole text the engine reads from strPath, and whether it holds decoded UTF-16.
+std::string ReadAsTheEngine(const std::string& strPath, long& nSize, bool& bFromUtf16)
+{
+    FILE* pFile = nullptr;
+    int nError = 0;
+    nSize = CImportFile::Open(strPath, pFile, nError, [](const char*) {});
+    std::string text;
+    bFromUtf16 = CImportText::FromUtf16(pFile);
+    if (!pFile)
+        return text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pFile)) > 0;)
+        text.append(buffer, n);
+    std::fclose(pFile);
+    return text;
+}
+
+}  // namespace
+
+TEST(ImportText, TheFirstBytesTellHowTheTextIsStored)
+{
+    // "Name\tДмитрий\r\n" in UTF-16: one unit in three or so is ASCII, its other byte NUL.
+    const std::string cyrillicLe = std::string("N\0a\0m\0e\0\t\0\x14\x04\x3c\x04\x38\x04\r\0\n\0", 18);
+    const struct {
+        const char* pszWhat;
+        std::string start;
+        IMPORT_ENCODING encoding;
+        std::size_t nMark;
+    } cases[] = {
+        {"plain text", "a,b\r\n", IMPORT_ENCODING::BYTES, 0},
+        {"UTF-8 with a mark", "\xef\xbb\xbf" "a,b", IMPORT_ENCODING::UTF8_BOM, 3},
+        {"a mark alone", "\xef\xbb\xbf", IMPORT_ENCODING::UTF8_BOM, 3},
+        {"UTF-16LE with a mark", "\xff\xfe" + Wide("a,b", false), IMPORT_ENCODING::UTF16LE, 2},
+        {"UTF-16BE with a mark", "\xfe\xff" + Wide("a,b", true), IMPORT_ENCODING::UTF16BE, 2},
+        {"UTF-16LE without", Wide("Name,City\r\n", false), IMPORT_ENCODING::UTF16LE, 0},
+        {"UTF-16BE without", Wide("Name,City\r\n", true), IMPORT_ENCODING::UTF16BE, 0},
+        {"Cyrillic UTF-16LE without", cyrillicLe, IMPORT_ENCODING::UTF16LE, 0},
+        {"too few NULs to tell", Wide("ab", false), IMPORT_ENCODING::BYTES, 0},
+        {"NULs at both parities", std::string("a\0b\0\0c\0d\0e", 11), IMPORT_ENCODING::BYTES, 0},
+        {"a NUL unit", std::string("a\0b\0c\0d\0\0\0", 10), IMPORT_ENCODING::BYTES, 0},
+        {"a run of NULs", "a" + std::string(100, '\0') + "b,c", IMPORT_ENCODING::BYTES, 0},
+    };
+    for (const auto& c : cases) {
+        std::size_t nMark = 99;
+        EXPECT_EQ(CImportText::Sniff(c.start, nMark), c.encoding) << c.pszWhat;
+        EXPECT_EQ(nMark, c.nMark) << c.pszWhat;
+    }
+}
+
+// Every reader of the engine opens its file here: a mark is never read, UTF-16 reads as UTF-8.
+TEST(ImportText, FilesWithAMarkOrInUtf16OpenAsTheirText)
+{
+    if (!CLetterModule::Get())
+        GTEST_SKIP() << "built without ICU: UTF-16 is read as bytes";
+    const std::string de = "\xd0\x94";  // Д
+    const struct {
+        const char* pszWhat;
+        std::string stored, text;
+        bool bFromUtf16;
+    } cases[] = {
+        {"plain bytes stay", std::string("a\0b\xe9", 4), std::string("a\0b\xe9", 4), false},
+        {"UTF-8 mark", "\xef\xbb\xbf" "Name,x\n", "Name,x\n", false},
+        {"only a mark", "\xef\xbb\xbf", "", false},
+        {"UTF-16LE with a mark", "\xff\xfe" + Wide("Name\t", false) + "\x14\x04" + Wide("\r\n", false),
+         "Name\t" + de + "\r\n", true},
+        {"UTF-16BE with a mark, a lone surrogate", "\xfe\xff" + Wide("ab", true) + std::string("\xd8\0", 2) + Wide("c", true),
+         "ab\xef\xbf\xbd" "c", true},
+        {"UTF-16LE without a mark", Wide("Name,City\r\nJo,Oslo\r\n", false), "Name,City\r\nJo,Oslo\r\n", true},
+    };
+    for (const auto& c : cases) {
+        const CTempFile file(c.stored);
+        for (int n = 0; n < 2; ++n) {  // the second time from the copy kept
+            long nSize = 0;
+            bool bFromUtf16 = false;
+            const std::string text = ReadAsTheEngine(file.Path(), nSize, bFromUtf16);
+            EXPECT_EQ(text, c.text) << c.pszWhat;
+            EXPECT_EQ(nSize, static_cast<long>(c.text.size())) << c.pszWhat;
+            EXPECT_EQ(bFromUtf16, c.bFromUtf16) << c.pszWhat;
+        }
+    }
+}
+
+TEST(ImportText, ChangedFileIsDecodedAgain)
+{
+    const CTempFile file("\xef\xbb\xbf" "a,b\n");
+    long nSize = 0;
+    bool bFromUtf16 = false;
+    EXPECT_EQ(ReadAsTheEngine(file.Path(), nSize, bFromUtf16), "a,b\n");
+    file.Write("\xef\xbb\xbf" "c,d\n");  // same size, perhaps the same time: the bytes differ
+    EXPECT_EQ(ReadAsTheEngine(file.Path(), nSize, bFromUtf16), "c,d\n");
+}
+
+TEST(TextDetector, TheBytesAbove127TellTheFormat)
+{
+    const struct {
+        std::string bytes;
+        bool bWhole;
+        TEXT_FORMAT format;
+    } cases[] = {
+        {"plain, ASCII\r\n", true, TEXT_FORMAT::ASCII},
+        {"J\xc3\xb6rgen \xe6\x97\xa5 \xf0\x9f\x98\x80", true, TEXT_FORMAT::UTF8},
+        {"J\xf6rgen", true, TEXT_FORMAT::WINDOWS_1252},
+        {"\xc3\xb6 then \xf6", true, TEXT_FORMAT::WINDOWS_1252},
+        {"cut \xe6\x97", false, TEXT_FORMAT::UTF8},        // the sample's end cut it
+        {"cut \xe6\x97", true, TEXT_FORMAT::WINDOWS_1252},  // the file's end cut it
+        {"overlong \xc0\xaf", true, TEXT_FORMAT::WINDOWS_1252},
+        {"surrogate \xed\xa0\x80", true, TEXT_FORMAT::WINDOWS_1252},
+        {std::string(20, 'a') + "\x80", true, TEXT_FORMAT::WINDOWS_1252},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CTextDetector::FromBytes(c.bytes, c.bWhole), c.format) << c.bytes;
+        if (!c.bWhole)
+            continue;
+        const CTempFile file(c.bytes);
+        FILE* pFile = std::fopen(file.Path().c_str(), "rb");
+        ASSERT_TRUE(pFile);
+        EXPECT_EQ(CTextDetector::FromStream(pFile).format, c.format) << c.bytes;
+        EXPECT_EQ(std::ftell(pFile), 0);
+        std::fclose(pFile);
+    }
+}
+
+TEST(TextDetector, SequenceAcrossReadsIsWhole)
+{
+    // A letter that straddles the detector's 1 MiB reads, then a Windows-1252 byte later on.
+    std::string bytes(std::size_t{1} << 20, 'a');
+    bytes[bytes.size() - 1] = '\xc3';
+    bytes += "\xb6" + std::string(100, 'b');
+    const CTempFile utf8(bytes);
+    const CTempFile cp1252(bytes + "\xf6");
+    for (const auto& [pFile, format] : {std::pair{&utf8, TEXT_FORMAT::UTF8}, std::pair{&cp1252, TEXT_FORMAT::WINDOWS_1252}}) {
+        FILE* p = std::fopen(pFile->Path().c_str(), "rb");
+        ASSERT_TRUE(p);
+        EXPECT_EQ(CTextDetector::FromStream(p).format, format);
+        std::fclose(p);
+    }
+}
+
+TEST(TagText, TheDocumentsOwnTagsInAnyCase)
+{
+    const struct {
+        std::string text;
+        bool bHolds;
+    } cases[] = {
+        {"</BODY><BODY>", true}, {"a <br> b", true}, {"x</html>", true}, {"<Meta name", true},
+        {"<body>", true},        {"<b>bold</b>", false}, {"a < b > c", false}, {"<BODY", false},
+        {"<BR", false},          {"", false},            {"<metal", true},   {"1 <2", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CTagText::Holds(c.text.data(), c.text.size()), c.bHolds) << c.text;
+}
