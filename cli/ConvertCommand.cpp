@@ -104,8 +104,10 @@ int CConvertCommand::Run()
         return nExit;
 
     const bool bToStdout = m_strOutput == "-";
+    // A copy of the import file (standard input, a stream, the records after the headings) is no
+    // guard against replacing the file itself.
     if (bOutputGiven && !bToStdout && source.Path() != source.Name() &&
-        COutputName::IsSameFile(m_strOutput, source.Name()))
+        (COutputName::IsSameFile(m_strOutput, source.Name()) || source.IsImportFile(m_strOutput)))
         return FileError("output " + Quoted(m_strOutput) + " is the import file");
     FILE* pStdout = nullptr;
     if (bToStdout) {
@@ -156,8 +158,14 @@ int CConvertCommand::Run()
     if (nResult == EXPORT_FAILED)
         return FileError(source.ForUser(converter.GetLastError()));
     if (nResult == EXPORT_CANCELLED) {
-        std::fprintf(stderr, "qfconvert-cli: cancelled; %s holds the records written before\n",
-                     Quoted(converter.GetOutputPath()).c_str());
+        const COutputFile::KIND kind = converter.GetOutputKind();
+        const std::string strOutput = Quoted(converter.GetOutputPath());
+        if (kind == COutputFile::KIND::NONE)
+            std::fprintf(stderr, "qfconvert-cli: cancelled; nothing was written to %s\n", strOutput.c_str());
+        else
+            std::fprintf(stderr, "qfconvert-cli: cancelled; %s holds the records written before%s\n", strOutput.c_str(),
+                         kind == COutputFile::KIND::REPLACE || kind == COutputFile::KIND::IN_PLACE
+                             ? ", in place of its earlier contents" : "");
         return EXIT_SIGNALLED + g_nSignal;
     }
     if (!bToStdout && !IsStandardOutput(converter.GetOutputPath()))

@@ -72,6 +72,9 @@ bool CImportSource::Open(const std::string& strImport, std::string& strError)
         strError = "cannot open " + strWhat + ": " + std::strerror(strImport.empty() ? ENOENT : errno);
         return false;
     }
+    m_bKnown = true;
+    m_nDev = info.st_dev;
+    m_nIno = info.st_ino;
     // A regular file that cannot seek (ESPIPE) is read as a stream; a seek that fails otherwise
     // is the file's error.
     const bool bUnseekable = S_ISREG(info.st_mode) && ::lseek(fd, 0, SEEK_CUR) < 0;
@@ -184,6 +187,12 @@ int CImportSource::NewTemporary(std::string& strError)
     else
         m_temporaries.push_back(fd);
     return fd;
+}
+
+bool CImportSource::IsImportFile(const std::string& strPath) const
+{
+    struct stat info {};
+    return m_bKnown && ::stat(strPath.c_str(), &info) == 0 && info.st_dev == m_nDev && info.st_ino == m_nIno;
 }
 
 std::string CImportSource::ForUser(std::string strMessage) const

@@ -30,6 +30,9 @@ public:
     const std::string& Path() const { return m_strPath; }  // what the engine opens
     const std::string& Name() const { return m_strName; }  // what messages show
     bool IsStandardInput() const { return m_strName == "-"; }
+    // Whether strPath leads to the file Open found (for standard input, what descriptor 0 was
+    // before any copy), whatever links lead there.
+    bool IsImportFile(const std::string& strPath) const;
     // An engine message with the quoted path of what the engine opened told as the quoted name.
     std::string ForUser(std::string strMessage) const;
 
@@ -38,5 +41,7 @@ private:
 
     std::string m_strName, m_strPath;
     int m_fdStream = -1;        // the stream to copy, until Copy ran
+    bool m_bKnown = false;      // the device and inode of what Open found
+    unsigned long long m_nDev = 0, m_nIno = 0;
     std::vector<int> m_temporaries;
 };

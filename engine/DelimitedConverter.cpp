@@ -22,6 +22,7 @@
 #include "GeneralExport.h"
 #include "ImportFile.h"
 #include "OnePassExport.h"
+#include "OutputFile.h"
 #include "OutputName.h"
 #include "PreviewFill.h"
 #include "PreviewTrail.h"
@@ -268,10 +269,10 @@ std::string Quoted(const std::string& strPath) { return "'" + strPath + "'"; }
 FILE* CDelimitedConverter::OpenOutput()
 {
     m_strLastError.clear();
+    m_bOpenCancelled = false;
     const std::string strImport = m_window.GetImportPathText();
     const std::string strExport = m_strGivenOutput.empty() ? m_window.GetExportPathText() : m_strGivenOutput;
-    FILE* pOut = nullptr;
-    m_bOutputNamed = !m_pGivenOutput;
+    m_pOutput = std::make_unique<COutputFile>();
     if (m_pGivenOutput) {
         m_strOutputPath = strExport;
         // A stream onto the import file would feed the run its own document without end.
@@ -279,7 +280,7 @@ FILE* CDelimitedConverter::OpenOutput()
             m_strLastError = "output " + Quoted(strExport) + " is the import file";
             return nullptr;
         }
-        pOut = std::exchange(m_pGivenOutput, nullptr);
+        m_pOutput->Adopt(std::exchange(m_pGivenOutput, nullptr), strExport);
     } else if (!m_strGivenOutput.empty() || COutputName::IsTyped(strExport)) {
         m_strOutputPath = strExport;
         if (COutputName::IsSameFile(strExport, strImport)) {
@@ -287,23 +288,30 @@ FILE* CDelimitedConverter::OpenOutput()
             return nullptr;
         }
         // A name given to the command line may wait for a reader; the window's must not hang.
-        pOut = COutputName::OpenTyped(strExport, !m_strGivenOutput.empty());
-        if (!pOut && errno == EWOULDBLOCK) {
-            m_strLastError = "output " + Quoted(strExport) + " is being written by another conversion";
+        const bool bWait = !m_strGivenOutput.empty();
+        if (!m_pOutput->OpenTyped(strExport, bWait, [this] { return m_window.CancelWaiting(); })) {
+            const int nError = errno;
+            // A cancel that came while the open waited (or broke into it) ends the run as a cancel.
+            if (nError == ECANCELED || m_window.CancelWaiting()) {
+                m_bOpenCancelled = true;
+                return nullptr;
+            }
+            struct stat info {};
+            if (nError == EWOULDBLOCK)
+                m_strLastError = "output " + Quoted(strExport) + " is being written by another conversion";
+            else if (nError == ENXIO && ::stat(strExport.c_str(), &info) == 0 && S_ISFIFO(info.st_mode))
+                m_strLastError = "output " + Quoted(strExport) + " is a pipe that nothing reads";
+            else
+                m_strLastError = "cannot open output " + Quoted(strExport) + ": " + std::strerror(nError);
             return nullptr;
         }
-        struct stat info {};
-        if (!pOut && errno == ENXIO && ::stat(strExport.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) {
-            m_strLastError = "output " + Quoted(strExport) + " is a pipe that nothing reads";
-            return nullptr;
-        }
-    } else {
-        pOut = COutputName::CreateDerived(m_strDeriveFrom.empty() ? strImport : m_strDeriveFrom, m_strOutputPath);
-    }
-    if (!pOut) {
+    } else if (!m_pOutput->CreateDerived(m_strDeriveFrom.empty() ? strImport : m_strDeriveFrom)) {
+        m_strOutputPath = m_pOutput->Name();
         m_strLastError = "cannot open output " + Quoted(m_strOutputPath) + ": " + std::strerror(errno);
         return nullptr;
     }
+    m_strOutputPath = m_pOutput->Name();
+    FILE* pOut = m_pOutput->Stream();
     CDocumentWriter(pOut).Header();
     return pOut;
 }
@@ -327,7 +335,7 @@ int CDelimitedConverter::Export()
         return EXPORT_FAILED;
     FILE* pOut = OpenOutput();
     if (!pOut)
-        return EXPORT_FAILED;
+        return m_bOpenCancelled ? EXPORT_CANCELLED : EXPORT_FAILED;
     m_window.m_nCurRecord = 1;
     m_window.m_nFirstField = 1;
     const long long nHandOvers = m_nHandOvers;
@@ -341,15 +349,15 @@ int CDelimitedConverter::Export()
     } catch (const std::bad_alloc&) {
         m_bCountLater = m_bOpeningRun = false;
         m_strLastError = OutOfMemoryText();
-        return FinishOutput(pOut, EXPORT_FAILED, 0);
+        return FinishOutput(EXPORT_FAILED, 0);
     }
     m_bCountLater = m_bOpeningRun = false;
     if (m_nHandOvers == nHandOvers || !m_pFile) {
         m_strLastError = ImportRefusal();
-        return FinishOutput(pOut, EXPORT_FAILED, 0);
+        return FinishOutput(EXPORT_FAILED, 0);
     }
     if (m_bScanFailed)
-        return FinishOutput(pOut, EXPORT_FAILED, 0);
+        return FinishOutput(EXPORT_FAILED, 0);
     if (m_lastScan.bAbandoned)
         return CancelFirstRecord(pOut);
     BeginRun();
@@ -366,7 +374,7 @@ int CDelimitedConverter::CancelFirstRecord(FILE* pOut)
         writer.BodyStart();
         nWriteErrno = writer.GetErrno();
     }
-    return FinishOutput(pOut, EXPORT_CANCELLED, nWriteErrno);
+    return FinishOutput(EXPORT_CANCELLED, nWriteErrno);
 }
 
 int CDelimitedConverter::RunExport(FILE* pOut)
@@ -379,7 +387,7 @@ int CDelimitedConverter::RunExport(FILE* pOut)
         m_strLastError = OutOfMemoryText();
         nResult = EXPORT_FAILED;
     }
-    return FinishOutput(pOut, nResult, nWriteErrno);
+    return FinishOutput(nResult, nWriteErrno);
 }
 
 int CDelimitedConverter::WriteDocument(FILE* pOut, int& nWriteErrno)
@@ -616,45 +624,26 @@ bool CDelimitedConverter::CheckImportFile()
     return nSize > 0;
 }
 
-int CDelimitedConverter::FinishOutput(FILE* pOut, int nResult, int nWriteErrno)
+int CDelimitedConverter::FinishOutput(int nResult, int nWriteErrno)
 {
     // Whatever happened, the document is handed to the file and closed now; a write, flush or
-    // close that fails turns the run into a failed one. A failed run leaves no document behind.
-    struct stat written {};
-    const bool bRegular = ::fstat(::fileno(pOut), &written) == 0 && S_ISREG(written.st_mode);
-    errno = 0;
-    if (nWriteErrno == 0 && (std::fflush(pOut) != 0 || std::ferror(pOut)))
-        nWriteErrno = errno != 0 ? errno : EIO;
-    errno = 0;
-    if (std::fclose(pOut) != 0 && nWriteErrno == 0)
-        nWriteErrno = errno != 0 ? errno : EIO;
+    // close that fails turns the run into a failed one. A complete or cancelled run puts the
+    // document under its name; a failed one leaves no document of its own behind and an
+    // existing file as it was.
+    const int nCloseErrno = m_pOutput->Close();
+    if (nWriteErrno == 0)
+        nWriteErrno = nCloseErrno;
     if (nWriteErrno != 0) {
         if (nResult != EXPORT_FAILED || m_strLastError.empty())
             m_strLastError = "write error on " + Quoted(m_strOutputPath) + ": " + std::strerror(nWriteErrno);
         nResult = EXPORT_FAILED;
     }
-    // A document removed or replaced under its name while it was written is not there to use;
-    // a name that cannot be looked up for another reason (EIO) tells nothing of the kind.
-    const bool bCheck = nResult == EXPORT_OK && bRegular && m_bOutputNamed;
-    struct stat named {};
-    const bool bNamed = bCheck && ::stat(m_strOutputPath.c_str(), &named) == 0;
-    const bool bGone = bNamed ? named.st_dev != written.st_dev || named.st_ino != written.st_ino
-                              : errno == ENOENT || errno == ENOTDIR;
-    if (bCheck && bGone) {
-        m_strLastError = "output " + Quoted(m_strOutputPath) + " was removed or replaced during the conversion";
+    std::string strError;
+    if (nResult != EXPORT_FAILED && !m_pOutput->Keep(nResult == EXPORT_OK, strError)) {
+        m_strLastError = strError;
         nResult = EXPORT_FAILED;
     }
-    // Only the regular file this run wrote goes, not a device or whatever took its name since;
-    // a document that cannot be removed is said to be left.
-    struct stat now {};
-    int nRemoveErrno = 0;
-    if (nResult == EXPORT_FAILED && bRegular) {
-        if (::lstat(m_strOutputPath.c_str(), &now) != 0)
-            nRemoveErrno = errno;
-        else if (now.st_dev == written.st_dev && now.st_ino == written.st_ino && ::unlink(m_strOutputPath.c_str()) != 0)
-            nRemoveErrno = errno;
-    }
-    if (nRemoveErrno != 0 && nRemoveErrno != ENOENT && nRemoveErrno != ENOTDIR)
-        m_strLastError += "; cannot remove " + Quoted(m_strOutputPath) + ": " + std::strerror(nRemoveErrno);
+    if (nResult == EXPORT_FAILED)
+        m_strLastError += m_pOutput->Discard();
     return nResult;
 }

@@ -10,6 +10,7 @@
 #include "Constants.h"
 #include "FieldMap.h"
 #include "ImportNotices.h"
+#include "OutputFile.h"
 #include "RecordScanner.h"
 #include "TextFormat.h"
 
@@ -70,7 +71,9 @@ public:
     int ShowMappings();     // rewrites the twelve name texts from the list; returns 1
 
     // The output document. OpenOutput returns the stream with the header written, or null
-    // (the reason is then in GetLastError()).
+    // (the reason is then in GetLastError(), empty when a cancel came during the open). The
+    // converter keeps the stream and ends it with the run. An existing file under a typed name
+    // is replaced only by a kept run (see COutputFile).
     FILE* OpenOutput();
     // The command line names the document itself: strPath is then taken exactly as given, with
     // no name derived, and a stream pOut that it opened (standard output) is written instead
@@ -95,8 +98,8 @@ public:
     SCAN_RESULT m_lastScan;  // the last scan's counts; set by every scan of the preview
 
     // Converts the whole import file: EXPORT_OK, EXPORT_FAILED (reason in GetLastError())
-    // or EXPORT_CANCELLED. A failed run removes the document it opened; a cancelled one keeps
-    // what it wrote. Every read error fails the run, and so does an import file that cannot be
+    // or EXPORT_CANCELLED. A failed run removes the document it created and leaves a file that
+    // was under the name as it was; a cancelled one keeps what it wrote, in place of that file. Every read error fails the run, and so does an import file that cannot be
     // reopened, is replaced or ends before the bytes it held when the run began.
     int Export();
     bool IsExporting() const { return m_run.bActive; }
@@ -110,6 +113,8 @@ public:
     const std::string& GetLastError() const { return m_strLastError; }
     // The path of the document the last OpenOutput opened.
     const std::string& GetOutputPath() const { return m_strOutputPath; }
+    // How the last run's document reached its name (NONE: nothing was opened).
+    COutputFile::KIND GetOutputKind() const { return m_pOutput ? m_pOutput->Kind() : COutputFile::KIND::NONE; }
 
     // Export gives the user interface a turn and reports progress at most once per interval;
     // 0 (the default) does both at every mapping and every record.
@@ -158,7 +163,7 @@ private:
     bool IsOnePass() const;
     // Counts the records into the window and its record position text, the grid unchanged.
     void CountRecords();
-    int FinishOutput(FILE* pOut, int nResult, int nWriteErrno);
+    int FinishOutput(int nResult, int nWriteErrno);
     // A cancel waited while the opening refresh read a long first record: the run ends as that
     // record's first turn would end it, with the record's body begun and nothing in it.
     int CancelFirstRecord(FILE* pOut);
@@ -168,7 +173,8 @@ private:
 
     std::string m_strLastError;
     std::string m_strOutputPath;
-    bool m_bOutputNamed = false;        // the run opened its output by m_strOutputPath
+    std::unique_ptr<COutputFile> m_pOutput;  // the last run's document
+    bool m_bOpenCancelled = false;      // the last OpenOutput met a cancel
     std::string m_strGivenOutput;       // SetOutput's path, empty: the Export To rule
     FILE* m_pGivenOutput = nullptr;     // SetOutput's stream, owned until OpenOutput
     std::string m_strDeriveFrom;        // DeriveOutputFrom's path, empty: the Import From text

@@ -36,13 +36,15 @@ FILE* COutputName::CreateDerived(const std::string& strImportPath, std::string& 
     }
 }
 
-FILE* COutputName::OpenTyped(const std::string& strPath, bool bWait)
+FILE* COutputName::OpenTyped(const std::string& strPath, bool bWait, bool bCreate)
 {
     // A file this call creates is removed again if it cannot be made ready to write.
     const int nFlags = O_WRONLY | O_CLOEXEC | (bWait ? 0 : O_NONBLOCK);
-    int fd = ::open(strPath.c_str(), nFlags | O_CREAT | O_EXCL, 0666);
+    int fd = bCreate ? ::open(strPath.c_str(), nFlags | O_CREAT | O_EXCL, 0666) : -1;
     const bool bCreated = fd >= 0;
-    if (fd < 0 && errno == EEXIST)
+    if (!bCreate)
+        fd = ::open(strPath.c_str(), nFlags);
+    else if (fd < 0 && errno == EEXIST)
         fd = ::open(strPath.c_str(), nFlags | O_CREAT, 0666);
     if (fd < 0)
         return nullptr;

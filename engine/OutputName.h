@@ -17,8 +17,9 @@ public:
     // file stays locked against other runs until the stream is closed; one that another run is
     // writing is left whole and fails with EWOULDBLOCK. With bWait false the open never waits: a
     // FIFO that nothing reads fails at once with ENXIO instead of holding the caller until a
-    // reader comes. Returns null with errno set on failure.
-    static FILE* OpenTyped(const std::string& strPath, bool bWait);
+    // reader comes. With bCreate false a name with nothing under it fails (ENOENT). Returns null
+    // with errno set on failure.
+    static FILE* OpenTyped(const std::string& strPath, bool bWait, bool bCreate = true);
 
     // True when the Export To text names the document itself (3 characters or more); a shorter
     // text asks for a name derived from the import path.

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -511,3 +512,162 @@ TEST(ConvertCli, TextFormatsKeepLettersAndNoticesTellWhatWasLost)
 }
 
 }  // namespace
+
+namespace {
+
+// Starts qfconvert-cli in a child with standard error to strErrPath, standard output to
+// /dev/null and standard input from strInPath (or /dev/null); prepare runs in the child first.
+pid_t StartCli(const std::vector<std::string>& args, const std::string& strErrPath,
+               const std::string& strInPath = "/dev/null", const std::function<void()>& prepare = {})
+{
+    std::fflush(nullptr);  // nothing buffered is written twice
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::freopen(strErrPath.c_str(), "w", stderr);
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen(strInPath.c_str(), "r", stdin);
+        if (prepare)
+            prepare();
+        std::vector<char*> argv{const_cast<char*>(QF_CLI)};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(QF_CLI, argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// The exit status of a child, or 1000 + the signal that ended it.
+int WaitFor(pid_t pid)
+{
+    int nStatus = 0;
+    if (waitpid(pid, &nStatus, 0) != pid)
+        return -1;
+    return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : 1000 + WTERMSIG(nStatus);
+}
+
+// Waits until the process catches nSignal (its handler is in place).
+bool WaitForHandler(pid_t pid, int nSignal)
+{
+    for (int n = 0; n < 2000; ++n) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> (nSignal - 1) & 1) != 0)
+                return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+}  // namespace
+
+// Standard input that is the output file (directly, through a link, or read as /dev/stdin) is
+// refused as the import file is, and the file is left as it was.
+TEST(ConvertCli, StandardInputThatIsTheOutputIsRefused)
+{
+    CTempDir dir;
+    const std::string bytes = "a,b\r\nc,d\r\n";
+    const std::string import = dir.Put("in.csv", bytes);
+    const std::string link = dir.m_path + "/link.qf";
+    ASSERT_EQ(::symlink(import.c_str(), link.c_str()), 0);
+    const std::string err = dir.m_path + "/err.txt";
+    for (const std::string& from : {std::string("-"), std::string("/dev/stdin")})
+        for (const std::string& out : {import, link}) {
+            SCOPED_TRACE(from + " to " + out);
+            const pid_t pid = StartCli({"convert", from, "--quiet", "--map", "1=To:Name", "--output", out}, err, import);
+            EXPECT_EQ(WaitFor(pid), 1);
+            EXPECT_EQ(ReadWhole(err), "qfconvert-cli: output '" + out + "' is the import file\n");
+            EXPECT_EQ(ReadWhole(import), bytes);
+        }
+}
+
+// A cancel signal while the output, a FIFO, waits for a reader ends the run as a cancel, with
+// nothing written.
+TEST(ConvertCli, ASignalWhileTheOutputWaitsForAReaderCancels)
+{
+    CTempDir dir;
+    const std::string import = dir.Put("in.csv", "a,b\r\n");
+    const std::string fifo = dir.m_path + "/out.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string err = dir.m_path + "/err.txt";
+    for (const int nSignal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(nSignal);
+        const pid_t pid = StartCli({"convert", import, "--quiet", "--map", "1=To:Name", "--output", fifo}, err);
+        ASSERT_TRUE(WaitForHandler(pid, nSignal));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // into the wait
+        ::kill(pid, nSignal);
+        EXPECT_EQ(WaitFor(pid), 128 + nSignal);
+        EXPECT_EQ(ReadWhole(err), "qfconvert-cli: cancelled; nothing was written to '" + fifo + "'\n");
+    }
+}
+
+// An existing output under a cancelled run: the records written so far take its place, and the
+// message says so.
+TEST(ConvertCli, ACancelledRunReplacesAnExistingFileAndSaysSo)
+{
+    CTempDir dir;
+    const std::string import = dir.Put("big.txt", "n0,\"x");
+    ASSERT_EQ(::truncate(import.c_str(), 2'000'000'000), 0);  // a hole: long to scan, no disk
+    const std::string out = dir.Put("big.qf", "an older document\n");
+    const std::string err = dir.m_path + "/err.txt";
+    const pid_t pid = StartCli({"convert", import, "--record-delim", "crlf", "--field-delim", "Other", "--field-other",
+                                ",\"", "--map", "1=Date", "--output", out}, err);
+    ASSERT_TRUE(WaitForHandler(pid, SIGINT));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::kill(pid, SIGINT);
+    EXPECT_EQ(WaitFor(pid), 128 + SIGINT);
+    EXPECT_EQ(ReadWhole(err), "qfconvert-cli: cancelled; '" + out +
+                                  "' holds the records written before, in place of its earlier contents\n");
+    EXPECT_EQ(ReadWhole(out), kHeader + "<BODY>");
+}
+
+// A folder that allows no new file: an existing output is written in place, as the only way to
+// write it; a failed run says so. Run as an unprivileged user (root's rights ignore the folder's
+// mode).
+TEST(ConvertCli, AFolderThatAllowsNoNewFileIsWrittenInPlace)
+{
+    CTempDir dir("/locked");
+    const bool bRoot = ::geteuid() == 0;
+    const uid_t nUser = bRoot ? 65534 : ::geteuid();
+    const gid_t nGroup = bRoot ? 65534 : ::getegid();
+    std::string bytes;
+    for (int i = 0; i < 2000; ++i)
+        bytes += "n" + std::to_string(i) + ",x\r\n";
+    const std::string import = dir.Put("in.csv", bytes);
+    const std::string out = dir.Put("out.qf", "an older document\n");
+    const std::string err = dir.m_path.substr(0, dir.m_path.rfind('/')) + "/err.txt";
+    ASSERT_EQ(::chmod(dir.m_path.substr(0, dir.m_path.rfind('/')).c_str(), 0755), 0);
+    for (const std::string& path : {import, out, dir.m_path})
+        ASSERT_EQ(::chown(path.c_str(), nUser, nGroup), 0);
+    ASSERT_EQ(::chmod(out.c_str(), 0640), 0);
+    ASSERT_EQ(::chmod(dir.m_path.c_str(), 0555), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(out.c_str(), &before), 0);
+    for (const bool bFails : {false, true}) {
+        SCOPED_TRACE(bFails ? "fails" : "completes");
+        const pid_t pid = StartCli({"convert", import, "--quiet", "--map", "1=Date", "--output", out}, err, "/dev/null", [&] {
+            if (bFails) {
+                const rlimit limit{4096, 4096};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            if (bRoot && (setgid(nGroup) != 0 || setuid(nUser) != 0))
+                _exit(126);
+        });
+        EXPECT_EQ(WaitFor(pid), bFails ? 1 : 0);
+        if (bFails) {
+            EXPECT_EQ(ReadWhole(err), "qfconvert-cli: write error on '" + out + "': File too large; '" + out +
+                                          "' was written in place: its folder allows no new file; cannot remove '" +
+                                          out + "': Permission denied\n");
+        } else {
+            EXPECT_EQ(ReadWhole(err), "");
+            const std::string doc = ReadWhole(out);
+            EXPECT_EQ(std::count(doc.begin(), doc.end(), '<') - 3, 2000 * 4);  // every record, whole
+        }
+        struct stat after {};
+        ASSERT_EQ(::stat(out.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode & 07777, 0640u);
+    }
+    ::chmod(dir.m_path.c_str(), 0755);
+}

@@ -56,7 +56,9 @@ awk 'BEGIN { for (i = 0; i < 40000; i++) printf "name%05d,street %d,\"town, %d\"
 
 # ---- the cases: NAME|COMMAND|INPUT|OUTPUT|ARGS ----
 # INPUT: a file under data/ given by name, or <FILE piped through standard input.
-# OUTPUT: a file name (--output), "-" (standard output), "derived" (no --output) or "none" (preview).
+# OUTPUT: a file name (--output), "-" (standard output), "derived" (no --output) or "none" (preview);
+# "old:NAME" is a file that exists before the run, "link:NAME" a link to one (keep.qf). A failed
+# run must leave that file's bytes as they were, the link a link, and no new file beside it.
 # COMMAND desktop: the desktop's Convert (comma fields, CR LF records), ARGS its N=NAME mappings.
 cases=(
     "crlf|convert|comma.csv|out.qf|--map 1=To:Name --map 3=To:AddressLn1"
@@ -67,12 +69,15 @@ cases=(
     "stdin|convert|<comma.csv|out.qf|--map 1=To:Name --map 3=To:AddressLn1"
     "stdout|convert|comma.csv|-|--map 1=To:Name --map 3=To:AddressLn1"
     "long|convert|long.csv|out.qf|--map 1=To:Name --map 3=To:City"
+    "replace|convert|comma.csv|old:out.qf|--map 1=To:Name --map 3=To:AddressLn1"
+    "replace-link|convert|long.csv|link:out.qf|--map 1=To:Name --map 3=To:City"
     "preview|preview|comma.csv|none|--record 2"
     "preview-json|preview|pair.txt|none|--field-other ',\"' --record-delim crlf --json"
 )
 [[ -n $desktop ]] && cases+=(
     "desktop|desktop|comma.csv|out.qf|1=To:Name 3=To:AddressLn1"
     "desktop-derived|desktop|long.csv|derived|1=To:Name 3=To:City"
+    "desktop-replace|desktop|comma.csv|link:out.qf|1=To:Name 3=To:AddressLn1"
 )
 # The system calls on files, each with the errors it is failed with (the first in a quick sweep).
 calls=(
@@ -90,6 +95,9 @@ calls=(
     "unlink|EIO EACCES"
     "unlinkat|EIO"
     "rename|EIO"
+    "fchmod|EIO"
+    "fchown|EIO"
+    "readlink|EIO"
     "mmap|ENOMEM"
     "pread64|EIO"
 )
@@ -100,6 +108,7 @@ declare -A reason=(
     [EMFILE]="Too many open files" [EINVAL]="Invalid argument" [ENOLCK]="No locks available"
     [EBADF]="Bad file descriptor" [EPERM]="Operation not permitted"
 )
+OLD_BYTES=$'an older document\n'  # what an existing output holds before each run
 trace_set=$(IFS=,; for c in "${calls[@]}"; do printf '%s,' "${c%%|*}"; done)
 trace_set=${trace_set%,}
 
@@ -114,17 +123,19 @@ fault() {
 run_case() {
     local dir=$1 command=$2 input=$3 output=$4 args=$5
     shift 5
+    prepare_output "$dir" "$output"
     local -a argv
     eval "argv=($args)"
     local -a cmd=("$cli" "$command")
     if [[ $input == \<* ]]; then cmd+=(-); else cmd+=("$input"); fi
     case $output in
     none | derived) ;;
-    *) cmd+=(--output "$output") ;;
+    *) cmd+=(--output "${output#*:}") ;;
     esac
     cmd+=("${argv[@]}")
     if [[ $command == desktop ]]; then
-        cmd=("$desktop" desktop "$input" "${output/derived/}" "${argv[@]}")
+        local name=${output#*:}
+        cmd=("$desktop" desktop "$input" "${name/derived/}" "${argv[@]}")
     fi
     (
         cd "$dir" || exit 99
@@ -135,6 +146,16 @@ run_case() {
         fi
         echo $? >status
     )
+}
+
+# An output that exists before the run: its old bytes, and for "link:" the link to it.
+prepare_output() {
+    local dir=$1 output=$2
+    rm -f "$dir"/*.qf* "$dir"/.*.qf.*
+    case $output in
+    old:*) printf '%s' "$OLD_BYTES" >"$dir/${output#old:}" ;;
+    link:*) printf '%s' "$OLD_BYTES" >"$dir/keep.qf"; ln -s keep.qf "$dir/${output#link:}" ;;
+    esac
 }
 
 # Runs a command within LIMIT seconds and, when $memory is set, that many KiB of address space.
@@ -150,7 +171,7 @@ document_of() {
     none) echo "$dir/out" ;;
     -) echo "$dir/out" ;;
     derived) compgen -G "$dir/*.qf*" | head -1 ;;
-    *) [[ -e $dir/$output ]] && echo "$dir/$output" ;;
+    *) [[ -e $dir/${output#*:} ]] && echo "$dir/${output#*:}" ;;
     esac
 }
 
@@ -193,6 +214,9 @@ check_run() {  # check_run LABEL DIR CLEAN_DIR OUTPUT INPUT ERRNO
         fault "$label" "ended by signal $((status - 128)): $(head -c 300 "$dir/err")"
         return
     fi
+    if [[ $output == old:* || $output == link:* ]] && ! kept_old "$label" "$dir" "$output" "$status" "$clean"; then
+        return
+    fi
     if ((status == 0)); then
         local cleandoc
         cleandoc=$(document_of "$clean" "$output")
@@ -217,7 +241,7 @@ check_run() {  # check_run LABEL DIR CLEAN_DIR OUTPUT INPUT ERRNO
         fault "$label" "the message names no file: $message"
     elif ! says_reason "$message" "$err"; then
         fault "$label" "the message does not give the injected error (${reason[$err]}): $message"
-    elif [[ $output != - && $output != none && -n $doc ]]; then
+    elif [[ $output != - && $output != none && $output != old:* && $output != link:* && -n $doc ]]; then
         # Only a whole document stays when nothing but the printing of its name failed.
         # A document that cannot be removed is said to be left.
         if [[ $message == *"; cannot remove '$(basename "$doc")': "* ]]; then
@@ -228,13 +252,43 @@ check_run() {  # check_run LABEL DIR CLEAN_DIR OUTPUT INPUT ERRNO
     fi
 }
 
+# An existing output after a run: a link still a link, no new file left beside the file (unless
+# the message says it cannot be removed) and, after a failure, the old bytes as they were (or the
+# whole document, when only the printing of its name failed).
+kept_old() {  # kept_old LABEL DIR OUTPUT STATUS CLEAN_DIR
+    local label=$1 dir=$2 output=$3 status=$4 clean=$5 name=${output#*:} message
+    message=$(tail -n 1 "$dir/err")
+    local file=$name
+    if [[ $output == link:* ]]; then
+        file=keep.qf
+        if [[ ! -L $dir/$name ]]; then
+            fault "$label" "the link $name is no longer a link: $message"
+            return 1
+        fi
+    fi
+    if compgen -G "$dir/.$file.*" >/dev/null && [[ $message != *"; cannot remove '"* ]]; then
+        fault "$label" "a new file is left beside $file: $message"
+        return 1
+    fi
+    if [[ $message == *"cannot write to standard output"* ]] && cmp -s "$dir/$file" "$clean/$file"; then
+        return 0
+    fi
+    if ((status != 0)) && ! cmp -s "$dir/$file" <(printf '%s' "$OLD_BYTES"); then
+        fault "$label" "failed and $file no longer holds its old bytes: $message"
+        return 1
+    fi
+    return 0
+}
+
 named_file() {  # named_file MESSAGE INPUT OUTPUT
-    local message=$1 input=$2 output=$3 name
+    local message=$1 input=$2 output=${3#*:} name
     if [[ $input == \<* ]]; then name="'-'"; else name="'$input'"; fi
     [[ $message == *"$name"* || $message == *"standard output"* || $message == *"temporary file"* ]] && return 0
     [[ $message == "${prefix}out of memory" ]] && return 0  # before the command knows its file
     # The loader names the library it could not load, in its own words.
     [[ $message == "${prefix}cannot load the letters module: "*.so* ]] && return 0
+    # So does a failed look at the program's own path, where it finds the module.
+    [[ $message == "${prefix}cannot load the letters module: cannot find the program's own folder: "* ]] && return 0
     [[ $output != none && $output != derived && $output != - && $message == *"'$output'"* ]] && return 0
     [[ $output == derived && $message =~ \'[^\']*\.qf[0-9]*\' ]]
 }
@@ -280,7 +334,7 @@ sweep_case() {
         mapfile -t numbers < <(program_calls "$scratch/$name/trace" "$kind" | spread "$most")
         for n in "${numbers[@]}"; do
             for err in $errs; do
-                rm -f "$dir"/*.qf* "$dir/out" "$dir/err" "$dir/status"
+                rm -f "$dir"/*.qf* "$dir"/.*.qf.* "$dir/out" "$dir/err" "$dir/status"
                 run_case "$dir" "$command" "$input" "$output" "$args" \
                     strace -f -qq -o /dev/null -e trace="$kind" -e inject="$kind:error=$err:when=$n"
                 local before=$faults
@@ -294,7 +348,7 @@ sweep_case() {
     if [[ $output != none && $output != - ]]; then
         mapfile -t numbers < <(program_calls "$scratch/$name/trace" write | spread "$most")
         for n in "${numbers[@]}"; do
-            rm -f "$dir"/*.qf* "$dir/out" "$dir/err" "$dir/status"
+            rm -f "$dir"/*.qf* "$dir"/.*.qf.* "$dir/out" "$dir/err" "$dir/status"
             run_case "$dir" "$command" "$input" "$output" "$args" \
                 strace -f -qq -o /dev/null -e trace=write,unlink,unlinkat \
                 -e inject="write:error=ENOSPC:when=$n" -e inject=unlink,unlinkat:error=EIO
@@ -315,7 +369,7 @@ sweep_case() {
         done
         # Near that edge the loader and the C++ runtime may still fail, as the layout varies.
         for ((kib += 512; kib <= MEMORY_TOP * 1024; kib += (quick ? 4096 : 1024))); do
-            rm -f "$dir"/*.qf* "$dir/out" "$dir/err" "$dir/status"
+            rm -f "$dir"/*.qf* "$dir"/.*.qf.* "$dir/out" "$dir/err" "$dir/status"
             memory=$kib run_case "$dir" "$command" "$input" "$output" "$args"
             local before=$faults
             check_run "$name memory=${kib}KiB" "$dir" "$clean" "$output" "$input" ENOMEM

@@ -4,11 +4,14 @@
 #pragma GCC diagnostic ignored "-Wrestrict"
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <new>
@@ -40,6 +43,24 @@ bool Exists(const std::string& path)
 {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The files a run may have left beside strPath while it wrote a replacement: ".name.*".
+std::vector<std::string> FilesBeside(const std::string& strPath)
+{
+    const std::size_t nSlash = strPath.rfind('/');
+    const std::string strPrefix = "." + strPath.substr(nSlash + 1) + ".";
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(strPath.substr(0, nSlash)))
+        if (entry.path().filename().string().rfind(strPrefix, 0) == 0)
+            found.push_back(entry.path());
+    return found;
+}
+
+mode_t ModeOf(const std::string& strPath)
+{
+    struct stat st {};
+    return ::stat(strPath.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
 // One export setting: the file, the four delimiter texts and the mapping list.
@@ -114,9 +135,12 @@ public:
         return m_window.m_pConverter->Export();
     }
     std::string Document() const { return ReadFile(m_output.Path()); }
+    // After a failed run: the output holds what it held before, and nothing new is beside it.
+    bool KeptOldDocument() const { return Document() == OLD_DOCUMENT && FilesBeside(m_output.Path()).empty(); }
 
+    static constexpr const char* OLD_DOCUMENT = "an older document\n";
     CTempFile m_import;
-    CTempFile m_output;
+    CTempFile m_output{OLD_DOCUMENT};  // a name typed over an existing file
     CHookedWindow m_window;
     std::function<void(int)> m_duringTurn;  // runs at each turn, given its number
     std::vector<std::pair<int, std::string>> m_progress;
@@ -696,8 +720,8 @@ TEST(ExportOutput, ADocumentNoLongerUnderItsNameFailsTheRun)
 }
 
 // Memory that runs out at the opening refresh or part way through either export fails the run
-// with a message, and no document is left under the name.
-TEST(ExportOutput, MemoryRunningOutFailsTheRunAndRemovesTheDocument)
+// with a message, and the file under the name is left as it was.
+TEST(ExportOutput, MemoryRunningOutFailsTheRunAndKeepsTheOldFile)
 {
     const SETUP pairs[] = {
         {"a,b\r\nc,d\r\ne,f\r\n", "Comma", "", "CR/LF", "", {{1, "Date"}, {2, "Time"}}},
@@ -719,8 +743,7 @@ TEST(ExportOutput, MemoryRunningOutFailsTheRunAndRemovesTheDocument)
             EXPECT_EQ(bench.Export(), EXPORT_FAILED);
             EXPECT_EQ(bench.m_window.m_pConverter->GetLastError(),
                       "out of memory converting '" + bench.m_import.Path() + "'");
-            struct stat st {};
-            EXPECT_NE(::lstat(bench.m_output.Path().c_str(), &st), 0) << "the document is removed";
+            EXPECT_TRUE(bench.KeptOldDocument()) << bench.Document().substr(0, 100);
         }
     }
 }
@@ -764,7 +787,7 @@ std::string Letters(int nRecords)
     return file;
 }
 
-TEST(ExportInput, ReadErrorFailsEveryPathAndRemovesTheDocument)
+TEST(ExportInput, ReadErrorFailsEveryPathAndKeepsTheOldFile)
 {
     for (const PATH_CASE& path : kPaths) {
         SCOPED_TRACE(path.pszWhat);
@@ -778,7 +801,7 @@ TEST(ExportInput, ReadErrorFailsEveryPathAndRemovesTheDocument)
         };
         EXPECT_EQ(bench.Export(), EXPORT_FAILED);
         EXPECT_EQ(converter.GetLastError(), "read error on '" + bench.m_import.Path() + "': Input/output error");
-        EXPECT_FALSE(Exists(bench.m_output.Path()));
+        EXPECT_TRUE(bench.KeptOldDocument()) << bench.Document().substr(0, 100);
     }
 }
 
@@ -838,7 +861,7 @@ TEST(ExportInput, RunKeepsReadingTheFileItOpened)
                 EXPECT_EQ(bench.Export(), EXPORT_FAILED);
                 EXPECT_EQ(bench.m_window.m_pConverter->GetLastError(),
                           "import file '" + importPath + "' changed during the conversion");
-                EXPECT_FALSE(Exists(bench.m_output.Path()));
+                EXPECT_TRUE(bench.KeptOldDocument()) << bench.Document().substr(0, 100);
             } else {
                 EXPECT_EQ(bench.Export(), EXPORT_OK) << bench.m_window.m_pConverter->GetLastError();
                 EXPECT_EQ(bench.Document(), untouched.Document());
@@ -865,7 +888,7 @@ TEST(ExportInput, ImportFileCutDuringTheRunFailsIt)
             EXPECT_EQ(bench.Export(), EXPORT_FAILED);
             EXPECT_EQ(bench.m_window.m_pConverter->GetLastError(),
                       "import file '" + bench.m_import.Path() + "' changed during the conversion");
-            EXPECT_FALSE(Exists(bench.m_output.Path()));
+            EXPECT_TRUE(bench.KeptOldDocument()) << bench.Document().substr(0, 100);
         }
     }
 }
@@ -941,6 +964,168 @@ TEST(ExportOutput, DerivedNameIsNeverOpenedThroughALink)
     EXPECT_EQ(ReadFile(mine.Path()), "mine");
     for (const std::string& p : {base, base + "0"})
         std::remove(p.c_str());
+}
+
+// The ways a typed name leads to a file: the file itself, a symbolic or a hard link to it, a
+// name with nothing under it, a link to nothing.
+enum class NAME_KIND { FILE, SYMLINK, HARDLINK, NEW, DANGLING };
+
+// Makes strTarget's name of the kind; returns the name to type.
+std::string NameFor(NAME_KIND kind, const std::string& strTarget)
+{
+    switch (kind) {
+    case NAME_KIND::FILE:
+        return strTarget;
+    case NAME_KIND::SYMLINK:
+        EXPECT_EQ(::symlink(strTarget.c_str(), (strTarget + ".link").c_str()), 0);
+        return strTarget + ".link";
+    case NAME_KIND::HARDLINK:
+        EXPECT_EQ(::link(strTarget.c_str(), (strTarget + ".hard").c_str()), 0);
+        return strTarget + ".hard";
+    case NAME_KIND::NEW:
+        return strTarget + ".new";
+    case NAME_KIND::DANGLING:
+        EXPECT_EQ(::symlink((strTarget + ".nowhere").c_str(), (strTarget + ".dangling").c_str()), 0);
+        return strTarget + ".dangling";
+    }
+    return strTarget;
+}
+
+bool IsLink(const std::string& strPath)
+{
+    struct stat st {};
+    return ::lstat(strPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// A run that fails part-way leaves whatever the name leads to as it was: an existing file keeps
+// its bytes and mode (under both names of a hard link), a link stays a link, and what the run
+// created is removed.
+TEST(ExportOutput, AFailedRunLeavesWhatTheNameLeadsToAsItWas)
+{
+    const SETUP s{Letters(3000), "Comma", "", "CR/LF", "", {{1, "To:Name"}, {3, "Date"}}};
+    const NAME_KIND kinds[] = {NAME_KIND::FILE, NAME_KIND::SYMLINK, NAME_KIND::HARDLINK, NAME_KIND::NEW,
+                               NAME_KIND::DANGLING};
+    for (const NAME_KIND kind : kinds)
+        for (const bool bReadError : {true, false}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + (bReadError ? ", read error" : ", out of memory"));
+            CExportBench bench(s);
+            CDelimitedConverter& converter = *bench.m_window.m_pConverter;
+            const std::string strTarget = bench.m_output.Path();
+            ASSERT_EQ(::chmod(strTarget.c_str(), 0640), 0);
+            const std::string strName = NameFor(kind, strTarget);
+            bench.m_window.m_strExportPath = strName;
+            bench.m_window.m_afterRefresh = [&] {
+                if (bReadError && !converter.IsExporting())
+                    converter.SetImportFile(MADE_STREAM::Open({s.file, s.file.size(), s.file.size() / 2}));
+            };
+            bench.m_duringTurn = [&](int nTurn) {
+                if (!bReadError && nTurn == 100)
+                    throw std::bad_alloc();
+            };
+            EXPECT_EQ(bench.Export(), EXPORT_FAILED);
+            EXPECT_EQ(converter.GetLastError(), bReadError ? "read error on '" + bench.m_import.Path() + "': Input/output error"
+                                                           : "out of memory converting '" + bench.m_import.Path() + "'");
+            EXPECT_TRUE(bench.KeptOldDocument()) << bench.Document().substr(0, 100);
+            EXPECT_EQ(ModeOf(strTarget), 0640u);
+            EXPECT_TRUE(FilesBeside(strName).empty());
+            if (kind == NAME_KIND::HARDLINK) {
+                EXPECT_EQ(ReadFile(strName), CExportBench::OLD_DOCUMENT);
+            }
+            if (kind == NAME_KIND::SYMLINK || kind == NAME_KIND::DANGLING) {
+                EXPECT_TRUE(IsLink(strName));
+            }
+            if (kind == NAME_KIND::NEW) {
+                EXPECT_FALSE(Exists(strName));
+            }
+            if (kind == NAME_KIND::DANGLING) {
+                EXPECT_FALSE(Exists(strTarget + ".nowhere"));
+            }
+            if (strName != strTarget)
+                std::remove(strName.c_str());
+        }
+}
+
+// A complete or cancelled run replaces the file the name leads to with a new one that takes its
+// mode (and owner and group, where the process may set them); a symbolic link stays a link, the
+// other name of a hard link keeps the old file.
+TEST(ExportOutput, AKeptRunReplacesTheFileTheNameLeadsTo)
+{
+    const SETUP s{Letters(20), "Comma", "", "CR/LF", "", {{1, "To:Name"}, {3, "Date"}}};
+    const bool bRoot = ::geteuid() == 0;
+    for (const NAME_KIND kind : {NAME_KIND::FILE, NAME_KIND::SYMLINK, NAME_KIND::HARDLINK, NAME_KIND::DANGLING})
+        for (const bool bCancel : {false, true}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + (bCancel ? ", cancelled" : ", complete"));
+            CExportBench bench(s);
+            const std::string strOld = bench.m_output.Path();
+            ASSERT_EQ(::chmod(strOld.c_str(), 0604), 0);
+            if (bRoot) {
+                ASSERT_EQ(::chown(strOld.c_str(), 1234, 5678), 0);
+            }
+            struct stat before {};
+            ASSERT_EQ(::stat(strOld.c_str(), &before), 0);
+            const std::string strName = NameFor(kind, strOld);
+            bench.m_window.m_strExportPath = strName;
+            EXPECT_EQ(bench.Export(bCancel ? 7 : -1), bCancel ? EXPORT_CANCELLED : EXPORT_OK)
+                << bench.m_window.m_pConverter->GetLastError();
+
+            // The file written: the one the link leads to, or the hard link's own name.
+            const std::string strWritten = kind == NAME_KIND::HARDLINK   ? strName
+                                           : kind == NAME_KIND::DANGLING ? strOld + ".nowhere"
+                                                                         : strOld;
+            const std::string doc = ReadFile(strWritten);
+            EXPECT_EQ(doc.rfind(CDocumentWriter::HEADER, 0), 0u);
+            EXPECT_EQ(doc.find(CDocumentWriter::TRAILER) != std::string::npos, !bCancel);
+            EXPECT_TRUE(FilesBeside(strWritten).empty());
+            if (kind == NAME_KIND::SYMLINK || kind == NAME_KIND::DANGLING) {
+                EXPECT_TRUE(IsLink(strName));
+            }
+            if (kind == NAME_KIND::HARDLINK || kind == NAME_KIND::DANGLING) {
+                EXPECT_EQ(ReadFile(strOld), CExportBench::OLD_DOCUMENT);
+            }
+            if (kind != NAME_KIND::DANGLING) {
+                struct stat after {};
+                ASSERT_EQ(::stat(strWritten.c_str(), &after), 0);
+                EXPECT_NE(after.st_ino, before.st_ino) << "a new file, renamed over the old";
+                EXPECT_EQ(after.st_mode & 07777, 0604u);
+                if (bRoot) {
+                    EXPECT_EQ(after.st_uid, 1234u);
+                    EXPECT_EQ(after.st_gid, 5678u);
+                }
+            }
+            if (strName != strOld)
+                std::remove(strName.c_str());
+            if (kind == NAME_KIND::DANGLING)
+                std::remove((strOld + ".nowhere").c_str());
+        }
+}
+
+// A small file system that fills part-way: the run fails with the write error and the file under
+// the name, or the one its link leads to, keeps its bytes. Needs the right to mount one.
+TEST(ExportOutput, AFullFileSystemFailsTheRunAndKeepsTheOldFile)
+{
+    std::string strDir = "/tmp/qffullXXXXXX";
+    ASSERT_NE(::mkdtemp(strDir.data()), nullptr);
+    if (::mount("tmpfs", strDir.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        const int nError = errno;
+        ::rmdir(strDir.c_str());
+        GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(nError);
+    }
+    const std::string strOld = strDir + "/keep.qf";
+    std::ofstream(strOld, std::ios::binary) << CExportBench::OLD_DOCUMENT;
+    const SETUP s{Letters(20000), "Comma", "", "CR/LF", "", {{1, "To:Name"}, {3, "Date"}}};
+    for (const NAME_KIND kind : {NAME_KIND::FILE, NAME_KIND::SYMLINK}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        CExportBench bench(s);
+        const std::string strName = NameFor(kind, strOld);
+        bench.m_window.m_strExportPath = strName;
+        EXPECT_EQ(bench.Export(), EXPORT_FAILED);
+        EXPECT_EQ(bench.m_window.m_pConverter->GetLastError(),
+                  "write error on '" + strName + "': No space left on device");
+        EXPECT_EQ(ReadFile(strOld), CExportBench::OLD_DOCUMENT);
+        EXPECT_TRUE(FilesBeside(strOld).empty());
+    }
+    ::umount2(strDir.c_str(), MNT_DETACH);
+    ::rmdir(strDir.c_str());
 }
 
 }  // namespace

@@ -570,6 +570,46 @@ TEST_F(ConvertCommand, ADocumentRemovedOrReplacedDuringTheRunIsNotReportedComple
     }
 }
 
+// An Export To that names an existing file through a link: a run that fails part-way leaves the
+// file as it was; a complete run replaces the file the link leads to, keeping the link and the
+// file's mode.
+TEST_F(ConvertCommand, AnExistingExportToIsReplacedOnlyByARunThatSucceeds)
+{
+    std::string strRecords;
+    for (int i = 1; i <= 60000; ++i)  // more than the run reads at once: the cut lies ahead
+        strRecords += "n" + std::to_string(i) + "," + std::string(50, 's') + ",a\n";
+    OpenAndMap(strRecords);
+    const std::string strOut = WriteFile("kept.qf", "an older document\n");
+    ASSERT_EQ(::chmod(strOut.c_str(), 0640), 0);
+    const std::string strLink = Path("link.qf");
+    ASSERT_EQ(::symlink(strOut.c_str(), strLink.c_str()), 0);
+    m_pDlg->SetDlgItemText(IDC_EXPORT_PATH, strLink);
+    OnEveryTurn([&](int nTurn) {
+        if (nTurn == 50)
+            ::truncate(m_strImport.c_str(), 1000);
+    });
+    Convert();
+    ASSERT_EQ(m_seen.size(), 1u);
+    EXPECT_EQ(m_seen[0].strText,
+              "An Error Occured During Export\nimport file '" + m_strImport + "' changed during the conversion");
+    EXPECT_TRUE(ReadFile(strOut) == "an older document\n");
+
+    WriteFile("people.csv", strRecords);
+    m_pTurnTimer.reset();
+    m_seen.clear();
+    Convert();
+    ASSERT_EQ(m_seen.size(), 1u);
+    EXPECT_EQ(m_seen[0].strCaption, "Conversion Complete");
+    const std::string strDoc = ReadFile(strOut);
+    EXPECT_EQ(strDoc.rfind(HEADER + "<BODY>", 0), 0u);
+    EXPECT_EQ(strDoc.substr(strDoc.size() - TRAILER.size()), TRAILER);
+    struct stat st {};
+    ASSERT_EQ(::lstat(strLink.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::stat(strOut.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
 // A typed Export To naming a file that cannot be written gets Save As's refusal before anything
 // is opened (also for root, who could write it): the file and the dialog stay as they were.
 TEST_F(ConvertCommand, AReadOnlyExportToIsRefusedAsSaveAsRefusesIt)
