@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <future>
 #include <thread>
 
@@ -230,6 +231,8 @@ TEST_F(ConvertDlgRefresh, TheNoteSaysWhyTheImportPathIsNotUsed)
         EXPECT_EQ(Item<QLabel>(IDC_NOTE)->toolTip().toStdString(), c.strNote);
         EXPECT_EQ(Text(IDC_NOTE), c.strNote);
     }
+    // Where the test may read anything, the line the unreadable file would get.
+    EXPECT_EQ(CConvertDlg::ImportNote(strLocked, EACCES), "Import From: Permission denied");
     Edit(IDC_IMPORT_PATH)->clear();
     Type(IDC_IMPORT_PATH, m_dir.filePath("good.cs").toStdString());
     EXPECT_EQ(Text(IDC_NOTE), "Import From: No such file or directory");
