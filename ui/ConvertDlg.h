@@ -98,6 +98,7 @@ private:
     // text as the note's tooltip.
     void SetNote(const std::string& strText);
     void MakeScrollBarTabStop();
+    void NameOtherEdits();
     // Whether the last refresh found a readable import file with content (Convert's check).
     bool ImportFileReady() const;
     void SetScrollPos(QScrollBar* pScrollBar, int nPos);
