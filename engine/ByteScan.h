@@ -68,6 +68,52 @@ inline uint64_t Mask64(const unsigned char* p, unsigned char c)
 #endif
 }
 
+// Bit k set where p[k] is above 127, for the BLOCK bytes at p (all must be readable).
+inline uint64_t HighMask64(const unsigned char* p)
+{
+#if defined(QF_SCAN_SSE2)
+    uint64_t mask = 0;
+    for (int part = 0; part < 4; ++part) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+        mask |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(v))) << (16 * part);
+    }
+    return mask;
+#elif defined(QF_SCAN_NEON)
+    const uint8x16_t weights = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+    const auto part = [&](int n) { return vandq_u8(vcgeq_u8(vld1q_u8(p + 16 * n), vdupq_n_u8(128)), weights); };
+    const uint8x16_t sum01 = vpaddq_u8(part(0), part(1));
+    const uint8x16_t sum23 = vpaddq_u8(part(2), part(3));
+    const uint8x16_t sum0123 = vpaddq_u8(sum01, sum23);
+    const uint8x16_t sum = vpaddq_u8(sum0123, sum0123);
+    return vgetq_lane_u64(vreinterpretq_u64_u8(sum), 0);
+#else
+    uint64_t mask = 0;
+    for (std::size_t k = 0; k < BLOCK; ++k)
+        mask |= static_cast<uint64_t>(p[k] > 127) << k;
+    return mask;
+#endif
+}
+
+// Bit k set where p[k] is a, b or c or above 127, for the BLOCK bytes at p: one mask that
+// tells a block with none of them from one that needs a closer look.
+inline uint64_t AnyMask64(const unsigned char* p, unsigned char a, unsigned char b, unsigned char c)
+{
+#if defined(QF_SCAN_SSE2)
+    const __m128i va = _mm_set1_epi8(static_cast<char>(a)), vb = _mm_set1_epi8(static_cast<char>(b)),
+                  vc = _mm_set1_epi8(static_cast<char>(c));
+    uint64_t mask = 0;
+    for (int part = 0; part < 4; ++part) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)),
+                                          _mm_or_si128(_mm_cmpeq_epi8(v, vc), v));
+        mask |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(hits))) << (16 * part);
+    }
+    return mask;
+#else
+    return Mask64(p, a) | Mask64(p, b) | Mask64(p, c) | HighMask64(p);
+#endif
+}
+
 // Bit k = XOR of bits 0..k of x. For a mask of quotes: bit k set when an odd number of quotes
 // stand at or before byte k, that is, byte k lies inside quotes opened in the block or is the
 // quote that opens them.
@@ -218,6 +264,11 @@ bool Force(WIDTH width);
 struct Baseline {
     static constexpr WIDTH ID = WIDTH_BASELINE;
     static uint64_t Mask64(const unsigned char* p, unsigned char c) { return ByteScan::Mask64(p, c); }
+    static uint64_t HighMask64(const unsigned char* p) { return ByteScan::HighMask64(p); }
+    static uint64_t AnyMask64(const unsigned char* p, unsigned char a, unsigned char b, unsigned char c)
+    {
+        return ByteScan::AnyMask64(p, a, b, c);
+    }
     static uint64_t PrefixXor(uint64_t x) { return ByteScan::PrefixXor(x); }
     template <class Fn> static decltype(auto) Enter(Fn& fn) { return fn(Baseline{}); }
 };
@@ -245,6 +296,26 @@ struct Avx2 {
         return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, needle))) |
                static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, needle)))) << 32;
     }
+    QF_TARGET_AVX2 static uint64_t HighMask64(const unsigned char* p)
+    {
+        const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        return static_cast<uint32_t>(_mm256_movemask_epi8(lo)) |
+               static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(hi))) << 32;
+    }
+    QF_TARGET_AVX2 static uint64_t AnyMask64(const unsigned char* p, unsigned char a, unsigned char b, unsigned char c)
+    {
+        const __m256i va = _mm256_set1_epi8(static_cast<char>(a)), vb = _mm256_set1_epi8(static_cast<char>(b)),
+                      vc = _mm256_set1_epi8(static_cast<char>(c));
+        const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        const __m256i hitsLo = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(lo, va), _mm256_cmpeq_epi8(lo, vb)),
+                                               _mm256_or_si256(_mm256_cmpeq_epi8(lo, vc), lo));
+        const __m256i hitsHi = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(hi, va), _mm256_cmpeq_epi8(hi, vb)),
+                                               _mm256_or_si256(_mm256_cmpeq_epi8(hi, vc), hi));
+        return static_cast<uint32_t>(_mm256_movemask_epi8(hitsLo)) |
+               static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(hitsHi))) << 32;
+    }
     QF_TARGET_AVX2 static uint64_t PrefixXor(uint64_t x) { return ClmulPrefixXor(x); }
     template <class Fn> QF_TARGET_AVX2 __attribute__((flatten)) static decltype(auto) Enter(Fn& fn)
     {
@@ -257,6 +328,17 @@ struct Avx512 {
     QF_TARGET_AVX512 static uint64_t Mask64(const unsigned char* p, unsigned char c)
     {
         return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), _mm512_set1_epi8(static_cast<char>(c)));
+    }
+    QF_TARGET_AVX512 static uint64_t HighMask64(const unsigned char* p)
+    {
+        return _mm512_movepi8_mask(_mm512_loadu_si512(p));
+    }
+    QF_TARGET_AVX512 static uint64_t AnyMask64(const unsigned char* p, unsigned char a, unsigned char b, unsigned char c)
+    {
+        const __m512i v = _mm512_loadu_si512(p);
+        return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(static_cast<char>(a))) |
+               _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(static_cast<char>(b))) |
+               _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(static_cast<char>(c))) | _mm512_movepi8_mask(v);
     }
     QF_TARGET_AVX512 static uint64_t PrefixXor(uint64_t x) { return ClmulPrefixXor(x); }
     template <class Fn> QF_TARGET_AVX512 __attribute__((flatten)) static decltype(auto) Enter(Fn& fn)

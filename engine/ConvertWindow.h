@@ -54,6 +54,15 @@ public:
     // record read.
     virtual bool CancelWaiting() { return false; }
 
+    // A preview scan's progress, told after each read while no export runs: the record being
+    // read and the fields of the current record ended so far (0 before it or after it). A
+    // window may give the user interface a turn here that dispatches no user input.
+    virtual void ScanProgress(int64_t nRecord, int64_t nFields)
+    {
+        (void)nRecord;
+        (void)nFields;
+    }
+
     // An owner-less message box with an OK button and the application's name as title.
     virtual void ShowMessage(const std::string& strText) = 0;
 

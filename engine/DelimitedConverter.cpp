@@ -180,6 +180,8 @@ int CDelimitedConverter::LoadPreviewFrom(int64_t nOffset, int64_t nRecord)
     int64_t nRecalled = 0;
     const bool bRecalled = !m_bCountLater && RecalledCount(nRecalled);
     scanner.SetStopAfterSplit(m_bCountLater || bRecalled);
+    if (!m_run.bActive)
+        scanner.SetProgress([this](int64_t nRecord, int64_t nFields) { m_window.ScanProgress(nRecord, nFields); });
     if (m_bOpeningRun)
         scanner.SetAbandonCheck([this] { return m_window.CancelWaiting(); });
     CPreviewFill fill(m_window.m_grid, nFirst);

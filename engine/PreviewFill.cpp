@@ -1,5 +1,6 @@
 #include "PreviewFill.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,13 @@ void CPreviewFill::OnFieldEnd(int64_t, int64_t nField, std::string_view text, bo
     Fill(nField, text);
     if (!bRecordEnd)
         row.bNameEnabled = true;
+}
+
+int64_t CPreviewFill::NextTextWanted(int64_t, int64_t nField) const
+{
+    if (nField < m_nFirst)
+        return m_nFirst;
+    return nField - 11 > m_nFirst ? INT64_MAX : nField;
 }
 
 void CPreviewFill::OnEndOfFile(int64_t, int64_t nField, std::string_view text)
@@ -92,6 +100,14 @@ public:
     {
         if (nRecord == m_nRecord)
             Fill().OnEndOfFile(nRecord, nField, text);
+    }
+
+    // Record 1 is split only for its count, which its last field's end tells.
+    int64_t NextTextWanted(int64_t nRecord, int64_t nField) const override
+    {
+        if (nRecord != m_nRecord)
+            return INT64_MAX;
+        return m_fill ? m_fill->NextTextWanted(nRecord, nField) : nField;
     }
 
     CPreviewFill& Fill()

@@ -18,6 +18,8 @@ public:
 
     void OnFieldEnd(int64_t nRecord, int64_t nField, std::string_view text, bool bRecordEnd) override;
     void OnEndOfFile(int64_t nRecord, int64_t nField, std::string_view text) override;
+    // The twelve fields from the first shown: the others are only counted.
+    int64_t NextTextWanted(int64_t nRecord, int64_t nField) const override;
 
     // After the scan of record nCur: clears the rows not filled and sets the field and record
     // counts, the field scroll bar and the record position.

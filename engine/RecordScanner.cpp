@@ -46,6 +46,7 @@ struct CRecordScanner::PASS {
     const int64_t nSplit;   // record to split
     const int64_t nSplit2;  // a second record to split, or 0
     ClassTable outside, inside;
+    const bool bCountFields;  // fields whose texts the sink does not use may be counted in blocks
 
     int64_t nRecord;
     bool bInQuotes = false;
@@ -67,12 +68,21 @@ struct CRecordScanner::PASS {
         : scanner(s), sink(k), nSplit(nRec), nSplit2(s.m_nSecondRecord),
           outside(MakeClassTable(false, s.m_szFieldDelim, s.m_szRecordDelim, Keeps(s))),
           inside(MakeClassTable(true, s.m_szFieldDelim, s.m_szRecordDelim, Keeps(s))),
-          nRecord(s.m_nFirstRecord)
+          bCountFields(CanCountFields(s)), nRecord(s.m_nFirstRecord)
     {
         text.reserve(std::min(s.m_nTextLimit, static_cast<size_t>(MAX_FIELD_TEXT)) + 1);
     }
 
     static bool Keeps(const CRecordScanner& s) { return s.m_pFormat && s.m_pFormat->KeepsLetters(); }
+
+    // A field delimiter of one byte that a mask finds: not the quote, not above 127 (left out
+    // inside quotes) and not the record delimiter's first byte (which it would always beat).
+    static bool CanCountFields(const CRecordScanner& s)
+    {
+        const auto c = static_cast<unsigned char>(s.m_szFieldDelim[0]);
+        return s.m_nFieldDelimLen == 1 && c != QUOTE && c < 128 &&
+               c != static_cast<unsigned char>(s.m_szRecordDelim[0]);
+    }
 
     CTextFormat::LOSS& Loss() { return nRecord == nSplit ? loss : loss2; }
 
@@ -287,6 +297,89 @@ struct CRecordScanner::PASS {
         return i;
     }
 
+    // Inside the record being split, the fields from the current one on whose texts the sink
+    // does not use are counted 64 bytes at a time, up to a field delimiter; returns where it
+    // stopped: at i when it could not go on, else just after a field delimiter.
+    size_t SkipFields(size_t i)
+    {
+        if (!bCountFields || !high.Empty() || i + ByteScan::BLOCK > nLimit)
+            return i;
+        const int64_t nWanted = sink.NextTextWanted(nRecord, nField + 1);
+        if (nWanted <= nField + 1)
+            return i;
+        return ByteScan::Dispatch([&](auto scan) { return CountFields<decltype(scan)>(i, nWanted); });
+    }
+
+    // Reads whole blocks from i, ending fields at the field delimiters outside quotes, and
+    // returns just after the last one it counted (i when none): the field that follows is read
+    // by SplitRecord. Stops at a record delimiter candidate, after field nWanted - 1, at a byte
+    // above 127 that must be read as a letter, and where one field runs on for several blocks.
+    // Bytes left out of the skipped texts are counted as SplitRecord counts them.
+    template <class Scan> size_t CountFields(size_t i, int64_t nWanted)
+    {
+        constexpr size_t BLOCK = ByteScan::BLOCK;
+        constexpr size_t LONG_FIELD = 4 * BLOCK;
+        const auto cField = static_cast<unsigned char>(scanner.m_szFieldDelim[0]);
+        const auto cRecord = static_cast<unsigned char>(scanner.m_szRecordDelim[0]);
+        const unsigned char cRecordOrQuote = cRecord ? cRecord : QUOTE;
+        const bool bLetters = Keeps(scanner);
+        int64_t nRoom = nWanted - 1 - nField;  // fields that may still end unread
+        uint64_t inQuotes = bInQuotes ? ~uint64_t{0} : 0;
+        size_t nResume = i;
+        int64_t nEnded = 0, nHigh = 0, nNul = 0;      // up to nResume
+        int64_t nHighAfter = 0, nNulAfter = 0;        // from nResume on
+        for (size_t at = i; nRoom > 0 && at + BLOCK <= nLimit; at += BLOCK) {
+            const unsigned char* pBlock = p + at;
+            // Most blocks hold no quote, NUL, byte above 127 or record delimiter candidate.
+            const bool bPlain = Scan::AnyMask64(pBlock, QUOTE, 0, cRecordOrQuote) == 0;
+            const uint64_t quotes = bPlain ? 0 : Scan::Mask64(pBlock, QUOTE);
+            const uint64_t parity = bPlain ? 0 : Scan::PrefixXor(quotes);
+            const uint64_t outsideQuotes = ~(parity ^ quotes ^ inQuotes);
+            uint64_t ends = Scan::Mask64(pBlock, cField) & outsideQuotes;
+            const uint64_t highs = bPlain ? 0 : Scan::HighMask64(pBlock);
+            const uint64_t zeros = bPlain ? 0 : Scan::Mask64(pBlock, 0);
+            bool bStop = false;
+            if (const uint64_t records = cRecord && !bPlain ? Scan::Mask64(pBlock, cRecord) & outsideQuotes : 0) {
+                ends &= (records & (~records + 1)) - 1;  // only before the first candidate
+                bStop = true;
+            }
+            if (bLetters && highs) {
+                ends &= (highs & (~highs + 1)) - 1;
+                bStop = true;
+            }
+            int64_t nEnds = std::popcount(ends);
+            for (; nEnds > nRoom; --nEnds)
+                ends &= ~(uint64_t{1} << (63 - std::countl_zero(ends)));
+            if (ends) {
+                const int nLast = 63 - std::countl_zero(ends);
+                const uint64_t used = nLast == 63 ? ~uint64_t{0} : (uint64_t{1} << (nLast + 1)) - 1;
+                nHigh += nHighAfter + std::popcount(highs & used);
+                nNul += nNulAfter + std::popcount(zeros & used);
+                nHighAfter = std::popcount(highs & ~used);
+                nNulAfter = std::popcount(zeros & ~used);
+                nResume = at + static_cast<size_t>(nLast) + 1;
+                nEnded += nEnds;
+                nRoom -= nEnds;
+            } else {
+                nHighAfter += std::popcount(highs);
+                nNulAfter += std::popcount(zeros);
+                bStop = bStop || at + BLOCK - nResume > LONG_FIELD;
+            }
+            if (bStop)
+                break;
+            inQuotes ^= static_cast<uint64_t>(static_cast<int64_t>(parity) >> 63);
+        }
+        if (nEnded > 0) {
+            nField += nEnded;
+            CTextFormat::LOSS& lost = Loss();
+            lost.nBytes += nHigh;
+            lost.nNul += nNul;
+            bInQuotes = false;  // the last delimiter stood outside quotes
+            text.clear();
+        }
+        return nResume;
+    }
+
     // The end of the run of plain text bytes from i: the bytes that may need more than copying
     // (quote, ampersand, NUL, above 127, and outside quotes the delimiters' first bytes).
     size_t EndOfText(size_t i) const
@@ -303,6 +396,7 @@ struct CRecordScanner::PASS {
     {
         if (!high.Empty() && (bInQuotes ? inside : outside)[p[i]] != BC_HIGH)
             FlushHigh();  // the run ended right at the last window's limit
+        i = SkipFields(i);
         while (i < nLimit) {
             const ClassTable& table = bInQuotes ? inside : outside;
             switch (table[p[i]]) {
@@ -320,6 +414,7 @@ struct CRecordScanner::PASS {
                 if (Matches(i, scanner.m_szFieldDelim, scanner.m_nFieldDelimLen)) {
                     i += scanner.m_nFieldDelimLen;
                     EndField(false);
+                    i = SkipFields(i);
                 } else {
                     Append(p + i, 1);
                     ++i;
@@ -437,6 +532,8 @@ SCAN_RESULT CRecordScanner::Scan(FILE* pFile, int64_t nRecord, CScanSink& sink)
         const size_t nUsed = pass.Run(0);
         if (bEnd || pass.bStopped)
             break;
+        if (m_progress)
+            m_progress(pass.nRecord, pass.Splitting() ? pass.nField : 0);
         if (m_abandon && m_abandon()) {
             pass.bStopped = bAbandoned = true;
             break;

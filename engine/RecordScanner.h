@@ -77,6 +77,12 @@ public:
     // Asked after each read: true abandons the pass there, its count UNCOUNTED.
     void SetAbandonCheck(std::function<bool()> abandon) { m_abandon = std::move(abandon); }
     static constexpr int64_t UNCOUNTED = INT64_MAX;
+    // Told after each read: the record being read (counted from the first) and the fields of
+    // the record being split that have ended so far (0 outside it).
+    void SetProgress(std::function<void(int64_t nRecord, int64_t nFields)> progress)
+    {
+        m_progress = std::move(progress);
+    }
 
     // Whether records end at the same places whichever record is split.
     bool BoundsIndependentOfSplit() const;
@@ -98,6 +104,7 @@ private:
     int64_t m_nFirstRecord = 1;
     bool m_bStopAfterSplit = false;
     std::function<bool()> m_abandon;
+    std::function<void(int64_t, int64_t)> m_progress;
     size_t m_nTextLimit = MAX_FIELD_TEXT;
     CTextFormat* m_pFormat = nullptr;
 };

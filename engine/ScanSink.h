@@ -15,4 +15,13 @@ public:
     // The file ended inside a record being split; nField is the number of its unended last
     // field and text what followed the record's last delimiter (empty when it ends the file).
     virtual void OnEndOfFile(int64_t nRecord, int64_t nField, std::string_view text) = 0;
+
+    // The first field from nField on, of record nRecord, whose text the sink uses (INT64_MAX:
+    // none). The fields before it may be counted without their texts: OnFieldEnd is then not
+    // called for them, except for the one that the record delimiter ends.
+    virtual int64_t NextTextWanted(int64_t nRecord, int64_t nField) const
+    {
+        (void)nRecord;
+        return nField;
+    }
 };

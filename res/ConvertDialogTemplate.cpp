@@ -49,7 +49,7 @@ const DIALOG_TEMPLATE g_dlgConvert = {
     {IDC_STATIC, CONTROL_KIND::Static, "Record", 115, 55, 27, 10, 0, {}},
     {IDC_STATIC, CONTROL_KIND::GroupBox, "Record", 208, 143, 63, 65, 0, {}},
     {IDC_RECORD_POS, CONTROL_KIND::Static, "1 of 1", 210, 152, 59, 17, SS_CENTER, {}},
-    {IDC_NOTE, CONTROL_KIND::Static, "", 207, 50, 63, 20, 0, {}},
+    {IDC_NOTE, CONTROL_KIND::Static, "", 207, 213, 64, 66, 0, {}},
     {IDC_FIELD_NUMBER1 + 1, CONTROL_KIND::Static, "2", 3, 105, 17, 10, SS_RIGHT, {}},
     {IDC_FIELD_DATA1 + 1, CONTROL_KIND::Edit, "", 25, 105, 85, 12, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP | ES_READONLY | WS_DISABLED, {}},
     {IDC_FIELD_NUMBER1 + 2, CONTROL_KIND::Static, "3", 3, 120, 17, 10, SS_RIGHT, {}},

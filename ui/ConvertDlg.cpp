@@ -1,12 +1,17 @@
 #include "ConvertDlg.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QValidator>
+#include <QWindow>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -169,8 +174,22 @@ BOOL CConvertDlg::OnInitDialog()
     SetCurSel(IDC_FORMAT, 0);
     m_pConverter = std::make_unique<CDelimitedConverter>(*this);
     if (!theApp.m_strStartFile.empty())
-        TakePath(IDC_IMPORT_PATH, theApp.m_strStartFile);
+        QTimer::singleShot(0, GetWindow(), [this] { OpenStartFile(50); });
     return FALSE;
+}
+
+// The file named at start opens once the window is on screen and painted, so that a long
+// first refresh shows a window that paints as it reads; the wait is bounded by nTries turns.
+void CConvertDlg::OpenStartFile(int nTries)
+{
+    const QWindow* pWindow = GetWindow() ? GetWindow()->windowHandle() : nullptr;
+    if (pWindow && !pWindow->isExposed() && nTries > 0) {
+        QTimer::singleShot(10, GetWindow(), [this, nTries] { OpenStartFile(nTries - 1); });
+        return;
+    }
+    if (GetWindow())
+        GetWindow()->repaint();
+    TakePath(IDC_IMPORT_PATH, theApp.m_strStartFile);
 }
 
 // The "Other" edits stand beside their lists with no label of their own.
@@ -249,8 +268,28 @@ void CConvertDlg::ImportFileOpened()
 
 void CConvertDlg::Refresh()
 {
-    if (!CWindowRefresh::Run(*this, m_pConverter.get()))
+    if (m_busy.Turning()) {
+        m_bRefreshAgain = true;  // a long refresh is giving a turn: its end runs this one
         return;
+    }
+    m_busy.Begin(qobject_cast<QLabel*>(GetDlgItem(IDC_RECORD_POS)));
+    do {
+        m_bRefreshAgain = false;
+        RefreshOnce();
+    } while (m_bRefreshAgain);
+    if (m_busy.End())
+        SetDlgItemText(IDC_RECORD_POS, m_grid.m_strRecordPos);
+}
+
+void CConvertDlg::ScanProgress(int64_t nRecord, int64_t nFields) { m_busy.Progress(nRecord, nFields); }
+
+void CConvertDlg::RefreshOnce()
+{
+    if (!CWindowRefresh::Run(*this, m_pConverter.get())) {
+        SetNote(ImportNote(GetImportPathText(), m_nOpenError));
+        return;
+    }
+    SetNote(m_strRunNote);
     // The scroll bar follows the first field shown, also where the scan or Convert moved it.
     m_grid.m_nScrollPos =
         std::clamp<int64_t>(m_nFirstField - 1, 0, std::max<int64_t>(0, m_grid.m_nScrollMax));
@@ -344,7 +383,44 @@ void CConvertDlg::EnableImportControls(bool bEnable)
     MirrorGrid();
 }
 
-void CConvertDlg::OnImportChanged() { Refresh(); }
+void CConvertDlg::OnImportChanged()
+{
+    m_strRunNote.clear();
+    Refresh();
+}
+
+std::string CConvertDlg::ImportNote(const std::string& strPath, int nOpenError)
+{
+    if (strPath.empty())
+        return {};
+    if (nOpenError == EISDIR)
+        return "Import From is a folder";
+    if (nOpenError != 0)
+        return std::string("Import From: ") + std::strerror(nOpenError);
+    return "Import From is empty";
+}
+
+std::string CConvertDlg::CancelNote(const std::string& strOutput)
+{
+    return "Cancelled: the records written before are in " + strOutput;
+}
+
+void CConvertDlg::SetNote(const std::string& strText)
+{
+    auto* pNote = qobject_cast<QLabel*>(GetDlgItem(IDC_NOTE));
+    if (!pNote)
+        return;
+    const QString strWhole = QString::fromLocal8Bit(strText.c_str());
+    pNote->setToolTip(strWhole);
+    // A path too long for a line shows its file name (its middle giving way if need be).
+    QStringList words = strWhole.split(' ');
+    for (QString& strWord : words) {
+        if (pNote->fontMetrics().horizontalAdvance(strWord) > pNote->width())
+            strWord = strWord.mid(strWord.lastIndexOf('/') + 1);
+        strWord = pNote->fontMetrics().elidedText(strWord, Qt::ElideMiddle, pNote->width());
+    }
+    pNote->setText(words.join(' '));
+}
 
 void CConvertDlg::TakePath(int nEditId, const std::string& strPath)
 {
@@ -457,11 +533,16 @@ std::string ExportErrorText(const std::string& strReason)
 
 // The success box's text: "Complete", the document's full path on the line below, then what
 // the texts lost, one notice a line.
-std::string CompleteText(const std::string& strOutput, const std::vector<std::string>& notices)
+std::string FullPath(const std::string& strPath)
 {
     std::error_code error;
-    const std::filesystem::path full = std::filesystem::absolute(strOutput, error);
-    std::string strText = "Complete\n" + (error ? strOutput : full.string());
+    const std::filesystem::path full = std::filesystem::absolute(strPath, error);
+    return error ? strPath : full.string();
+}
+
+std::string CompleteText(const std::string& strOutput, const std::vector<std::string>& notices)
+{
+    std::string strText = "Complete\n" + FullPath(strOutput);
     for (const std::string& strNotice : notices)
         strText += "\n" + strNotice;
     return strText;
@@ -515,6 +596,7 @@ void CConvertDlg::OnOK()
         m_pConverter->SetImportFile(nullptr);
         m_pImportFile = nullptr;
     }
+    m_strRunNote = nResult == EXPORT_CANCELLED ? CancelNote(FullPath(m_pConverter->GetOutputPath())) : "";
     m_nCurRecord = 1;
     m_nFirstField = 1;
     Refresh();

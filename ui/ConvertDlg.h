@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "BusyRefresh.h"
 #include "ConvertWindow.h"
 #include "DelimitedConverter.h"
 #include "Dialog.h"
@@ -39,6 +40,7 @@ public:
     void EnableImportControls(bool bEnable) override;
     void ImportFileOpened() override;  // detects a new file's delimiters, sets the Format
     void ReportProgress(int64_t nPos, const std::string& strText) override;
+    void ScanProgress(int64_t nRecord, int64_t nFields) override;  // busy cursor, label, turn
     bool UserInterfaceTurn() override;
     void ShowMessage(const std::string& strText) override;
 
@@ -71,6 +73,13 @@ public:
     // as a chooser would; the import path is refreshed even when it was already there.
     void TakePath(int nEditId, const std::string& strPath);
 
+    // The note's line for a refresh that found no file with content: why the import path is
+    // not used ("Import From: No such file or directory", "Import From is empty", ...); "" for
+    // an empty path.
+    static std::string ImportNote(const std::string& strPath, int nOpenError);
+    // The note's line after a cancelled run: which document holds the records written before.
+    static std::string CancelNote(const std::string& strOutput);
+
     // Where the icon is drawn in a minimised window: the client area's centre, rounding as
     // (client - icon + 1) / 2 in signed arithmetic.
     static QPoint IconOrigin(QSize client, QSize icon);
@@ -86,6 +95,11 @@ public:
 
 private:
     void MirrorGrid();
+    void OpenStartFile(int nTries);
+    void RefreshOnce();
+    // Shows strText in the note, a path too long for a line by its file name, and the whole
+    // text as the note's tooltip.
+    void SetNote(const std::string& strText);
     void MakeScrollBarTabStop();
     void NameOtherEdits();
     // Whether the last refresh found a readable import file with content (Convert's check).
@@ -104,6 +118,9 @@ private:
 
     CGridMirror m_mirror;
     bool m_bFormatPicked = false;     // the user chose an entry of the Format list
+    CBusyRefresh m_busy;
+    bool m_bRefreshAgain = false;  // a refresh was asked for during a long refresh's turn
+    std::string m_strRunNote;      // what the last run left to say, until the import changes
     std::string m_strDetectedFor;     // the import path the lists were last detected for
     std::string m_strFieldDetected;   // the choices detection made ("" when none)
     std::string m_strFieldOtherDetected;  // the field "Other" text it set with "Other" ("" when none)

@@ -83,6 +83,17 @@ TEST_P(ByteScanPath, MaskAndPrefixXorMatchByteLoops)
             ASSERT_EQ(prefixXor(mask), parity) << "byte " << int(c) << " at " << at;
         }
     }
+    for (size_t at = 0; at + ByteScan::BLOCK <= 4096; at += 5) {
+        uint64_t expected = 0;
+        for (size_t k = 0; k < ByteScan::BLOCK; ++k)
+            expected |= static_cast<uint64_t>(bytes[at + k] > 127) << k;
+        const uint64_t high = ByteScan::Dispatch([&](auto scan) { return decltype(scan)::HighMask64(bytes.data() + at); });
+        ASSERT_EQ(high, expected) << "bytes above 127 at " << at;
+        for (size_t k = 0; k < ByteScan::BLOCK; ++k)
+            expected |= static_cast<uint64_t>(bytes[at + k] == '"' || bytes[at + k] == 0 || bytes[at + k] == '\r') << k;
+        const uint64_t any = ByteScan::Dispatch([&](auto scan) { return decltype(scan)::AnyMask64(bytes.data() + at, '"', 0, '\r'); });
+        ASSERT_EQ(any, expected) << "quote, NUL, CR or above 127 at " << at;
+    }
     std::vector<unsigned char> all(ByteScan::BLOCK, 'x');
     EXPECT_EQ(mask64(all.data(), 'x'), ~uint64_t{0});
     EXPECT_EQ(prefixXor(~uint64_t{0}), 0x5555555555555555u);

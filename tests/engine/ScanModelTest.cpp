@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <string>
@@ -164,6 +165,57 @@ TEST(ScanModel, FilesAcrossTheChunkBoundary)
 {
     for (unsigned seed = 1; seed <= 40 && !HasFailure(); ++seed)
         RunSession(seed, SCAN_CHUNK - 200, SCAN_CHUNK * 2 + 200, 60, SCAN_CHUNK);
+}
+
+// Records of hundreds of short fields, where the fields out of view are counted 64 bytes at a
+// time: quotes, ampersands, NUL, bytes above 127 and lone CRs among them, shown from any field.
+TEST(ScanModel, LongRecordsOfManyFields)
+{
+    const char* const fieldChoices[] = {"Comma", "Semi-Colon", "Tab", "Other"};
+    const char rare[] = {'"', '&', '\0', '\xe9', '\xc3', '\xb6', '\r', ',', ';', '\t', '|'};
+    const size_t chunks[] = {64, 100, 1000, SCAN_CHUNK};
+    for (unsigned seed = 1; seed <= 400 && !HasFailure(); ++seed) {
+        CRandomCase rnd(seed);
+        const int nRare = rnd.Int(0, 3) * 10;  // in a thousand bytes
+        std::string bytes;
+        for (int nRecords = rnd.Int(1, 3); nRecords > 0; --nRecords) {
+            for (int nFields = rnd.Int(0, 600); nFields > 0; --nFields) {
+                for (int n = rnd.Int(0, 7); n > 0; --n)
+                    bytes += rnd.Int(0, 999) < nRare ? rare[rnd.Int(0, sizeof rare - 1)] : static_cast<char>('a' + rnd.Int(0, 25));
+                bytes += '|';  // stands for the field delimiter chosen below
+            }
+            bytes += "end\r\n";
+        }
+        CTempFile file("");
+        CPlainWindow window;
+        CReferenceScan model;
+        window.m_pConverter->SetScanChunk(chunks[seed % std::size(chunks)]);
+        model.format = CTextFormat::Available() && seed % 2 ? "utf-8" : "ascii";
+        TEXT_FORMAT format = TEXT_FORMAT::ASCII;
+        CTextFormat::FromName(model.format, format);
+        window.m_pConverter->SetTextFormat(format);
+        model.fieldChoice = window.m_strFieldDelim = rnd.Pick(fieldChoices);
+        model.recordChoice = window.m_strRecordDelim = "CR/LF";
+        model.fieldOther = window.m_strFieldOther = "|";
+        if (model.fieldChoice != "Other")
+            std::replace(bytes.begin(), bytes.end(), '|', model.fieldChoice == "Comma" ? ',' : model.fieldChoice == "Tab" ? '\t' : ';');
+        file.Write(bytes);
+        window.m_strImportPath = file.Path();
+        for (int step = 0; step < 4; ++step) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step));
+            model.cur = window.m_nCurRecord = rnd.Int(1, static_cast<int>(window.m_nRecordCount) + 1);
+            model.first = window.m_nFirstField = rnd.Int(1, static_cast<int>(window.m_nFieldCount) + 13);
+            window.Refresh();
+            model.Refresh(bytes);
+            ExpectWindowMatchesModel(window, model);
+            const SCAN_RESULT& scan = window.m_pConverter->m_lastScan;
+            EXPECT_EQ(scan.loss.nBytes, model.lostBytes);
+            EXPECT_EQ(scan.loss.nCharacters, model.lostCharacters);
+            EXPECT_EQ(scan.loss.nNul, model.lostNul);
+            if (HasFailure())
+                return;
+        }
+    }
 }
 
 TEST(ScanModel, RefreshAndMoveEqualsTwoRefreshes)

@@ -122,6 +122,9 @@ protected:
     {
         EXPECT_FALSE(m_pDlg->m_dlgProgress.HasWindow());
         EXPECT_FALSE(m_pDlg->IsIconic());
+        EXPECT_TRUE(m_pDlg->GetWindow()->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([this] { return m_pDlg->GetWindow()->isActiveWindow(); }, 1000))
+            << "the main dialog is the active window again";
         EXPECT_EQ(m_pDlg->m_nCurRecord, 1);
         EXPECT_EQ(m_pDlg->m_nFirstField, 1);
         EXPECT_EQ(Text(IDC_RECORD_POS), strRecordPos);
@@ -289,6 +292,8 @@ TEST_F(ConvertCommand, ACancelDuringARunLeavesAPartialDocumentAndAFreshDialog)
         EXPECT_TRUE(m_seen.empty());
         ExpectBackAtRecordOne("1 of 20000", "n1");
         EXPECT_NE(m_pDlg->m_pConverter->m_pFile, nullptr) << "the refresh opened the file afresh";
+        EXPECT_EQ(Item<QLabel>(IDC_NOTE)->toolTip().toStdString(),
+                  "Cancelled: the records written before are in " + strOut);
     }
 
     for (const int nSignal : {SIGTERM, SIGHUP, SIGINT})
@@ -298,8 +303,10 @@ TEST_F(ConvertCommand, ACancelDuringARunLeavesAPartialDocumentAndAFreshDialog)
     EXPECT_EQ(Text(IDC_FIELD_DATA1), "n2");
     const std::string strOut = Path("again.qf");
     m_pDlg->SetDlgItemText(IDC_EXPORT_PATH, strOut);
+    EXPECT_NE(Text(IDC_NOTE), "") << "the note stays while the import is the same";
     Convert();
     EXPECT_EQ(ReadFile(strOut), strWhole);
+    EXPECT_EQ(Text(IDC_NOTE), "");
 }
 
 // Counts the pointer input that reaches a widget past the application's filters.

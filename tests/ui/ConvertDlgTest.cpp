@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <future>
 #include <thread>
 
@@ -222,6 +223,47 @@ TEST_F(ConvertDlgRefresh, AnEmptyFileDisablesTheControlsAndKeepsThePreviousStrea
     EXPECT_EQ(std::vector<std::string>(m_traces.end() - 3, m_traces.end()),
               (std::vector<std::string>{"", "File Opened For Read",
                                         "File not opened or less than 1 byte large."}));
+}
+
+// The note says in one line why the import path is not used, with no message box while
+// typing, and clears when a file opens.
+TEST_F(ConvertDlgRefresh, TheNoteSaysWhyTheImportPathIsNotUsed)
+{
+    const std::string strGood = WriteFile("good.csv", "a,b\r\n");
+    const std::string strLocked = WriteFile("locked.csv", "a,b\r\n");
+    ::chmod(strLocked.c_str(), 0);
+    struct CASE {
+        std::string strPath, strNote;
+    } const cases[] = {
+        {m_dir.filePath("missing.csv").toStdString(), "Import From: No such file or directory"},
+        {m_dir.path().toStdString(), "Import From is a folder"},
+        {WriteFile("empty.csv", ""), "Import From is empty"},
+        {strLocked, "Import From: Permission denied"},
+        {"", ""},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.strPath);
+        if (c.strPath == strLocked && ::access(strLocked.c_str(), R_OK) == 0)
+            continue;  // run with the rights to read anything
+        Edit(IDC_IMPORT_PATH)->setText(QString::fromStdString(strGood));
+        EXPECT_EQ(Text(IDC_NOTE), "");
+        Edit(IDC_IMPORT_PATH)->setText(QString::fromStdString(c.strPath));
+        EXPECT_EQ(Item<QLabel>(IDC_NOTE)->toolTip().toStdString(), c.strNote);
+        EXPECT_EQ(Text(IDC_NOTE), c.strNote);
+    }
+    // Where the test may read anything, the line the unreadable file would get.
+    EXPECT_EQ(CConvertDlg::ImportNote(strLocked, EACCES), "Import From: Permission denied");
+    Edit(IDC_IMPORT_PATH)->clear();
+    Type(IDC_IMPORT_PATH, m_dir.filePath("good.cs").toStdString());
+    EXPECT_EQ(Text(IDC_NOTE), "Import From: No such file or directory");
+    Type(IDC_IMPORT_PATH, "v");
+    EXPECT_EQ(Text(IDC_NOTE), "");
+    EXPECT_TRUE(m_boxes.empty());
+    // The note fits the window, beside the other controls.
+    const QRect note = m_pDlg->GetDlgItem(IDC_NOTE)->geometry();
+    EXPECT_TRUE(m_pDlg->GetClientRect().contains(note));
+    for (const int nId : {IDC_NEXT, IDC_PREVIOUS, IDC_RECORD_POS, IDC_RECORD_DELIM_OTHER, IDC_FIELD_SCROLL})
+        EXPECT_FALSE(note.intersects(m_pDlg->GetDlgItem(nId)->geometry())) << nId;
 }
 
 TEST_F(ConvertDlgRefresh, OtherEditsFollowTheirChoiceAndSplitAsTyped)

@@ -113,6 +113,8 @@ protected:
 
 TEST_F(OpenWith, TheFileOfTheCommandLineIsOpenedAtStart)
 {
+    EXPECT_EQ(Text(IDC_IMPORT_PATH), "") << "opened once the window is shown";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Text(IDC_IMPORT_PATH).empty(); }, 2000));
     EXPECT_EQ(Text(IDC_IMPORT_PATH), m_strFile);
     EXPECT_EQ(m_pDlg->GetWindow()->focusWidget(), Edit(IDC_IMPORT_PATH));
     EXPECT_EQ(Edit(IDC_IMPORT_PATH)->cursorPosition(), Edit(IDC_IMPORT_PATH)->text().length());

@@ -84,7 +84,13 @@ std::vector<std::string> Clipped(const CDialog& dlg)
 
 // The longest texts the engine writes into a label: counts beyond 32 bits in the record label
 // (up to 12 digits) and the progress text (up to 19 digits), field numbers up to 4 digits.
-const std::vector<QString> RECORD_TEXTS = {"2147483648 of 2147483648", "999999999999 of 999999999999"};
+const std::vector<QString> RECORD_TEXTS = {"2147483648 of 2147483648", "999999999999 of 999999999999",
+                                           "Counting records: 999,999,999,999",
+                                           "Counting fields: 999,999,999,999"};
+// The note's lines: why the import path is not used, and a cancelled run's document.
+const std::vector<QString> NOTE_TEXTS = {"Import From: No such file or directory", "Import From: Permission denied",
+                                         "Import From is a folder", "Import From is empty",
+                                         "Cancelled: the records written before are in /tmp/out.qf"};
 const std::vector<QString> PROGRESS_TEXTS = {"9223372036854775807 of 9223372036854775807"};
 const std::vector<QString> NUMBER_TEXTS = {"9999"};
 
@@ -95,6 +101,8 @@ std::vector<QString> LabelTexts(int nId)
         return RECORD_TEXTS;
     if (nId == IDC_PROGRESS_TEXT)
         return PROGRESS_TEXTS;
+    if (nId == IDC_NOTE)
+        return NOTE_TEXTS;
     if (nId >= IDC_FIELD_NUMBER1 && nId < IDC_FIELD_NUMBER1 + PREVIEW_ROWS)
         return NUMBER_TEXTS;
     return {};

@@ -1,11 +1,13 @@
 #include "Dialog.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include "AccessibleNames.h"
 #include "Application.h"
@@ -145,8 +147,13 @@ void CDialog::ConnectControl(int nId, QWidget* pControl)
             SendMessage(WM_COMMAND, MAKEWPARAM(nUid, EN_CHANGE));
         });
     } else if (auto* pCombo = qobject_cast<QComboBox*>(pControl)) {
-        QObject::connect(pCombo, &QComboBox::currentIndexChanged, m_pWnd, [this, nUid] {
-            SendMessage(WM_COMMAND, MAKEWPARAM(nUid, CBN_SELCHANGE));
+        QObject::connect(pCombo, &QComboBox::currentIndexChanged, m_pWnd, [this, nUid, pCombo] {
+            // A choice made in the open list is told once the list has closed, so a long
+            // handler does not leave it standing over the window.
+            if (pCombo->view() && pCombo->view()->isVisible())
+                QTimer::singleShot(0, m_pWnd, [this, nUid] { SendMessage(WM_COMMAND, MAKEWPARAM(nUid, CBN_SELCHANGE)); });
+            else
+                SendMessage(WM_COMMAND, MAKEWPARAM(nUid, CBN_SELCHANGE));
         });
     } else if (auto* pButton = qobject_cast<QAbstractButton*>(pControl)) {
         QObject::connect(pButton, &QAbstractButton::clicked, m_pWnd, [this, nUid] {
