@@ -208,10 +208,12 @@ TEST_F(CLibraryTest, ProgressAndCancel)
     EXPECT_GT(asked, 0);
     EXPECT_LT(ReadWhole(out).size(), 2000u * 10);  // cut short, not the whole document
 
-    // A callback that throws fails the run; nothing escapes the call.
+    // A callback that throws fails the run and leaves the earlier document; nothing escapes the call.
+    const std::string before = ReadWhole(out);
     result = qfconvert::Convert(path, out, WithMaps({{1, "Text"}}), {}, []() -> bool { throw std::runtime_error("no"); });
     EXPECT_EQ(result.code, Code::Failed);
     EXPECT_EQ(result.message, "no");
+    EXPECT_EQ(ReadWhole(out), before);
 }
 
 TEST_F(CLibraryTest, LetterFormats)
