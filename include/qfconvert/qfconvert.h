@@ -13,7 +13,9 @@ namespace qfconvert {
 
 // How the bytes above 127 of the file are read. Ascii leaves them out; the others write each
 // character in its closest plain form ("J\xc3\xb6rgen" as "Jorgen"). New formats (a guess from
-// the file, say) are added at the end, so the existing values keep their numbers.
+// the file, say) are added at the end, so the existing values keep their numbers. Utf8 and
+// Windows1252 need the letters module, looked for where QFConvert's own programs find it
+// (relative to the running program); a program that cannot find it gets LettersUnavailable.
 enum class TextFormat { Ascii, Utf8, Windows1252 };
 
 // One mapping: import field `field` (from 1) is written under catalogue name `name` (exactly
@@ -62,7 +64,8 @@ struct ConvertResult {
     Code code = Code::Ok;
     std::string message;                  // one line; empty when code is Ok
     std::string outputPath;               // the document's path; empty when none was opened
-    std::int64_t recordCount = 0;         // records of the file, the headings not counted
+    std::int64_t recordCount = 0;         // records of the file, the headings not counted (a
+                                          // failed or cancelled run: as far as it counted)
     std::vector<std::string> notices;     // what the conversion left out, a quote left open, ...
 };
 
