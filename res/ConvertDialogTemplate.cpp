@@ -7,17 +7,18 @@
 // the preview (1 to 12) lies at y = 75 + 15 r: number label, read-only field data, name button.
 // Some controls are wider than the first layout drew them, so that every text they can show
 // fits in the dialog font: the lists, Browse and Save As, three labels, the number labels, the
-// delimiter group, and the record label (two lines, for counts of up to 12 digits). Browse and
-// Save As stand on the label row, right-aligned to their path edits, to leave the Format list
-// room for its longest entry; each follows its edit in the tab order.
+// delimiter group, and the record label (two lines, for counts of up to 12 digits). Browse
+// stands on the label row, right-aligned to the import path, to leave the Format list room for
+// its longest entry; Save As keeps its row beside Doc Type. Tab order: Import From, Format,
+// Browse, the delimiters, Export To, Doc Type, Save As.
 const DIALOG_TEMPLATE g_dlgConvert = {
     IDD_CONVERT_DIALOG, "Quillfern Convert", 272, 283, 8,
     WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE | WS_EX_APPWINDOW | WS_EX_CLIENTEDGE |
         WS_EX_ACCEPTFILES | DS_SETFONT,
     {
     {IDC_IMPORT_PATH, CONTROL_KIND::Edit, "", 5, 15, 130, 12, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, {}},
-    {ID_FILE_OPEN, CONTROL_KIND::PushButton, "&Browse...", 99, 3, 36, 10, WS_TABSTOP, {}},
     {IDC_FORMAT, CONTROL_KIND::DropDownList, "", 30, 30, 105, 45, CBS_SORT | WS_TABSTOP, {"ASCII Delimited", "UTF-8 Delimited", "Windows-1252 Delimited"}},
+    {ID_FILE_OPEN, CONTROL_KIND::PushButton, "&Browse...", 99, 3, 36, 10, WS_TABSTOP, {}},
     {IDC_FIELD_DELIM, CONTROL_KIND::DropDownList, "", 30, 55, 58, 45, CBS_SORT | WS_TABSTOP,
      DELIMITER_ITEMS<true>::LIST},
     {IDC_FIELD_DELIM_OTHER, CONTROL_KIND::Edit, "", 89, 55, 20, 12, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP | WS_DISABLED, {}},
@@ -25,8 +26,8 @@ const DIALOG_TEMPLATE g_dlgConvert = {
      DELIMITER_ITEMS<false>::LIST},
     {IDC_RECORD_DELIM_OTHER, CONTROL_KIND::Edit, "", 202, 55, 20, 12, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP | WS_DISABLED, {}},
     {IDC_EXPORT_PATH, CONTROL_KIND::Edit, "", 140, 15, 130, 12, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, {}},
-    {ID_FILE_SAVE, CONTROL_KIND::PushButton, "&Save As...", 231, 3, 39, 10, WS_TABSTOP, {}},
     {IDC_DOC_TYPE, CONTROL_KIND::DropDownList, "", 175, 30, 55, 50, WS_TABSTOP, {"QF Format"}},
+    {ID_FILE_SAVE, CONTROL_KIND::PushButton, "&Save As...", 231, 30, 39, 10, WS_TABSTOP, {}},
     {IDOK, CONTROL_KIND::PushButton, "Convert", 215, 75, 50, 14, BS_DEFPUSHBUTTON | WS_DISABLED | WS_TABSTOP, {}},
     {IDCANCEL, CONTROL_KIND::PushButton, "Close", 215, 95, 50, 14, WS_TABSTOP, {}},
     {ID_HELP, CONTROL_KIND::PushButton, "&Help", 215, 115, 50, 15, WS_TABSTOP, {}},

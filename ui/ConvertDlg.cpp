@@ -142,6 +142,7 @@ BOOL CConvertDlg::OnInitDialog()
     CDialog::OnInitDialog();
     LimitToDelimiter(GetDlgItem(IDC_FIELD_DELIM_OTHER));
     LimitToDelimiter(GetDlgItem(IDC_RECORD_DELIM_OTHER));
+    NameOtherEdits();
     m_mirror.Attach(*this);
     MirrorGrid();
     MakeScrollBarTabStop();
@@ -166,6 +167,15 @@ BOOL CConvertDlg::OnInitDialog()
     if (!theApp.m_strStartFile.empty())
         TakePath(IDC_IMPORT_PATH, theApp.m_strStartFile);
     return FALSE;
+}
+
+// The "Other" edits stand beside their lists with no label of their own.
+void CConvertDlg::NameOtherEdits()
+{
+    if (QWidget* pEdit = GetDlgItem(IDC_FIELD_DELIM_OTHER))
+        pEdit->setAccessibleName(QStringLiteral("Other field delimiter"));
+    if (QWidget* pEdit = GetDlgItem(IDC_RECORD_DELIM_OTHER))
+        pEdit->setAccessibleName(QStringLiteral("Other record delimiter"));
 }
 
 // Without a tab stop on the scroll bar, fields past the twelfth could not be reached from the
@@ -368,6 +378,8 @@ LRESULT CConvertDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 void CConvertDlg::PickFieldType(UINT nID)
 {
     CFieldTypeDlg dlg;
+    const PREVIEW_ROW& row = m_grid.m_rows[nID - IDC_FIELD_NAME1];
+    dlg.SetField("field " + row.strNumber, row.strName);
     const int nResult = dlg.DoModal();
     if (const FIELDTYPE* pType = FIELDTYPE::ById(int64_t{nResult} - IDC_FIELD_TYPE_BASE)) {
         m_grid.m_rows[nID - IDC_FIELD_NAME1].strName = pType->pszName;

@@ -84,6 +84,7 @@ public:
 private:
     void MirrorGrid();
     void MakeScrollBarTabStop();
+    void NameOtherEdits();
     // Whether the last refresh found a readable import file with content (Convert's check).
     bool ImportFileReady() const;
     void SetScrollPos(QScrollBar* pScrollBar, int nPos);

@@ -10,6 +10,7 @@
 #include "ConvertApp.h"
 #include "FieldType.h"
 #include "FieldTypeGrid.h"
+#include "GridKeyboard.h"
 #include "Resource.h"
 #include "ResourceData.h"
 
@@ -90,14 +91,37 @@ int CFieldTypeDlg::OnCreate()
         auto* pButton = new QPushButton(QString::fromLatin1(g_fieldTypes[i].pszName), pArea);
         pButton->setGeometry(cells[static_cast<size_t>(i)]);
         pButton->setFont(font);
-        // Without a mouse too: Tab steps through the names, Space or Enter picks the one in focus.
-        pButton->setAutoDefault(true);
+        // Without a mouse too: Tab and the arrow keys step through the names, Space or Enter
+        // picks the one in focus (CGridKeyboard).
+        pButton->setAutoDefault(false);
         pButton->setFocusPolicy(Qt::StrongFocus);
         AddDlgItem(IDC_FIELD_TYPE_BASE + g_fieldTypes[i].nId, pButton);
         m_buttonList.emplace_back(pButton);
     }
-    m_buttonList.front()->setFocus();
+    new CGridKeyboard(GetWindow(), m_buttonList);
+    GetWindow()->setAccessibleDescription(m_strField);
+    FocusCurrentName();
     return 0;
+}
+
+void CFieldTypeDlg::SetField(const std::string& strField, const std::string& strCurrentName)
+{
+    m_strField = QString::fromLocal8Bit(strField);
+    m_strCurrentName = QString::fromLatin1(strCurrentName.data(), static_cast<qsizetype>(strCurrentName.size()));
+}
+
+// The focus opens on the row's name, or on no button when the row has none (or one the
+// catalogue lacks): Enter is then the window's default command and keeps the row's text.
+void CFieldTypeDlg::FocusCurrentName()
+{
+    for (QPointer<QPushButton>& pButton : m_buttonList) {
+        if (!m_strCurrentName.isEmpty() && pButton->text() == m_strCurrentName) {
+            GetWindow()->setAttribute(Qt::WA_KeyboardFocusChange);  // shows where the focus is
+            pButton->setFocus();
+            return;
+        }
+    }
+    GetWindow()->setFocus();
 }
 
 // The screen cannot hold the grid: the picker takes at most the screen and scrolls the grid.

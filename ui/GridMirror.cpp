@@ -28,10 +28,13 @@ void CGridMirror::Attach(const CDialog& dlg)
         m_rows[r].pNumber = qobject_cast<QLabel*>(dlg.GetDlgItem(IDC_FIELD_NUMBER1 + r));
         m_rows[r].pData = qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_FIELD_DATA1 + r));
         m_rows[r].pName = qobject_cast<QPushButton*>(dlg.GetDlgItem(IDC_FIELD_NAME1 + r));
+        if (m_rows[r].pNumber && m_rows[r].pData)
+            m_rows[r].pNumber->setBuddy(m_rows[r].pData);  // relates the row's number and text
     }
     m_pRecordPos = qobject_cast<QLabel*>(dlg.GetDlgItem(IDC_RECORD_POS));
     m_pScroll = dlg.GetScrollBar(IDC_FIELD_SCROLL);
     if (m_pScroll) {
+        m_pScroll->setAccessibleName(QStringLiteral("Fields"));
         m_pScroll->setSingleStep(1);
         m_pScroll->setPageStep(SCROLL_PAGE);
     }
@@ -70,7 +73,8 @@ void CGridMirror::Show(const CPreviewGrid& grid)
 void CGridMirror::ShowRow(const ROW_CONTROLS& controls, const PREVIEW_ROW& row,
                           PREVIEW_ROW& shown, bool bAll)
 {
-    if (Changed(shown.strNumber, row.strNumber, bAll) && controls.pNumber)
+    const bool bNumber = Changed(shown.strNumber, row.strNumber, bAll);
+    if (bNumber && controls.pNumber)
         controls.pNumber->setText(Bytes(row.strNumber));
     if (Changed(shown.strData, row.strData, bAll) && controls.pData) {
         controls.pData->setText(Bytes(row.strData));
@@ -78,10 +82,24 @@ void CGridMirror::ShowRow(const ROW_CONTROLS& controls, const PREVIEW_ROW& row,
     }
     if (Changed(shown.bDataEnabled, row.bDataEnabled, bAll) && controls.pData)
         controls.pData->setEnabled(row.bDataEnabled);
-    if (Changed(shown.strName, row.strName, bAll) && controls.pName)
+    const bool bName = Changed(shown.strName, row.strName, bAll);
+    if (bName && controls.pName)
         controls.pName->setText(Bytes(row.strName));
+    if (bNumber || bName)
+        NameRow(controls, row);
     if (Changed(shown.bNameEnabled, row.bNameEnabled, bAll) && controls.pName)
         controls.pName->setEnabled(row.bNameEnabled);
+}
+
+void CGridMirror::NameRow(const ROW_CONTROLS& controls, const PREVIEW_ROW& row)
+{
+    const QString strField = QStringLiteral("field ") + Bytes(row.strNumber);
+    if (controls.pData)
+        controls.pData->setAccessibleName(strField);
+    if (controls.pName)
+        controls.pName->setAccessibleName(QStringLiteral("name of %1: %2")
+                                              .arg(strField, row.strName.empty() ? QStringLiteral("none")
+                                                                                 : Bytes(row.strName)));
 }
 
 void CGridMirror::ShowScroll(const CPreviewGrid& grid, bool bAll)

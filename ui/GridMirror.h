@@ -14,6 +14,7 @@ class QScrollBar;
 // field data and name buttons, the record position and the field scroll bar. It remembers
 // what it last showed and touches only the controls whose part of the model changed, so it
 // is cheap to call after every engine call. Data bytes are shown one character per byte.
+// Each row is named for assistive technology by its field number.
 class CGridMirror {
 public:
     // Finds the controls of a dialog that has its window; the next Show sets every control.
@@ -30,6 +31,8 @@ private:
     void ShowRow(const ROW_CONTROLS& controls, const PREVIEW_ROW& row, PREVIEW_ROW& shown,
                  bool bAll);
     void ShowScroll(const CPreviewGrid& grid, bool bAll);
+    // Names the row for assistive technology: "field N" and "name of field N: NAME" (or "none").
+    static void NameRow(const ROW_CONTROLS& controls, const PREVIEW_ROW& row);
 
     std::array<ROW_CONTROLS, PREVIEW_ROWS> m_rows{};
     QLabel* m_pRecordPos = nullptr;

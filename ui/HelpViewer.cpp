@@ -6,9 +6,15 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <memory>
 
 #ifndef QF_HELP_INSTALL_PATH
 #define QF_HELP_INSTALL_PATH ""
@@ -46,10 +52,33 @@ bool CHelpViewer::ShowPage(const QString& strPath)
     const QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
     if (m_pBrowser->source() != url)
         m_pBrowser->setSource(url);
+    if (!m_bSized) {
+        FitPageWidth();
+        m_bSized = true;
+    }
     show();
     raise();
     activateWindow();
     return true;
+}
+
+int CHelpViewer::PageMinimumWidth() const
+{
+    // Laid out as narrow as it goes, the page is as wide as its widest line that cannot wrap.
+    const std::unique_ptr<QTextDocument> pProbe(m_pBrowser->document()->clone());
+    pProbe->setTextWidth(1);
+    return static_cast<int>(std::ceil(pProbe->size().width()));
+}
+
+void CHelpViewer::FitPageWidth()
+{
+    const QMargins margins = layout()->contentsMargins();
+    const int nChrome = margins.left() + margins.right() + 2 * m_pBrowser->frameWidth() +
+                        style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_pBrowser);
+    int nWidth = std::max(width(), PageMinimumWidth() + nChrome);
+    if (const QScreen* pScreen = screen())
+        nWidth = std::min(nWidth, pScreen->availableGeometry().width());
+    resize(nWidth, height());
 }
 
 bool CHelpViewer::ShowHelp(QWidget* pOwner)

@@ -13,7 +13,8 @@ public:
     explicit CHelpViewer(QWidget* pParent = nullptr);
 
     // Shows the page at strPath and brings the window to the front. Returns false, showing
-    // nothing, when the page cannot be read.
+    // nothing, when the page cannot be read. The first page shown sets the window's width: wide
+    // enough for the page's lines that cannot wrap, as far as the screen allows.
     bool ShowPage(const QString& strPath);
 
     // Shows the help page in the program's one viewer window, which is made on first use as a
@@ -28,6 +29,12 @@ public:
 
     QTextBrowser* Browser() const { return m_pBrowser; }
 
+    // The narrowest width the page can be laid out in, in pixels.
+    int PageMinimumWidth() const;
+
 private:
+    void FitPageWidth();
+
     QTextBrowser* m_pBrowser;
+    bool m_bSized = false;
 };

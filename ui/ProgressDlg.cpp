@@ -8,6 +8,7 @@
 #include <climits>
 #include <functional>
 
+#include "AccessibleNames.h"
 #include "Resource.h"
 
 namespace {
@@ -87,6 +88,7 @@ void CProgressDlg::Begin(int64_t nMax)
     m_pBar->setRange(0, static_cast<int>(m_nMax / m_nScale));
     m_pBar->setValue(0);
     m_pText->clear();
+    m_pBar->setAccessibleName(CAccessibleNames::Spoken(pWindow->windowTitle()));
     m_pGuard = std::make_unique<CRunGuard>(pWindow, [this] { RequestCancel(); });
     m_sinceShown.start();
 }
@@ -97,6 +99,7 @@ void CProgressDlg::Report(int64_t nPos, const std::string& strText)
         return;
     m_pBar->setValue(static_cast<int>(std::clamp<int64_t>(nPos, 0, m_nMax) / m_nScale));
     m_pText->setText(QString::fromLocal8Bit(strText));
+    m_pBar->setAccessibleName(m_pText->text());  // the bar reads as its status text
     m_sinceShown.start();
 }
 

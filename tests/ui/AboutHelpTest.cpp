@@ -1,6 +1,7 @@
 #include "ConvertDlgFixture.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTextBrowser>
 
 #include "AboutDlg.h"
@@ -88,6 +89,11 @@ TEST_F(HelpCommand, OpensTheHelpPageInOneViewerWindow)
     EXPECT_EQ(pViewer->windowTitle(), "QFConvert Help");
     EXPECT_EQ(pViewer->Browser()->documentTitle(), "QFConvert Help");
     EXPECT_TRUE(pViewer->Browser()->toPlainText().contains("qfconvert-cli convert"));
+    // At its opening size the page needs no horizontal scrolling: its widest lines fit.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pViewer));
+    EXPECT_GE(pViewer->width(), 640);
+    EXPECT_GE(pViewer->Browser()->viewport()->width(), pViewer->PageMinimumWidth());
+    EXPECT_FALSE(pViewer->Browser()->horizontalScrollBar()->isVisible());
 
     pViewer->close();
     Button(ID_HELP)->click();

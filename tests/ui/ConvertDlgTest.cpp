@@ -83,6 +83,25 @@ TEST_F(ConvertDlgStart, ControlsStandWhereTheTemplatePutsThemInTabOrder)
     EXPECT_NE(Bar()->focusPolicy() & Qt::TabFocus, 0);
 }
 
+// The top rows in their tab order: each path, then its list, then its chooser button.
+TEST_F(ConvertDlgStart, TabGoesFromEachPathToItsListThenItsButton)
+{
+    std::vector<int> order;
+    QWidget* pControl = Edit(IDC_IMPORT_PATH);
+    while (order.size() < 10) {
+        order.push_back(m_pDlg->GetDlgCtrlID(pControl));
+        do
+            pControl = pControl->nextInFocusChain();
+        while (pControl->focusPolicy() == Qt::NoFocus);
+    }
+    EXPECT_EQ(order, (std::vector<int>{IDC_IMPORT_PATH, IDC_FORMAT, ID_FILE_OPEN, IDC_FIELD_DELIM,
+                                       IDC_FIELD_DELIM_OTHER, IDC_RECORD_DELIM, IDC_RECORD_DELIM_OTHER,
+                                       IDC_EXPORT_PATH, IDC_DOC_TYPE, ID_FILE_SAVE}));
+    // Save As stands on the Doc Type row again, to its right.
+    EXPECT_EQ(Button(ID_FILE_SAVE)->y(), Combo(IDC_DOC_TYPE)->y());
+    EXPECT_GE(Button(ID_FILE_SAVE)->x(), Combo(IDC_DOC_TYPE)->geometry().right());
+}
+
 TEST_F(ConvertDlgStart, SystemMenuEndsWithTheAboutEntry)
 {
     const auto& entries = m_pDlg->GetSystemMenu().GetEntries();

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QScreen>
 #include <QScrollArea>
+#include <variant>
 
 #include "FieldType.h"
 #include "FieldTypeDlg.h"
@@ -81,30 +82,61 @@ TEST_F(Picker, ClosingWaysEndWithoutAChoice)
     }
 }
 
-// With no mouse the first name has the focus; Tab and Shift+Tab step through the names, and
-// Space or Enter picks the one in focus.
-TEST_F(Picker, TheKeyboardPicksTheNameInFocus)
+// By keyboard: the focus opens on the row's name (on no button when it has none, so Enter is the
+// window's default command and the row keeps its text); the arrow keys move in the grid, typed
+// letters move to a name, Tab steps through the names, and Enter or Space picks the one in focus.
+TEST_F(Picker, TheKeyboardMovesInTheGridAndPicksTheNameInFocus)
 {
+    auto name = [](int nIndex) { return std::string(g_fieldTypes[nIndex].pszName); };
+    int nColumns = 0;  // the grid's columns, counted in the first run
     struct CASE {
-        std::vector<Qt::Key> steps;
-        Qt::Key pick;
-        int nResult;
+        const char* pszCurrent;
+        std::vector<std::variant<Qt::Key, const char*>> keys;
+        std::function<std::string()> expected;
     } const cases[] = {
-        {{}, Qt::Key_Space, 3000},                           // "Ignore"
-        {{Qt::Key_Tab, Qt::Key_Tab}, Qt::Key_Return, 3002},  // "Time"
-        {{Qt::Key_Tab}, Qt::Key_Enter, 3001},                // "Date"
-        {{Qt::Key_Backtab}, Qt::Key_Space, 3088},            // "Priority"
+        {"", {Qt::Key_Return}, [] { return std::string(); }},
+        {"Date", {Qt::Key_Enter}, [] { return std::string("Date"); }},
+        {"Date", {Qt::Key_Right, Qt::Key_Space}, [] { return std::string("Time"); }},
+        {"Date", {Qt::Key_Left, Qt::Key_Return}, [] { return std::string("Ignore"); }},
+        {"Date", {Qt::Key_Up, Qt::Key_Return}, [] { return std::string("Date"); }},
+        {"Date", {Qt::Key_Down, Qt::Key_Return}, [&] { return name(1 + nColumns); }},
+        {"Date", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Return}, [&] { return name(1 + nColumns); }},
+        {"", {Qt::Key_Down, Qt::Key_Space}, [] { return std::string("Ignore"); }},
+        {"", {"pri", Qt::Key_Return}, [] { return std::string("Priority"); }},
+        {"Date", {"T", Qt::Key_Return}, [] { return std::string("Time"); }},
+        {"", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}, [] { return std::string("Date"); }},
+        {"Time", {Qt::Key_Escape}, [] { return std::string("Time"); }},
     };
+    Open("1,2,3,4,5,6,7,8,9,10,11,12\r\n");
+    static_assert(std::size(cases) <= PREVIEW_ROWS);  // a row for each case
     for (const CASE& c : cases) {
-        m_pick = [&c](CDialog& dlg) {
+        const int nRow = static_cast<int>(&c - cases);
+        SCOPED_TRACE(std::string(c.pszCurrent) + " in row " + std::to_string(nRow));
+        if (*c.pszCurrent != '\0') {
+            m_pick = ClickName(c.pszCurrent);
+            Button(IDC_FIELD_NAME1 + nRow)->click();
+        }
+        m_pick = [&](CDialog& dlg) {
             QWidget* pWindow = dlg.GetWindow();
-            ASSERT_EQ(pWindow->focusWidget(), dlg.GetDlgItem(IDC_FIELD_TYPE_BASE));
-            for (Qt::Key key : c.steps)
-                QTest::keyClick(pWindow->focusWidget(), key);
-            QTest::keyClick(pWindow->focusWidget(), c.pick);
+            nColumns = 0;
+            for (const FIELDTYPE* p = g_fieldTypes; p->pszName; ++p)
+                nColumns += PickerButton(dlg, IDC_FIELD_TYPE_BASE + p->nId)->geometry().top() == 0;
+            QWidget* pFocus = pWindow->focusWidget();
+            if (*c.pszCurrent == '\0')
+                EXPECT_EQ(pFocus, pWindow);
+            else
+                EXPECT_EQ(qobject_cast<QPushButton*>(pFocus)->text(), c.pszCurrent);
+            // The style draws the focus of a button reached without Tab too.
+            EXPECT_EQ(pWindow->testAttribute(Qt::WA_KeyboardFocusChange), *c.pszCurrent != '\0');
+            for (const auto& key : c.keys) {
+                if (const auto* pKey = std::get_if<Qt::Key>(&key))
+                    QTest::keyClick(pWindow->focusWidget(), *pKey);
+                else
+                    QTest::keyClicks(pWindow->focusWidget(), QString::fromLatin1(std::get<const char*>(key)));
+            }
         };
-        CFieldTypeDlg dlg;
-        EXPECT_EQ(dlg.DoModal(), c.nResult) << c.nResult;
+        Button(IDC_FIELD_NAME1 + nRow)->click();
+        EXPECT_EQ(Text(IDC_FIELD_NAME1 + nRow), c.expected());
     }
 }
 
@@ -230,6 +262,11 @@ TEST_F(PickerSmallScreen, FitsTheScreenAndScrollsToEveryButton)
         EXPECT_LE(picker.GetOuterSize().height(), screen.height());
         auto* pArea = dlg.GetWindow()->findChild<QScrollArea*>();
         ASSERT_NE(pArea, nullptr);
+        // It opens scrolled to the row's name, which has the focus.
+        QWidget* pCurrent = PickerButton(dlg, 3088);
+        EXPECT_EQ(dlg.GetWindow()->focusWidget(), pCurrent);
+        EXPECT_TRUE(pArea->viewport()->rect().contains(
+            QRect(pCurrent->mapTo(pArea->viewport(), QPoint(0, 0)), pCurrent->size())));
         int i = 0;
         for (const FIELDTYPE* p = g_fieldTypes; p->pszName; ++p, ++i) {
             QPushButton* pButton = PickerButton(dlg, IDC_FIELD_TYPE_BASE + p->nId);
@@ -241,6 +278,7 @@ TEST_F(PickerSmallScreen, FitsTheScreenAndScrollsToEveryButton)
         PickerButton(dlg, 3088)->click();
     };
     CFieldTypeDlg dlg;
+    dlg.SetField("field 1", "Priority");
     EXPECT_EQ(dlg.DoModal(), 3088);
 }
 

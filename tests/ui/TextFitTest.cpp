@@ -1,6 +1,7 @@
 #include "ConvertDlgFixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyleOptionButton>
@@ -101,8 +102,8 @@ std::vector<QString> LabelTexts(int nId)
 
 using TextFit = ConvertDlgFixture;
 
-// Every window the program shows from a template, at the scale factor this run has (ctest also
-// runs it at 1.5 and 2).
+// Every window the program shows from a template, at the scale factor and font size this run
+// has (ctest also runs it at scale 1.5 and 2, and at 1.25 and 1.5 times the font size).
 TEST_F(TextFit, EveryTextOfEveryWindowFitsItsControl)
 {
     m_pDlg->m_dlgProgress.Begin(1);
@@ -116,6 +117,37 @@ TEST_F(TextFit, EveryTextOfEveryWindowFitsItsControl)
     }
     about.DestroyWindow();
     m_pDlg->m_dlgProgress.End();
+}
+
+// The dialogs take the desktop font's size, never below the templates' 8 points, and their
+// dialog units follow it, so the windows grow with the font.
+TEST_F(TextFit, DialogsTakeTheDesktopFontSize)
+{
+    const QFont desktop = QApplication::font();
+    struct CASE {
+        qreal dDesktop;
+        qreal dDialog;
+    } const cases[] = {{6, 8}, {8, 8}, {10.5, 10.5}, {14, 14}, {20, 20}};
+    QSize last;
+    for (const CASE& c : cases) {
+        QFont font = desktop;
+        font.setPointSizeF(c.dDesktop);
+        QApplication::setFont(font);
+        CAboutDlg about;
+        ASSERT_TRUE(about.Create(m_pDlg.get()));
+        const QFont shown = about.GetWindow()->font();
+        EXPECT_EQ(shown.pointSizeF(), c.dDialog) << c.dDesktop;
+        const CDialogUnits units = CDialogUnits::FromFont(shown);
+        const QSize size = about.GetClientRect().size();
+        EXPECT_EQ(size, QSize(units.ToPixelsX(217), units.ToPixelsY(70))) << c.dDesktop;
+        if (last.isValid() && c.dDialog > 8) {
+            EXPECT_GT(size.width(), last.width()) << c.dDesktop;
+            EXPECT_GT(size.height(), last.height()) << c.dDesktop;
+        }
+        last = size;
+        about.DestroyWindow();
+    }
+    QApplication::setFont(desktop);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFont>
 
 #include "UserInterfaceTurn.h"
 
@@ -10,6 +11,12 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // A larger desktop font, as a user may set it: QF_TEST_FONT_SCALE times the default size.
+    if (const double dScale = qEnvironmentVariable("QF_TEST_FONT_SCALE").toDouble(); dScale > 0) {
+        QFont font = QApplication::font();
+        font.setPointSizeF(font.pointSizeF() * dScale);
+        QApplication::setFont(font);
+    }
     QApplication::setQuitOnLastWindowClosed(false);
     CUserInterfaceTurn::SetMinInterval(0);
     ::testing::InitGoogleTest(&argc, argv);

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
+#include "AccessibleNames.h"
 #include "Application.h"
 #include "ControlFactory.h"
 #include "DialogWindow.h"
@@ -95,9 +96,9 @@ bool CDialog::CreateWindowFor(CDialog* pOwner)
     m_pWnd = new CDialogWindow(*this, pParent);
     m_pWnd->setWindowFlags(FlagsOf(m_template.style, pParent != nullptr));
     m_pWnd->setWindowTitle(QString::fromLocal8Bit(m_template.pszCaption));
-    const QFont font = CDialogUnits::DialogFont(m_template.nPointSize);
-    m_pWnd->setFont(font);
-    m_units = CDialogUnits::FromFont(font);
+    m_pWnd->setFont(CDialogUnits::DialogFont(m_template.nPointSize));
+    m_pWnd->ensurePolished();  // a style sheet's font wins over ours: the units follow it
+    m_units = CDialogUnits::FromFont(m_pWnd->font());
     m_pWnd->setFixedSize(m_units.ToPixelsX(m_template.cx), m_units.ToPixelsY(m_template.cy));
     m_nModalResult = IDCANCEL;
     m_bEnded = false;
@@ -115,11 +116,14 @@ bool CDialog::CreateWindowFor(CDialog* pOwner)
 
 void CDialog::CreateControls()
 {
+    CAccessibleNames::InstallRoles();  // before any control is made, and so asked about
     std::vector<QWidget*> groups;
+    CAccessibleNames::CREATED created;
     for (const DIALOG_ITEM& item : m_template.controls) {
         QWidget* pControl = CControlFactory::Create(item, m_pWnd, m_units);
         if (!pControl)
             continue;
+        created.emplace_back(&item, pControl);
         if (item.kind == CONTROL_KIND::GroupBox)
             groups.push_back(pControl);
         if (item.nId != IDC_STATIC && !m_controls.count(item.nId)) {
@@ -129,6 +133,7 @@ void CDialog::CreateControls()
     }
     for (QWidget* pGroup : groups)
         pGroup->lower();  // frames stay behind the controls they surround
+    CAccessibleNames::NameControls(created);
 }
 
 void CDialog::ConnectControl(int nId, QWidget* pControl)

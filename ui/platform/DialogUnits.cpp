@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <algorithm>
 
 int MulDiv(int a, int b, int c)
 {
@@ -24,7 +25,7 @@ QFont CDialogUnits::DialogFont(int nPointSize)
     const QString strFamily = QFontDatabase::hasFamily(DIALOG_FAMILY) ? QString(DIALOG_FAMILY)
                                                                       : QApplication::font().family();
     QFont font(strFamily);
-    font.setPointSize(nPointSize);
+    font.setPointSizeF(std::max<qreal>(nPointSize, QApplication::font().pointSizeF()));
     return font;
 }
 

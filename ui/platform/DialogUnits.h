@@ -11,8 +11,9 @@ public:
 
     // baseX: the average width of "A".."Z" and "a".."z" in the font; baseY: its line height.
     static CDialogUnits FromFont(const QFont& font);
-    // The dialog font at the template's point size: DIALOG_FAMILY, whose letters are as wide
-    // as the templates' layout was drawn for, or the application's default family without it.
+    // The dialog font: DIALOG_FAMILY, whose letters are as wide as the templates' layout was
+    // drawn for, or the application's default family without it; at the size of the desktop's
+    // font (the application font), or at the template's point size where that is larger.
     static QFont DialogFont(int nPointSize);
     static constexpr const char* DIALOG_FAMILY = "Liberation Sans";
 
