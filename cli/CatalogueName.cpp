@@ -6,10 +6,12 @@
 
 #include "Commands.h"
 #include "FieldType.h"
+#include "NearestWords.h"
 
 namespace {
 
-constexpr std::size_t NEAREST_SHOWN = 3;
+constexpr std::size_t NEAREST_SHOWN = 5;
+constexpr std::size_t SHORTEST_PART = 3;  // shorter texts and words are not looked for in names
 
 std::string Lower(std::string strText)
 {
@@ -18,23 +20,37 @@ std::string Lower(std::string strText)
     return strText;
 }
 
-// Edits (insert, delete, replace, swap of neighbours) that turn a into b.
-std::size_t Distance(const std::string& a, const std::string& b)
+// The words of a name, lower case: "Kid1BDay" is kid, 1, b, day; "To:ZIP" is to, zip.
+std::vector<std::string> Words(const std::string& strName)
 {
-    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
-    for (std::size_t i = 0; i <= a.size(); ++i)
-        d[i][0] = i;
-    for (std::size_t j = 0; j <= b.size(); ++j)
-        d[0][j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t nCost = a[i - 1] == b[j - 1] ? 0 : 1;
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + nCost});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-        }
+    std::vector<std::string> words;
+    const auto kind = [](unsigned char c) { return std::isdigit(c) ? 1 : std::islower(c) ? 2 : std::isupper(c) ? 3 : 0; };
+    for (std::size_t i = 0; i < strName.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(strName[i]);
+        if (kind(c) == 0)
+            continue;
+        const int nPrev = i > 0 ? kind(static_cast<unsigned char>(strName[i - 1])) : 0;
+        const bool bUpperBeforeLower = kind(c) == 3 && nPrev == 3 && i + 1 < strName.size() &&
+                                       kind(static_cast<unsigned char>(strName[i + 1])) == 2;
+        const bool bNew = words.empty() || nPrev == 0 || (nPrev == 2 && kind(c) == 3) ||
+                          ((nPrev == 1) != (kind(c) == 1)) || bUpperBeforeLower;
+        if (bNew)
+            words.emplace_back();
+        words.back() += static_cast<char>(std::tolower(c));
     }
-    return d[a.size()][b.size()];
+    return words;
+}
+
+// Whether an entry shares a word with what was typed, or holds the whole typed text.
+bool SharesWords(const std::string& strTyped, const std::string& strEntry)
+{
+    if (strTyped.size() >= SHORTEST_PART && Lower(strEntry).find(Lower(strTyped)) != std::string::npos)
+        return true;
+    const std::vector<std::string> entryWords = Words(strEntry);
+    for (const std::string& strWord : Words(strTyped))
+        if (strWord.size() >= SHORTEST_PART && std::find(entryWords.begin(), entryWords.end(), strWord) != entryWords.end())
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -42,25 +58,25 @@ std::size_t Distance(const std::string& a, const std::string& b)
 std::string CCatalogueName::Find(const std::string& strName, std::string& strError)
 {
     const std::string strLower = Lower(strName);
-    std::vector<std::string> sameButCase;
-    std::vector<std::pair<std::size_t, std::string>> near;
+    std::vector<std::string> sameButCase, names, suggested;
     for (const FIELDTYPE* pType = g_fieldTypes; pType->pszName; ++pType) {
         if (strName == pType->pszName)
             return strName;
-        const std::string strEntry = Lower(pType->pszName);
-        if (strLower == strEntry)
+        if (strLower == Lower(pType->pszName))
             sameButCase.emplace_back(pType->pszName);
-        const std::size_t nDistance = Distance(strLower, strEntry);
-        if (nDistance <= std::max<std::size_t>(2, strEntry.size() / 3))
-            near.emplace_back(nDistance, pType->pszName);
+        names.emplace_back(pType->pszName);
+        if (SharesWords(strName, pType->pszName))
+            suggested.emplace_back(pType->pszName);
     }
     if (sameButCase.size() == 1)
         return sameButCase[0];
-    strError = Quoted(strName) + " is not a catalogue name";
-    std::stable_sort(near.begin(), near.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 0; i < near.size() && i < NEAREST_SHOWN; ++i)
-        strError += (i ? ", " : "; nearest: ") + Quoted(near[i].second);
-    strError += "; 'qfconvert-cli catalogue' lists all names";
+    // The names holding its words first, then those spelt like it.
+    for (const std::string& strNear : CNearestWords::Near(strName, names, NEAREST_SHOWN))
+        if (std::find(suggested.begin(), suggested.end(), strNear) == suggested.end())
+            suggested.push_back(strNear);
+    const bool bMore = suggested.size() > NEAREST_SHOWN;
+    suggested.resize(std::min(suggested.size(), NEAREST_SHOWN));
+    strError = Quoted(strName) + " is not a catalogue name" + CNearestWords::Hint(suggested) + (bMore ? ", ..." : "") +
+               "; 'qfconvert-cli catalogue' lists all names";
     return "";
 }

@@ -7,7 +7,6 @@ inline constexpr int EXIT_DONE = 0;
 inline constexpr int EXIT_FILE = 1;   // the import file (or the output) could not be used
 inline constexpr int EXIT_USAGE = 2;  // bad arguments
 
-inline constexpr const char* QF_CLI_VERSION = "qfconvert-cli 1.0 Beta 2";
 
 // Prints "qfconvert-cli: <error>" and, when bHelpHint, a pointer to the command's help;
 // returns EXIT_USAGE.

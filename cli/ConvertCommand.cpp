@@ -75,7 +75,7 @@ CLI::App* CConvertCommand::Declare(CLI::App& app)
 {
     m_pCommand = app.add_subcommand("convert", "convert an import file into an import document");
     m_import.Declare(*m_pCommand);
-    m_pCommand->add_option("--output", m_strOutput,
+    m_pCommand->add_option("-o,--output", m_strOutput,
                            "the document's path, taken as given; - writes it to\n"
                            "standard output. Default: IMPORT's name cut at its\n"
                            "first dot, with .qf (then .qf0, .qf1, ... while taken)")
@@ -98,7 +98,8 @@ int CConvertCommand::Run()
     if (bOutputGiven && m_strOutput.empty())
         return UsageError("convert", "option '--output' needs a path");
     if (m_pCommand->count("--map") == 0)
-        return FileError("no field is mapped for " + Quoted(m_import.m_strImport));
+        return UsageError("convert", "no field is mapped: give --map N=NAME for each field to write "
+                                     "('qfconvert-cli catalogue' lists the names)");
     CImportSource source;
     if (const int nExit = m_import.OpenImport(source, "convert", bOutputGiven); nExit != EXIT_DONE)
         return nExit;
@@ -158,18 +159,19 @@ int CConvertCommand::Run()
     if (nResult == EXPORT_FAILED)
         return FileError(source.ForUser(converter.GetLastError()));
     if (nResult == EXPORT_CANCELLED) {
+        // Through Note, so that control bytes in the path are escaped.
         const COutputFile::KIND kind = converter.GetOutputKind();
         const std::string strOutput = Quoted(converter.GetOutputPath());
         if (kind == COutputFile::KIND::NONE)
-            std::fprintf(stderr, "qfconvert-cli: cancelled; nothing was written to %s\n", strOutput.c_str());
+            Note("cancelled; nothing was written to " + strOutput);
         else
-            std::fprintf(stderr, "qfconvert-cli: cancelled; %s holds the records written before%s\n", strOutput.c_str(),
-                         kind == COutputFile::KIND::REPLACE || kind == COutputFile::KIND::IN_PLACE
-                             ? ", in place of its earlier contents" : "");
+            Note("cancelled; " + strOutput + " holds the records written before" +
+                 (kind == COutputFile::KIND::REPLACE || kind == COutputFile::KIND::IN_PLACE
+                      ? ", in place of its earlier contents" : ""));
         return EXIT_SIGNALLED + g_nSignal;
     }
     if (!bToStdout && !IsStandardOutput(converter.GetOutputPath()))
-        std::printf("%s\n", converter.GetOutputPath().c_str());
+        std::printf("%s\n", OneLine(converter.GetOutputPath()).c_str());
     const int nExit = FinishOutput();
     if (!m_import.m_bQuiet)
         for (const std::string& strLine : CNoticeText::Lines(converter.GetNotices(), m_import.m_format))

@@ -121,13 +121,26 @@ std::string DelimiterHelp(bool bField, const std::string& strRest)
     return Wrapped(strText + " " + strRest, HELP_WIDTH);
 }
 
+// The headings quoted one after the other, the first HEADINGS_LISTED of them.
+std::string HeadingList(const std::vector<std::string>& headings)
+{
+    constexpr std::size_t HEADINGS_LISTED = 20;
+    std::string strList;
+    for (std::size_t i = 0; i < headings.size() && i < HEADINGS_LISTED; ++i)
+        strList += (i ? ", " : "") + Quoted(headings[i]);
+    if (headings.size() > HEADINGS_LISTED)
+        strList += ", ... (" + std::to_string(headings.size()) + " in all)";
+    return strList.empty() ? "none" : strList;
+}
+
 using FieldNumber = decltype(CFieldMap::m_nField);
 
 // Collects the texts of the record a scan splits, field 1 first, as the preview shows them.
 class CHeadingSink : public CScanSink {
 public:
     void OnFieldEnd(int64_t, int64_t, std::string_view text, bool) override { m_texts.emplace_back(text); }
-    void OnEndOfFile(int64_t, int64_t, std::string_view text) override { m_texts.emplace_back(text); }
+    // The heading record ends with its delimiter: what follows it is no heading.
+    void OnEndOfFile(int64_t, int64_t, std::string_view) override {}
     std::vector<std::string> m_texts;
 };
 
@@ -139,10 +152,11 @@ void CImportOptions::Declare(CLI::App& command)
     command.add_option("IMPORT", m_strImport, "the delimited text file; - reads standard input")
         ->required()
         ->type_name("");
-    command.add_option("--field-delim", m_field.strValue,
+    command.add_option("-d,--field-delim", m_field.strValue,
                        DelimiterHelp(true, "or 1 to 4 bytes as typed (| or ::), with the escapes "
                                            "\\t \\n \\r \\f \\\\; default: guessed from the file"))
         ->type_name("DELIM");
+    command.add_flag("-t", m_bTabFields, "tab fields: --field-delim tab")->disable_flag_override();
     command.add_option("--record-delim", m_record.strValue,
                        DelimiterHelp(false, "or 1 to 4 bytes as for --field-delim; default: the line "
                                             "end the file uses"))
@@ -159,7 +173,8 @@ void CImportOptions::Declare(CLI::App& command)
                        "(repeatable; a later --map of the same N replaces it);\n"
                        "with --header, N may be a heading text")
         ->type_name("N=NAME")
-        ->take_last()
+        ->expected(1)
+        ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     command.add_option("--format", m_strFormat,
                        "how bytes above 127 are read: ascii (left out, the\n"
@@ -170,13 +185,17 @@ void CImportOptions::Declare(CLI::App& command)
                      "the first record holds headings: it is not converted\n"
                      "and --map may name a field by its heading")
         ->disable_flag_override();
-    command.add_flag("--quiet", m_bQuiet, "no progress bar and no notes on standard error")
+    command.add_flag("-q,--quiet", m_bQuiet, "no progress bar and no notes on standard error")
         ->disable_flag_override();
 }
 
 bool CImportOptions::Check(std::string& strError)
 {
-    m_field.bGiven = m_pCommand->count("--field-delim") + m_pCommand->count("--field-other") > 0;
+    if (!CheckGivenOnce(strError))
+        return false;
+    if (m_bTabFields)
+        m_field.strValue = "tab";
+    m_field.bGiven = m_bTabFields || m_pCommand->count("--field-delim") + m_pCommand->count("--field-other") > 0;
     m_record.bGiven = m_pCommand->count("--record-delim") + m_pCommand->count("--record-other") > 0;
     if (!CheckDelimiter(m_field, true, strError) || !CheckDelimiter(m_record, false, strError))
         return false;
@@ -194,6 +213,46 @@ bool CImportOptions::Check(std::string& strError)
     return true;
 }
 
+bool CImportOptions::CheckGivenOnce(std::string& strError) const
+{
+    // A delimiter is given one way only, and never as an empty text.
+    const auto given = [&](const char* pszOption) { return m_pCommand->count(pszOption) > 0; };
+    const struct {
+        const char* pszOption;
+        const std::string& strValue;
+    } values[] = {{"--field-delim", m_field.strValue}, {"--record-delim", m_record.strValue},
+                  {"--field-other", m_strFieldOther}, {"--record-other", m_strRecordOther}};
+    for (const auto& value : values)
+        if (given(value.pszOption) && value.strValue.empty()) {
+            strError = "option " + Quoted(value.pszOption) + " needs a value";
+            return false;
+        }
+    for (const char* pszOption : {"--field-delim", "--field-other"})
+        if (m_bTabFields && given(pszOption)) {
+            strError = "option '-t' conflicts with " + Quoted(pszOption);
+            return false;
+        }
+    const struct {
+        const char *pszDelim, *pszOther;
+        const std::string& strValue;
+    } pairs[] = {{"--field-delim", "--field-other", m_field.strValue}, {"--record-delim", "--record-other", m_record.strValue}};
+    for (const auto& pair : pairs) {
+        const CDelimiterChoices::CHOICE* pChoice = CDelimiterChoices::FindName(pair.strValue);
+        const bool bOther = pChoice && std::string_view(pChoice->pszText) == CDelimiterChoices::OTHER;
+        if (given(pair.pszDelim) && given(pair.pszOther) && !bOther) {
+            strError = "option " + Quoted(pair.pszOther) + " conflicts with " +
+                       Quoted(std::string(pair.pszDelim) + " " + pair.strValue) + "; give one of them";
+            return false;
+        }
+        if (given(pair.pszDelim) && !given(pair.pszOther) && bOther) {
+            strError = "option " + Quoted(std::string(pair.pszDelim) + " " + pair.strValue) + " needs " +
+                       Quoted(pair.pszOther);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CImportOptions::CheckDelimiter(DELIMITER& delim, bool bField, std::string& strError)
 {
     const std::string strOption = bField ? "--field-delim" : "--record-delim";
@@ -204,7 +263,7 @@ bool CImportOptions::CheckDelimiter(DELIMITER& delim, bool bField, std::string& 
     }
     if (!delim.bGiven)
         return true;  // taken from the file
-    if (m_pCommand->count(strOption) == 0) {
+    if (m_pCommand->count(strOption) == 0 && !(bField && m_bTabFields)) {
         delim.strChoice = CDelimiterChoices::OTHER;  // --field-other alone
         delim.strOther = strOther;
         return true;
@@ -376,20 +435,32 @@ bool CImportOptions::ResolveHeadings(const CImportSource& source, const std::vec
     for (MAPPING& map : m_maps) {
         if (map.strHeading.empty())
             continue;
-        // As typed, then as shown, each exactly before without regard to case.
+        // As typed, then as shown, each exactly before without regard to case; the first way
+        // that finds the heading decides, and it must find it once.
         const std::string strShown = ShownHeading(map.strHeading, m_format);
-        auto it = std::find(headings.begin(), headings.end(), map.strHeading);
-        if (it == headings.end())
-            it = std::find(headings.begin(), headings.end(), strShown);
-        for (const std::string* pTyped : {&std::as_const(map.strHeading), &strShown})
-            if (it == headings.end())
-                it = std::find_if(headings.begin(), headings.end(),
-                                  [&](const std::string& h) { return Lower(h) == Lower(*pTyped); });
-        if (it == headings.end()) {
-            strError = "no heading " + Quoted(map.strHeading) + " in the first record of " + Quoted(source.Name());
+        const std::pair<const std::string*, bool> ways[] = {
+            {&map.strHeading, false}, {&strShown, false}, {&map.strHeading, true}, {&strShown, true}};
+        std::vector<long long> fields;
+        for (const auto& [pTyped, bAnyCase] : ways) {
+            for (std::size_t i = 0; i < headings.size(); ++i)
+                if (bAnyCase ? Lower(headings[i]) == Lower(*pTyped) : headings[i] == *pTyped)
+                    fields.push_back(static_cast<long long>(i) + 1);
+            if (!fields.empty())
+                break;
+        }
+        if (fields.empty()) {
+            strError = "no heading " + Quoted(map.strHeading) + " in the first record of " + Quoted(source.Name()) +
+                       "; its headings: " + HeadingList(headings);
             return false;
         }
-        map.nField = it - headings.begin() + 1;
+        if (fields.size() > 1) {
+            strError = "heading " + Quoted(map.strHeading) + " is fields ";
+            for (std::size_t i = 0; i < fields.size(); ++i)
+                strError += (i == 0 ? "" : i + 1 == fields.size() ? " and " : ", ") + std::to_string(fields[i]);
+            strError += " of " + Quoted(source.Name()) + "; map one of them by its number";
+            return false;
+        }
+        map.nField = fields[0];
     }
     return true;
 }

@@ -40,6 +40,7 @@ public:
     TEXT_FORMAT m_format = TEXT_FORMAT::ASCII;
     bool m_bQuiet = false;
     bool m_bHeader = false;
+    bool m_bTabFields = false;  // -t
 
 private:
     // A delimiter as the window's choice list and "Other" text hold it.
@@ -54,6 +55,8 @@ private:
         std::string strName;     // catalogue name
     };
 
+    // Refuses empty delimiter texts and delimiters given two ways; false with the reason.
+    bool CheckGivenOnce(std::string& strError) const;
     bool CheckDelimiter(DELIMITER& delim, bool bField, std::string& strError);
     bool CheckMap(const std::string& strValue, std::string& strError);
     // Takes the delimiters not given from the file; false with the reason when it cannot be read.

@@ -17,7 +17,8 @@
 
 namespace {
 
-// A text as a JSON string in ASCII: each byte b stands for the character U+00bb.
+// A text as a JSON string in ASCII: each byte stands for the character of the same number
+// (0xe9 is written \u00e9).
 void PutJsonText(std::string& out, const std::string& strText)
 {
     out += '"';
@@ -117,7 +118,8 @@ std::string PlainPreview(const CPlainWindow& window)
 {
     const CPreviewGrid& grid = window.m_grid;
     std::string out = "Record " + Readable(grid.m_strRecordPos, 40) + "; " +
-                      std::to_string(window.m_nFieldCount) + " fields ended by a delimiter; first field " +
+                      std::to_string(window.m_nFieldCount) +
+                      (window.m_nFieldCount == 1 ? " field" : " fields") + " ended by a delimiter; first field " +
                       std::to_string(window.m_nFirstField) + "; field scroll " +
                       (grid.m_bScrollEnabled ? "0 to " + std::to_string(grid.m_nScrollMax) : "off") + "\n";
     char szLine[256];
@@ -162,8 +164,9 @@ CLI::App* CPreviewCommand::Declare(CLI::App& app)
         ->type_name("F")
         ->transform(CLI::Validator(WholeNumber, ""));
     m_pCommand->add_flag("--json", m_bJson,
-                         "print one JSON object; each byte b of a text is the\n"
-                         "character U+00bb, so Latin-1 gives the bytes back")
+                         "print one JSON object; each byte of a text is the\n"
+                         "character of the same number (0xe9 as \\u00e9), so\n"
+                         "Latin-1 gives the bytes back")
         ->disable_flag_override();
     m_pCommand->footer("Shows the record position, the counters and twelve rows of fields (number,\n"
                        "data, catalogue name) of one record of IMPORT, record 1 from field 1\n"

@@ -17,16 +17,47 @@
 #include "Commands.h"
 #include "ConvertCommand.h"
 #include "HelpFormatter.h"
+#include "NearestWords.h"
 #include "PreviewCommand.h"
+#include "QFVersion.h"
 
 namespace {
 
-// The first argument a command did not take, as a usage error.
-std::string ExtraArgument(const std::string& strArg, bool bCommand)
+constexpr std::size_t NEAREST_SHOWN = 3;
+
+// The long and short names of a command's options, as typed: "--output", "-o".
+std::vector<std::string> OptionNames(const CLI::App& command)
 {
-    if (strArg.size() > 1 && strArg[0] == '-')
-        return "unknown option " + Quoted(strArg.substr(0, strArg.find('=')));
-    return (bCommand ? "unexpected argument " : "unknown command ") + Quoted(strArg);
+    std::vector<std::string> names;
+    for (const CLI::Option* pOption : command.get_options()) {
+        for (const std::string& strName : pOption->get_lnames())
+            names.push_back("--" + strName);
+        for (const std::string& strName : pOption->get_snames())
+            names.push_back("-" + strName);
+    }
+    return names;
+}
+
+std::vector<std::string> CommandNames(const CLI::App& app)
+{
+    std::vector<std::string> names;
+    for (const CLI::App* pCommand : app.get_subcommands([](const CLI::App*) { return true; }))
+        names.push_back(pCommand->get_name());
+    return names;
+}
+
+// The first argument a command did not take, as a usage error with the nearest names.
+std::string ExtraArgument(const std::string& strArg, const CLI::App& command, bool bCommand)
+{
+    if (strArg.size() > 1 && strArg[0] == '-') {
+        const std::string strOption = strArg.substr(0, strArg.find('='));
+        return "unknown option " + Quoted(strOption) +
+               CNearestWords::Hint(CNearestWords::Near(strOption, OptionNames(command), NEAREST_SHOWN));
+    }
+    if (bCommand)
+        return "unexpected argument " + Quoted(strArg);
+    return "unknown command " + Quoted(strArg) +
+           CNearestWords::Hint(CNearestWords::Near(strArg, CommandNames(command), NEAREST_SHOWN));
 }
 
 // The parser's complaint in the program's own words, where it has them.
@@ -35,6 +66,7 @@ std::string UsageText(const CLI::ParseError& error)
     static const std::regex missingValue("(-[-\\w]+): \\d+ required .* missing");
     static const std::regex flagValue("-*([-\\w]+) was given a disallowed flag override");
     static const std::regex notNumber("Could not convert: (-[-\\w]+) = (.*)");
+    static const std::regex repeated("(-[-\\w]+): At Most 1 required but received \\d+");
     static const std::regex badValue("(-[-\\w]+): (.*)");
     const std::string strWhat = error.what();
     std::smatch match;
@@ -46,6 +78,8 @@ std::string UsageText(const CLI::ParseError& error)
         return "option " + Quoted("--" + match[1].str()) + " takes no value";
     if (std::regex_match(strWhat, match, notNumber))
         return "option " + Quoted(match[1]) + " needs a whole number, not " + Quoted(match[2]);
+    if (std::regex_match(strWhat, match, repeated))
+        return "option " + Quoted(match[1]) + " is given more than once";
     if (strWhat == "IMPORT is required")
         return "missing import file";
     return strWhat;
@@ -123,6 +157,45 @@ std::string Quoted(const std::string& strText) { return "'" + strText + "'"; }
 
 namespace {
 
+// The command line with "help [COMMAND]" written as "[COMMAND] --help"; false with the usage
+// error in strError when help is given more than a command.
+bool HelpAsOption(std::vector<std::string>& args, const CLI::App& app, std::string& strError)
+{
+    if (args.size() < 2 || args[1] != "help")
+        return true;
+    if (args.size() > 3) {
+        strError = "unexpected argument " + Quoted(args[3]);
+        return false;
+    }
+    if (args.size() == 3) {
+        const std::vector<std::string> names = CommandNames(app);
+        if (std::find(names.begin(), names.end(), args[2]) == names.end()) {
+            strError = ExtraArgument(args[2], app, false);
+            return false;
+        }
+        args = {args[0], args[2], "--help"};
+    } else {
+        args = {args[0], "--help"};
+    }
+    return true;
+}
+
+// The version lines both --version and -V print: the program, its version and its licence.
+std::string VersionText() { return std::string("qfconvert-cli ") + QF_VERSION_TEXT + "\n" + QF_LICENSE_LINE; }
+
+// The usage error of an argument the chosen command (or the program) did not take; "" when
+// every argument was taken.
+std::string ExtraError(const CLI::App& app, const CLI::App* pChosen)
+{
+    std::vector<std::string> extras = pChosen ? Extras(*pChosen) : std::vector<std::string>();
+    if (extras.empty())  // before the command, or after a "--" once IMPORT was given
+        extras = Extras(app);
+    if (extras.empty())
+        return "";
+    const bool bOption = extras[0].size() > 1 && extras[0][0] == '-';
+    return ExtraArgument(extras[0], pChosen && bOption ? *pChosen : app, pChosen != nullptr);
+}
+
 int RunMain(int argc, char** argv)
 {
     // A file-size limit makes a write fail (EFBIG) instead of killing the program.
@@ -133,10 +206,10 @@ int RunMain(int argc, char** argv)
                  "qfconvert-cli");
     app.formatter(std::make_shared<CHelpFormatter>());
     app.set_help_flag("-h,--help", "show this help and exit");
-    app.set_version_flag("--version", QF_CLI_VERSION, "show the version and exit");
+    app.set_version_flag("-V,--version", VersionText(), "show the version and licence and exit");
     app.allow_extras();
     app.require_subcommand(0, 1);
-    app.footer("Run 'qfconvert-cli COMMAND --help' for a command's options.\n"
+    app.footer("Run 'qfconvert-cli help COMMAND' for a command's options.\n"
                "Exit status: 0 done, 1 a file could not be used, 2 bad arguments.");
 
     CPreviewCommand preview;
@@ -148,27 +221,34 @@ int RunMain(int argc, char** argv)
         CLI::App* pApp = pCommand->Declare(app);
         pApp->allow_extras();
         pApp->group("Commands");
-        pApp->add_flag_callback("--version", [] { throw CLI::CallForVersion(QF_CLI_VERSION, 0); },
-                                "show the version and exit");
+        pApp->add_flag_callback("-V,--version", [] { throw CLI::CallForVersion(VersionText(), 0); },
+                                "show the version and licence and exit");
         declared.push_back(pApp);
     }
     if (argc < 2)
         return UsageError("", "missing command");
+    std::vector<std::string> args(argv, argv + argc);
+    if (std::string strError; !HelpAsOption(args, app, strError))
+        return UsageError("", strError);
 
-    std::string strCommand;
+    const auto chosen = [&]() -> const CLI::App* {
+        for (const CLI::App* pApp : declared)
+            if (pApp->parsed())
+                return pApp;
+        return nullptr;
+    };
     try {
-        app.parse(argc, argv);
-        for (std::size_t i = 0; i < declared.size(); ++i)
-            if (declared[i]->parsed())
-                strCommand = declared[i]->get_name();
-        const CLI::App* pChosen = strCommand.empty() ? &app : app.get_subcommand(strCommand);
-        std::vector<std::string> extras = Extras(*pChosen);
-        if (extras.empty())  // before the command, or after a "--" once IMPORT was given
-            extras = Extras(app);
-        if (!extras.empty())
-            return UsageError(strCommand, ExtraArgument(extras[0], !strCommand.empty()));
-        if (strCommand.empty())
+        std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);
+        app.parse(reversed);
+        const CLI::App* pChosen = chosen();
+        const std::string strCommand = pChosen ? pChosen->get_name() : "";
+        if (const std::string strError = ExtraError(app, pChosen); !strError.empty())
+            return UsageError(strCommand, strError);
+        if (!pChosen)
             return UsageError("", "missing command");
+        for (std::size_t i = 0; i < declared.size(); ++i)
+            if (declared[i] == pChosen)
+                return commands[i]->Run();
     } catch (const CLI::CallForHelp&) {
         std::fputs(app.help().c_str(), stdout);
         return FinishOutput();
@@ -176,14 +256,13 @@ int RunMain(int argc, char** argv)
         std::printf("%s\n", version.what());
         return FinishOutput();
     } catch (const CLI::ParseError& error) {
-        for (const CLI::App* pApp : declared)
-            if (pApp->parsed())
-                strCommand = pApp->get_name();
-        return UsageError(strCommand, UsageText(error));
+        // An unknown option explains a missing value or argument better than the parser can.
+        const CLI::App* pChosen = chosen();
+        const std::string strCommand = pChosen ? pChosen->get_name() : "";
+        const std::string strExtra = ExtraError(app, pChosen);
+        const bool bUnknownOption = strExtra.rfind("unknown option ", 0) == 0;
+        return UsageError(strCommand, bUnknownOption ? strExtra : UsageText(error));
     }
-    for (std::size_t i = 0; i < declared.size(); ++i)
-        if (declared[i]->get_name() == strCommand)
-            return commands[i]->Run();
     return EXIT_USAGE;
 }
 

@@ -1,6 +1,7 @@
 # Installs the build tree BUILD_DIR into a scratch prefix and checks that every installed file is
 # where a Linux desktop looks for it. Run as: cmake -DBUILD_DIR=... -DPREFIX=... -P CheckInstall.cmake
-# (-DDESKTOP=OFF: a build without the desktop program, so only the command line's files).
+# (-DDESKTOP=OFF: a build without the desktop program, so only the command line's files;
+# -DVERSION_TEXT=... -DVERSION_PACKAGE=...: the version the pages must show).
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -28,7 +29,9 @@ if(LETTERS)
   endif()
 endif()
 file(READ ${PREFIX}/share/man/man1/qfconvert-cli.1 page)
-foreach(part ".TH QFCONVERT-CLI 1 " ".SS convert" "  --record-delim DELIM" "qfconvert-cli \\- convert")
+foreach(part ".TH QFCONVERT-CLI 1 " ".SS convert" "  --record-delim DELIM" "qfconvert-cli \\- convert"
+             "\"QFConvert ${VERSION_TEXT}\"" ".SH EXIT STATUS" ".SH ENVIRONMENT" ".SH FILES" ".SH EXAMPLES"
+             ".SH SEE ALSO")
   string(FIND "${page}" "${part}" at)
   if(at LESS 0)
     message(FATAL_ERROR "the man page of qfconvert-cli lacks ${part}")
@@ -49,6 +52,14 @@ foreach(path bin/qfconvert share/man/man1/qfconvert.1 share/qfconvert/help.html
     message(FATAL_ERROR "not installed: ${path}")
   endif()
 endforeach()
+# The version everywhere is the build's.
+file(READ ${PREFIX}/share/metainfo/qfconvert.metainfo.xml metainfo)
+file(READ ${PREFIX}/share/qfconvert/help.html page)
+file(READ ${PREFIX}/share/man/man1/qfconvert.1 man)
+if(NOT metainfo MATCHES "<release version=\"${VERSION_PACKAGE}\" " OR NOT metainfo MATCHES "<project_license>MIT<"
+   OR NOT page MATCHES "QFConvert Version ${VERSION_TEXT}<" OR NOT man MATCHES "\"QFConvert ${VERSION_TEXT}\"")
+  message(FATAL_ERROR "the metainfo, help page or man page lacks version ${VERSION_TEXT} (${VERSION_PACKAGE}) or the licence")
+endif()
 file(READ ${PREFIX}/share/applications/qfconvert.desktop entry)
 if(NOT entry MATCHES "\nExec=qfconvert %f\n" OR NOT entry MATCHES "\nIcon=qfconvert\n"
    OR NOT entry MATCHES "\nCategories=Office;\n"

@@ -1,6 +1,8 @@
-# Writes a man page from a program's own --help texts, so that the page says what the program
-# does. Run as: cmake -DPROGRAM=... -DNAME=... -DSUMMARY=... [-DCOMMANDS=a;b] -DOUTPUT=...
-# -P ManPage.cmake. The whole help, and each command's, is kept as set lines.
+# Writes a man page from its template and the program's own --help texts, so that its OPTIONS
+# say what the program does. Run as: cmake -DPROGRAM=... -DTEMPLATE=... -DVERSION=...
+# [-DCOMMANDS=a;b] [-DLETTERS=path] [-DHELP=path] -DOUTPUT=... -P ManPage.cmake
+# The template's @OPTIONS@ (inside .nf) gets the whole help and each command's, as set lines;
+# @DATE@ the build's date (SOURCE_DATE_EPOCH where it is set), @VERSION@ the version.
 
 # The text as roff: backslashes escaped, no line taken for a request.
 function(qf_roff text out)
@@ -20,21 +22,13 @@ function(qf_help out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-execute_process(COMMAND ${PROGRAM} --version OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE)
-string(TOUPPER "${NAME}" title)
-qf_roff("${SUMMARY}" summary)
-qf_help(help)
-string(CONCAT page ".TH ${title} 1 \"\" \"${version}\" \"User Commands\"\n"
-         ".SH NAME\n${NAME} \\- ${summary}\n"
-         ".SH DESCRIPTION\n.nf\n${help}\n.fi\n")
-if(COMMANDS)
-  string(APPEND page ".SH COMMANDS\n")
-  foreach(command ${COMMANDS})
-    qf_help(command_help ${command})
-    string(APPEND page ".SS ${command}\n.nf\n${command_help}\n.fi\n")
-  endforeach()
+qf_help(OPTIONS)
+foreach(command ${COMMANDS})
+  qf_help(command_help ${command})
+  string(APPEND OPTIONS "\n.fi\n.SS ${command}\n.nf\n${command_help}")
+endforeach()
+string(TIMESTAMP DATE "%Y-%m-%d" UTC)
+if(NOT LETTERS)
+  set(LETTERS "(none in this build)")
 endif()
-if(SEE_ALSO)
-  string(APPEND page ".SH SEE ALSO\n${SEE_ALSO}\n")
-endif()
-file(WRITE ${OUTPUT} "${page}")
+configure_file(${TEMPLATE} ${OUTPUT} @ONLY)

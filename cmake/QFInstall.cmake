@@ -7,16 +7,32 @@
 # The command line's man page, made from its own help texts at build time, and its bash
 # completion; with or without the desktop program.
 set(QF_MAN_DIR ${CMAKE_BINARY_DIR}/man)
+# A man page's install rule: compressed for the package, as Debian keeps man pages.
+function(qf_install_man page)
+  if(QF_PACKAGE)
+    get_filename_component(name ${page} NAME)
+    add_custom_command(OUTPUT ${page}.gz COMMAND gzip -9nfk ${page} DEPENDS ${page} VERBATIM)
+    add_custom_target(qf-man-gz-${name} ALL DEPENDS ${page}.gz)
+    install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  else()
+    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endfunction()
+set(QF_MAN_TEMPLATES ${PROJECT_SOURCE_DIR}/docs/man)
+if(QF_HAVE_LETTERS)
+  set(QF_LETTERS_FULL_PATH ${CMAKE_INSTALL_FULL_LIBDIR}/qfconvert/libqfletters.so)
+endif()
 if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
   add_custom_command(OUTPUT ${QF_MAN_DIR}/qfconvert-cli.1
                      COMMAND ${CMAKE_COMMAND} "-DPROGRAM=${CMAKE_CROSSCOMPILING_EMULATOR};$<TARGET_FILE:qfconvert-cli>"
-                             -DNAME=qfconvert-cli "-DSUMMARY=convert delimited text files into import documents"
-                             "-DCOMMANDS=preview;convert;catalogue" "-DSEE_ALSO=qfconvert(1)"
+                             -DTEMPLATE=${QF_MAN_TEMPLATES}/qfconvert-cli.1.in "-DVERSION=${QF_VERSION_TEXT}"
+                             "-DCOMMANDS=preview;convert;catalogue" "-DLETTERS=${QF_LETTERS_FULL_PATH}"
                              -DOUTPUT=${QF_MAN_DIR}/qfconvert-cli.1 -P ${CMAKE_CURRENT_LIST_DIR}/ManPage.cmake
-                     DEPENDS qfconvert-cli ${CMAKE_CURRENT_LIST_DIR}/ManPage.cmake VERBATIM
+                     DEPENDS qfconvert-cli ${CMAKE_CURRENT_LIST_DIR}/ManPage.cmake
+                             ${QF_MAN_TEMPLATES}/qfconvert-cli.1.in VERBATIM
                      COMMENT "Writing the man page of qfconvert-cli")
   add_custom_target(qf-man-cli ALL DEPENDS ${QF_MAN_DIR}/qfconvert-cli.1)
-  install(FILES ${QF_MAN_DIR}/qfconvert-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  qf_install_man(${QF_MAN_DIR}/qfconvert-cli.1)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/cli/qfconvert-cli.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME qfconvert-cli)
@@ -24,7 +40,16 @@ if(QF_TESTS AND NOT TARGET qfconvert)
   add_test(NAME InstallLayoutCli
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DDESKTOP=OFF
                    -DPREFIX=${CMAKE_BINARY_DIR}/install-check -DLETTERS=${QF_LETTERS_INSTALLED}
+                   "-DVERSION_TEXT=${QF_VERSION_TEXT}" -DVERSION_PACKAGE=${QF_VERSION_PACKAGE}
                    -P ${CMAKE_CURRENT_LIST_DIR}/CheckInstall.cmake)
+  set_tests_properties(InstallLayoutCli PROPERTIES RESOURCE_LOCK install)
+endif()
+if(QF_TESTS)
+  # Both install tests write the build's install manifest: one at a time.
+  add_test(NAME Uninstall
+           COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPREFIX=${CMAKE_BINARY_DIR}/uninstall-check
+                   -P ${CMAKE_CURRENT_LIST_DIR}/CheckUninstall.cmake)
+  set_tests_properties(Uninstall PROPERTIES RESOURCE_LOCK install)
 endif()
 
 if(NOT TARGET qfconvert)
@@ -34,7 +59,7 @@ endif()
 find_package(Qt6 REQUIRED COMPONENTS Gui)
 set(QF_RES_DIR ${PROJECT_SOURCE_DIR}/res)
 
-configure_file(${QF_RES_DIR}/help.html ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/help.html COPYONLY)
+configure_file(${QF_RES_DIR}/help.html ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/help.html @ONLY)
 set_property(SOURCE ${PROJECT_SOURCE_DIR}/ui/HelpViewer.cpp TARGET_DIRECTORY qfui APPEND PROPERTY
              COMPILE_DEFINITIONS QF_HELP_INSTALL_PATH="${CMAKE_INSTALL_FULL_DATADIR}/qfconvert/help.html")
 
@@ -55,9 +80,11 @@ add_custom_command(OUTPUT ${QF_ICON_PNGS}
 add_custom_target(qf-icon ALL DEPENDS ${QF_ICON_PNGS})
 
 install(TARGETS qfconvert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${QF_RES_DIR}/help.html DESTINATION ${CMAKE_INSTALL_DATADIR}/qfconvert)
+install(FILES ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/help.html DESTINATION ${CMAKE_INSTALL_DATADIR}/qfconvert)
 install(FILES ${QF_RES_DIR}/qfconvert.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${QF_RES_DIR}/qfconvert.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The metainfo's release is the project's version.
+configure_file(${QF_RES_DIR}/qfconvert.metainfo.xml ${QF_GENERATED_DIR}/qfconvert.metainfo.xml @ONLY)
+install(FILES ${QF_GENERATED_DIR}/qfconvert.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${QF_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(FILES ${QF_RES_DIR}/qfconvert.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${QF_ICON_DIR}/48x48/apps/qfconvert.png DESTINATION ${CMAKE_INSTALL_DATADIR}/pixmaps)
@@ -65,14 +92,16 @@ install(FILES ${QF_ICON_DIR}/48x48/apps/qfconvert.png DESTINATION ${CMAKE_INSTAL
 # The desktop program's man page, made from its own --help.
 add_custom_command(OUTPUT ${QF_MAN_DIR}/qfconvert.1
                    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
-                           ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:qfconvert> -DNAME=qfconvert
-                           "-DSUMMARY=preview, map and convert delimited text files into import documents"
-                           "-DSEE_ALSO=qfconvert-cli(1)" -DOUTPUT=${QF_MAN_DIR}/qfconvert.1
-                           -P ${CMAKE_CURRENT_LIST_DIR}/ManPage.cmake
-                   DEPENDS qfconvert ${CMAKE_CURRENT_LIST_DIR}/ManPage.cmake VERBATIM
+                           ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:qfconvert>
+                           -DTEMPLATE=${QF_MAN_TEMPLATES}/qfconvert.1.in "-DVERSION=${QF_VERSION_TEXT}"
+                           "-DLETTERS=${QF_LETTERS_FULL_PATH}"
+                           -DHELP=${CMAKE_INSTALL_FULL_DATADIR}/qfconvert/help.html
+                           -DOUTPUT=${QF_MAN_DIR}/qfconvert.1 -P ${CMAKE_CURRENT_LIST_DIR}/ManPage.cmake
+                   DEPENDS qfconvert ${CMAKE_CURRENT_LIST_DIR}/ManPage.cmake ${QF_MAN_TEMPLATES}/qfconvert.1.in
+                   VERBATIM
                    COMMENT "Writing the man page of qfconvert")
 add_custom_target(qf-man ALL DEPENDS ${QF_MAN_DIR}/qfconvert.1)
-install(FILES ${QF_MAN_DIR}/qfconvert.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+qf_install_man(${QF_MAN_DIR}/qfconvert.1)
 
 # The README's screenshot, taken on demand: cmake --build BUILD --target qf-screenshot, then
 # xvfb-run BUILD/tools/qf-screenshot docs/sample-contacts.csv docs/screenshot.png
@@ -84,5 +113,7 @@ if(QF_TESTS)
   add_test(NAME InstallLayout
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
                    -DPREFIX=${CMAKE_BINARY_DIR}/install-check -DLETTERS=${QF_LETTERS_INSTALLED}
+                   "-DVERSION_TEXT=${QF_VERSION_TEXT}" -DVERSION_PACKAGE=${QF_VERSION_PACKAGE}
                    -P ${CMAKE_CURRENT_LIST_DIR}/CheckInstall.cmake)
+  set_tests_properties(InstallLayout PROPERTIES RESOURCE_LOCK install)
 endif()

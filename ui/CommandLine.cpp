@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "QFVersion.h"
+
 namespace {
 
 std::string ToLocal(const QString& str) { return str.toLocal8Bit().toStdString(); }
@@ -15,7 +17,7 @@ CCommandLine CCommandLine::Parse(const std::vector<std::string>& args, bool bEar
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help(QStringList{"h", "help"});
-    const QCommandLineOption version(QStringList{"v", "version"});
+    const QCommandLineOption version(QStringList{"v", "V", "version"});
     parser.addOption(help);
     parser.addOption(version);
     QStringList list;
@@ -52,12 +54,16 @@ std::string CCommandLine::HelpText()
            "\n"
            "  FILE           the delimited file to open (it fills Import From)\n"
            "  -h, --help     show this help and exit\n"
-           "  -v, --version  show the version and exit\n"
+           "  -v, -V, --version\n"
+           "                 show the version and licence and exit\n"
            "\n"
            "qfconvert-cli converts from the command line; see qfconvert-cli --help.\n";
 }
 
-std::string CCommandLine::VersionText() { return "qfconvert 1.0 Beta 2\n"; }
+std::string CCommandLine::VersionText()
+{
+    return std::string("qfconvert ") + QF_VERSION_TEXT + "\n" + QF_LICENSE_LINE + "\n";
+}
 
 int CCommandLine::Print() const
 {

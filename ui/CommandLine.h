@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-// The desktop program's command line: qfconvert [-h|--help] [-v|--version] [FILE].
+// The desktop program's command line: qfconvert [-h|--help] [-v|-V|--version] [FILE].
 // Parse never fails: a wrong command line gives ACTION::Error with a one-line reason.
 class CCommandLine {
 public:

@@ -69,21 +69,24 @@ TEST(ConvertCli, DerivedNameCutsTheFileNameNotTheFolder)
     CTempDir dir("/a.b");
     const std::string import = dir.Put("list.txt", "h\r\na,b\r\n");
     const std::string noDot = dir.Put("list", "h\r\na,b\r\n");
+    const std::string control = dir.Put("l\ni\x01st.txt", "h\r\na,b\r\n");
     const struct {
         std::string import;
         std::vector<std::string> extra;
         std::string expected;
+        std::string printed;  // as standard output shows it: control bytes escaped
     } cases[] = {
-        {import, {}, dir.m_path + "/list.qf"},
-        {import, {"--header"}, dir.m_path + "/list.qf0"},  // from the name given, not a copy
-        {noDot, {}, dir.m_path + "/list.qf1"},  // the same base name, so counted on
+        {import, {}, dir.m_path + "/list.qf", dir.m_path + "/list.qf"},
+        {import, {"--header"}, dir.m_path + "/list.qf0", dir.m_path + "/list.qf0"},  // from the name given, not a copy
+        {noDot, {}, dir.m_path + "/list.qf1", dir.m_path + "/list.qf1"},  // the same base name, so counted on
+        {control, {}, dir.m_path + "/l\ni\x01st.qf", dir.m_path + "/l\\ni\\x01st.qf"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"convert", c.import, "--map", "1=Date", "--quiet"};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         const CLI_RESULT result = RunCli(args);
         EXPECT_EQ(result.nExit, 0) << result.err;
-        EXPECT_EQ(result.out, c.expected + "\n");
+        EXPECT_EQ(result.out, c.printed + "\n");
         EXPECT_EQ(ReadWhole(c.expected).substr(0, kHeader.size()), kHeader);
     }
 }
@@ -100,7 +103,9 @@ TEST(ConvertCli, FailuresAndUsageErrors)
         int nExit;
         std::string err;
     } cases[] = {
-        {{"convert", import}, 1, "qfconvert-cli: no field is mapped for '" + import + "'\n"},
+        {{"convert", import}, 2,
+         "qfconvert-cli: no field is mapped: give --map N=NAME for each field to write ('qfconvert-cli "
+         "catalogue' lists the names)\n"},
         {{"convert", dir.m_path + "/none.txt", "--map", "1=Date", "--quiet"}, 1,
          "qfconvert-cli: cannot open import file '" + dir.m_path + "/none.txt': No such file or directory\n"},
         {{"convert", empty, "--map", "1=Date", "--quiet"}, 1, "qfconvert-cli: import file '" + empty + "' is empty\n"},
@@ -394,7 +399,7 @@ TEST(ConvertCli, HeaderRecordIsLeftOutAndNamesTheFields)
     } cases[] = {
         {{"--map", "Town=To:City"}, 2,
          "qfconvert-cli: no heading 'Town' in the first record of '" + withHeadings +
-             "'\nTry 'qfconvert-cli convert --help'.\n"},
+             "'; its headings: 'First', 'Last Name', 'A&B'\nTry 'qfconvert-cli convert --help'.\n"},
         {{"--map", "First=To:City", "--header"}, 1,
          "qfconvert-cli: import file '" + dir.m_path + "/head.txt' holds no record after its headings\n"},
     };
@@ -433,7 +438,8 @@ TEST(ConvertCli, HeadingsWithLettersMatchAsTypedOrAsShown)
         if (c.city.empty()) {
             EXPECT_EQ(result.nExit, 2);
             EXPECT_EQ(result.err.substr(0, result.err.find('\n')),
-                      "qfconvert-cli: no heading '" + c.heading + "' in the first record of '" + import + "'");
+                      "qfconvert-cli: no heading '" + c.heading + "' in the first record of '" + import +
+                          "'; its headings: 'Name', '" + (c.format == "ascii" ? "Stdt" : "Stadt") + "'");
         } else {
             EXPECT_EQ(result.nExit, 0) << result.err;
             EXPECT_EQ(result.out, kHeader + "<BODY>\r\n<META TYPE=\"single\" MAP=\"10\">\r\n" + c.city +

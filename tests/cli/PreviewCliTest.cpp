@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/CliRun.h"
+#include "QFVersion.h"
 #include "engine/TempFile.h"
 
 namespace {
@@ -53,7 +54,7 @@ TEST(PreviewCli, DelimiterOptionsAndPositions)
          "\"record_pos\":\"1 of 3\",\"cur_record\":1,\"record_count\":3,\"field_count\":3,"},
         {{"--field-delim=other", "--field-other=|", "--record-delim=semicolon", "--record=9"},
          "\"record_pos\":\"3 of 3\",\"cur_record\":3,\"record_count\":3,\"field_count\":0,"},
-        {{"--field-delim", "", "--record-delim", "none"},
+        {{"--field-delim", "none", "--record-delim", "none"},
          "\"record_pos\":\"1 of 1\",\"cur_record\":1,\"record_count\":1,\"field_count\":0,"},
         {{"--field-delim", "other", "--field-other", "|", "--record-delim", "Other",
           "--record-other", ";d|", "--first", "3"},
@@ -198,8 +199,11 @@ TEST(PreviewCli, ErrorsExitWithOneClearLine)
 
 TEST(PreviewCli, HelpVersionAndCatalogue)
 {
-    EXPECT_EQ(RunCli({"--version"}).out, "qfconvert-cli 1.0 Beta 2\n");
-    EXPECT_EQ(RunCli({"preview", "--version"}).out, "qfconvert-cli 1.0 Beta 2\n");
+    const std::string version =
+        std::string("qfconvert-cli ") + QF_VERSION_TEXT + "\nMIT License; Copyright (c) The QFConvert developers\n";
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--version"}, {"-V"}, {"preview", "--version"}, {"convert", "-V"}})
+        EXPECT_EQ(RunCli(args).out, version);
     for (const char* pszCommand : {"preview", "catalogue"}) {
         const CLI_RESULT help = RunCli({pszCommand, "--help"});
         EXPECT_EQ(help.nExit, 0);

@@ -22,10 +22,10 @@ struct CHOICE {
 
 const CHOICE kFieldChoices[] = {{"Comma", "Comma"}, {"semicolon", "Semi-Colon"}, {"CR/LF", "CR/LF"},
                                 {"tab", "Tab"},     {"Other", "Other"},          {"other", "Other"},
-                                {"", ""},           {"none", ""}};
+                                {"None", ""},       {"none", ""}};
 const CHOICE kRecordChoices[] = {{"CR/LF", "CR/LF"}, {"lf", "LF"},     {"Page Break", "Page Break"},
                                  {"Semi-Colon", "Semi-Colon"}, {"Tab", "Tab"}, {"Other", "Other"},
-                                 {"other", "Other"}, {"", ""},       {"LF", "LF"}};
+                                 {"other", "Other"}, {"none", ""},   {"LF", "LF"}};
 const char kAlphabet[] = ",;\t\r\n\"&ab\f\xe9|\xc3\xb6";
 const char* const kFormats[] = {"ascii", "utf-8", "windows-1252"};
 const char* const kNames[] = {"Date", "To:Name", "Ignore", "Cell Phone"};
@@ -93,10 +93,16 @@ TEST(PreviewModel, JsonMatchesTheModel)
         const CHOICE& record = kRecordChoices[pick(std::size(kRecordChoices))];
         model.fieldChoice = field.pszChoice;
         model.recordChoice = record.pszChoice;
-        model.fieldOther = bytes(0, 4);
-        model.recordOther = bytes(0, 4);
-        args.insert(args.end(), {"--field-delim", field.pszArg, "--record-delim", record.pszArg,
-                                 "--field-other", model.fieldOther, "--record-other", model.recordOther});
+        args.insert(args.end(), {"--field-delim", field.pszArg, "--record-delim", record.pszArg});
+        // An "Other" text goes with the Other choice only, as the command line takes it.
+        if (model.fieldChoice == "Other") {
+            model.fieldOther = bytes(1, 4);
+            args.insert(args.end(), {"--field-other", model.fieldOther});
+        }
+        if (model.recordChoice == "Other") {
+            model.recordOther = bytes(1, 4);
+            args.insert(args.end(), {"--record-other", model.recordOther});
+        }
         for (int m = pick(4); m > 0; --m) {
             const int nField = 1 + pick(14);
             const char* pszName = kNames[pick(std::size(kNames))];

@@ -18,7 +18,7 @@ expect() {  # expected replies joined by "|", then the words, the last one being
         failed=1
     fi
 }
-expect "--help|--version|preview|convert|catalogue" ""
+expect "--help|--version|preview|convert|catalogue|help" ""
 expect "convert|catalogue" c
 expect "--field-delim|--field-other|--first" preview x.csv --fi
 expect "--output" convert x.csv --ou
@@ -32,4 +32,18 @@ expect "Name" convert x.csv --map 3 = To : Na
 expect "Kid1Name|Kid10Name|Kid11Name|Kid12Name|Kid1BDay|Kid10BDay|Kid11BDay|Kid12BDay" convert x.csv --map 12 = Kid1
 expect 'Cell\ Phone' convert x.csv --map 3 = Ce
 expect "Assitant" convert x.csv --map 3 = Assit
+expect "ascii|utf-8|windows-1252" convert x.csv --format ""
+expect "utf-8" convert x.csv --format = u
+expect "--help|--version|--field-delim|--record-delim|--field-other|--record-other|--map|--header|--format|--quiet|--output|-d|-t|-q|-h|-V|-o" convert x.csv -
+expect "preview|convert|catalogue" help ""
+expect "tab" convert x.csv -d t
+
+# After --header, --map offers the import file's headings (split as the program splits them).
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+printf 'Name;"Post Code";Town\r\nAda;N1;London\r\n' > "$dir/in.csv"
+expect "Name=|Post\\ Code=|Town=" convert "$dir/in.csv" --header --map ""
+expect "Town=" convert "$dir/in.csv" -d semicolon --header --quiet --map T
+expect "" convert "$dir/in.csv" --map ""
+expect "City" convert "$dir/in.csv" --header --map Town = To : Ci
 exit $failed

@@ -6,6 +6,7 @@
 
 #include "AboutDlg.h"
 #include "HelpViewer.h"
+#include "QFVersion.h"
 
 namespace {
 
@@ -67,6 +68,8 @@ TEST_F(AboutBox, ShowsNameVersionNoticeAndPurposeAndEndsInTheStandardWays)
                                       "QF Convert will take an ASCII delimited file and convert it to "
                                       "a format that Quillfern can easily import."}));
         EXPECT_TRUE(bOwned) << "owned by the main dialog";
+        // The box's own text follows the build's version.
+        EXPECT_EQ(texts.value(0).toStdString(), std::string("QFConvert Version ") + QF_VERSION_TEXT);
     }
 }
 

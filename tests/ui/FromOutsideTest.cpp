@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "CommandLine.h"
+#include "QFVersion.h"
 
 namespace {
 
@@ -46,13 +47,17 @@ TEST(CommandLine, TakesOneFileHelpAndVersion)
 // display: no window system is touched.
 TEST(CommandLine, TheProgramAnswersWithoutAWindow)
 {
+    const std::string VERSION =
+        std::string("qfconvert ") + QF_VERSION_TEXT + "\nMIT License; Copyright (c) The QFConvert developers\n";
     struct CASE {
         QStringList args;
         int nExit;
         std::string strOut, strErr;
     } const cases[] = {
         {{"--help"}, 0, CCommandLine::HelpText(), ""},
-        {{"--version"}, 0, "qfconvert 1.0 Beta 2\n", ""},
+        {{"--version"}, 0, VERSION, ""},
+        {{"-V"}, 0, VERSION, ""},
+        {{"-v"}, 0, VERSION, ""},
     };
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");

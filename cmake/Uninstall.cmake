@@ -1,0 +1,27 @@
+# Removes the files listed in MANIFEST, then each folder listed in CREATED that is now empty,
+# deepest first; both lists are then removed. Run as:
+# cmake -DMANIFEST=.../install_manifest.txt -DCREATED=.../install_created_dirs.txt -P Uninstall.cmake
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "nothing to uninstall: ${MANIFEST} does not exist (run cmake --install first)")
+endif()
+file(STRINGS "${MANIFEST}" files)
+foreach(path ${files})
+  if(EXISTS "${path}" OR IS_SYMLINK "${path}")
+    message(STATUS "Removing ${path}")
+    file(REMOVE "${path}")
+  endif()
+endforeach()
+set(dirs)
+if(EXISTS "${CREATED}")
+  file(STRINGS "${CREATED}" dirs)
+endif()
+# The longest path first: a folder's children go before it.
+list(SORT dirs ORDER DESCENDING)
+foreach(dir ${dirs})
+  file(GLOB left "${dir}/*" "${dir}/.*")
+  if(IS_DIRECTORY "${dir}" AND NOT left)
+    message(STATUS "Removing ${dir}/")
+    file(REMOVE_RECURSE "${dir}")
+  endif()
+endforeach()
+file(REMOVE "${MANIFEST}" "${CREATED}")
