@@ -81,6 +81,17 @@ std::string DelimiterFault(const std::string& strBytes, const char* pszWhich)
     return "";
 }
 
+// The "Other" text that goes with a guessed field choice, for a detector that guesses
+// delimiters its list does not offer; empty otherwise.
+template <class RESULT>
+std::string GuessedOther(const RESULT& detected)
+{
+    if constexpr (requires { detected.strFieldOther; })
+        return detected.strFieldOther;
+    else
+        return "";
+}
+
 }  // namespace
 
 CApiSession::CApiSession(const std::string& strPath, const qfconvert::Options& options)
@@ -154,10 +165,17 @@ Code CApiSession::GuessDelimiters(std::string& strMessage)
         strMessage = "read error on " + Quoted(m_strPath) + ": " + std::strerror(detected.nReadErrno);
         return Code::ImportError;
     }
-    if (m_options.fieldDelimiter.empty())
+    if (m_options.fieldDelimiter.empty()) {
         m_window.m_strFieldDelim = detected.strFieldChoice;
+        m_window.m_strFieldOther = GuessedOther(detected);
+    }
     if (m_options.recordDelimiter.empty())
         m_window.m_strRecordDelim = detected.strRecordChoice;
+    // A guess that left a delimiter empty would convert the file as one field or one record.
+    if (FieldDelimiter().empty() || RecordDelimiter().empty()) {
+        strMessage = "cannot guess the delimiters of " + Quoted(m_strPath);
+        return Code::ImportError;
+    }
     return Code::Ok;
 }
 
