@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmarks of qfconvert-cli against `wc -l` on the same file, printed as ratios.
 # Usage: bench/bench.sh [SECTION...]
-#   sections: preview convert desktop pairs memory headings; default: preview convert desktop pairs
+#   sections: preview convert desktop pairs memory headings dialects; default: preview convert
+#   desktop pairs dialects
 # Environment: QF_BUILD (the build directory, default build), QF_CLI (default
 # QF_BUILD/bin/qfconvert-cli), QF_RUNS (timed runs, default 7).
 # Each section is a function bench_<name>; add a section by adding such a function.
@@ -220,10 +221,42 @@ bench_headings() {
     done
 }
 
+# The delimiters guessed from the file, against what each file of a generated corpus holds
+# (bench/gen_dialects.py): the share guessed right, the wrong ones by what they hold.
+bench_dialects() {
+    local dir=$OUT/dialects name field record note want right=0 total=0 start end
+    [ -s "$dir/expected.tsv" ] || python3 bench/gen_dialects.py "$dir" 1000 7
+    declare -A misses=() right_in=() total_in=()
+    start=$EPOCHREALTIME
+    while IFS=$'\t' read -r name field record; do
+        note=$("$CLI" preview "$dir/$name" --record 1 2>&1 > /dev/null | sed -n 's/^qfconvert-cli: delimiters from the file: //p')
+        want="--field-delim $field --record-delim $record"
+        total=$((total + 1))
+        total_in[${name:0:1}]=$((${total_in[${name:0:1}]:-0} + 1))
+        if [ "$note" = "$want" ]; then
+            right=$((right + 1))
+            right_in[${name:0:1}]=$((${right_in[${name:0:1}]:-0} + 1))
+        else
+            misses["$field $record"]+=" $name"
+        fi
+    done < "$dir/expected.tsv"
+    end=$EPOCHREALTIME
+    echo "delimiters from the file, $total generated files of every dialect:"
+    printf '  right                 %8d of %d: %s %% (goal at least 97)\n' "$right" "$total" \
+        "$(awk -v a="$right" -v b="$total" 'BEGIN { printf "%.1f", 100 * a / b }')"
+    printf '    clean files         %8d of %d\n' "${right_in[d]:-0}" "${total_in[d]:-0}"
+    printf '    files with a fault  %8d of %d\n' "${right_in[p]:-0}" "${total_in[p]:-0}"
+    printf '  time                  %8.3f s for all the previews\n' "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')"
+    local key
+    for key in "${!misses[@]}"; do
+        printf '  wrong, holding %-16s%s\n' "$key:" "$(echo "${misses[$key]}" | cut -d' ' -f1-6)"
+    done
+}
+
 sudo_if_needed() { [ "$(id -u)" -eq 0 ] || echo sudo; }
 
 sections=("$@")
-[ ${#sections[@]} -gt 0 ] || sections=(preview convert desktop pairs)
+[ ${#sections[@]} -gt 0 ] || sections=(preview convert desktop pairs dialects)
 # The machine's state, for reading the ratios: a load near the core count or above means a
 # loaded machine, where the second thread of a run finds no free core.
 load() { echo "load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"; }

@@ -33,7 +33,16 @@ std::string Lower(std::string strText)
     return strText;
 }
 
-// The bytes of a literal delimiter with \t \n \r \f \\ replaced; false at any other escape.
+// The value of a hex digit; -1 for any other byte.
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// The bytes of a literal delimiter with \t \n \r \f \\ and \xHH replaced; false at any other escape.
 bool Unescape(const std::string& strText, std::string& strBytes)
 {
     static const char szFrom[] = "tnrf\\", szTo[] = "\t\n\r\f\\";
@@ -43,13 +52,30 @@ bool Unescape(const std::string& strText, std::string& strBytes)
             strBytes += strText[i];
             continue;
         }
-        const char* pEscape = i + 1 < strText.size() ? std::strchr(szFrom, strText[i + 1]) : nullptr;
-        if (!pEscape || !*pEscape)
+        const char cEscape = i + 1 < strText.size() ? strText[i + 1] : '\0';
+        if (cEscape == 'x' && i + 3 < strText.size() && HexDigit(strText[i + 2]) >= 0 &&
+            HexDigit(strText[i + 3]) >= 0) {
+            strBytes += static_cast<char>(HexDigit(strText[i + 2]) * 16 + HexDigit(strText[i + 3]));
+            i += 3;
+            continue;
+        }
+        const char* pEscape = cEscape != '\0' ? std::strchr(szFrom, cEscape) : nullptr;
+        if (!pEscape)
             return false;
         strBytes += szTo[pEscape - szFrom];
         ++i;
     }
     return true;
+}
+
+// Whether a delimiter value is written as a name: two or more letters, with '-', '/' or ' '
+// between them. Such a value that names no delimiter is refused, not taken as its letters.
+bool LooksLikeName(const std::string& strValue)
+{
+    const auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+    return strValue.size() >= 2 && letter(strValue.front()) && letter(strValue.back()) &&
+           std::all_of(strValue.begin(), strValue.end(),
+                       [&](char c) { return letter(c) || c == '-' || c == '/' || c == ' '; });
 }
 
 // "Last Name" as the preview shows a heading: "&" became "&amp;" there.
@@ -85,11 +111,24 @@ std::string ShownHeading(const std::string& strTyped, TEXT_FORMAT format)
     return HeadingText(strShown);
 }
 
-// The option's name of a choice text: "Semi-Colon" is "semicolon".
-std::string OptionName(const std::string& strChoice)
+// How the command line writes a delimiter: its name ("|" is "pipe"), else its bytes quoted,
+// control bytes as escapes.
+std::string OptionName(const std::string& strBytes)
 {
-    const CDelimiterChoices::CHOICE* pChoice = CDelimiterChoices::FindText(strChoice);
-    return pChoice ? pChoice->names[0] : Lower(strChoice);
+    if (const CDelimiterChoices::CHOICE* pChoice = CDelimiterChoices::FindDelimiter(strBytes))
+        return pChoice->names[0];
+    std::string strText;
+    for (const char c : strBytes) {
+        static const char szHex[] = "0123456789abcdef";
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\')
+            strText += "\\\\";
+        else if (byte < 32 || byte > 126)
+            strText += std::string("\\x") + szHex[byte >> 4] + szHex[byte & 15];
+        else
+            strText += c;
+    }
+    return Quoted(strText);
 }
 
 // The words of a text in lines of at most nWidth (a longer word stands alone on its line).
@@ -153,8 +192,9 @@ void CImportOptions::Declare(CLI::App& command)
         ->required()
         ->type_name("");
     command.add_option("-d,--field-delim", m_field.strValue,
-                       DelimiterHelp(true, "or 1 to 4 bytes as typed (| or ::), with the escapes "
-                                           "\\t \\n \\r \\f \\\\; default: guessed from the file"))
+                       DelimiterHelp(true, "or 1 to 4 bytes as typed (:: or ~), with the escapes "
+                                           "\\t \\n \\r \\f \\\\ \\xHH (a word that is no name is "
+                                           "refused); default: guessed from the file"))
         ->type_name("DELIM");
     command.add_flag("-t", m_bTabFields, "tab fields: --field-delim tab")->disable_flag_override();
     command.add_option("--record-delim", m_record.strValue,
@@ -279,10 +319,16 @@ bool CImportOptions::CheckDelimiter(DELIMITER& delim, bool bField, std::string& 
         }
         return true;
     }
+    if (LooksLikeName(delim.strValue)) {
+        strError = "option " + Quoted(strOption) + " knows no delimiter named " + Quoted(delim.strValue) +
+                   "; names: " + CDelimiterChoices::NameList(bField) + "; letters as typed: " +
+                   (bField ? "--field-other" : "--record-other") + " or \\xHH escapes";
+        return false;
+    }
     std::string strBytes;
     if (!Unescape(delim.strValue, strBytes)) {
         strError = Quoted(delim.strValue) + " holds an unknown escape; " + strOption +
-                   " knows \\t \\n \\r \\f \\\\";
+                   " knows \\t \\n \\r \\f \\\\ \\xHH";
         return false;
     }
     if (strBytes.size() > MAX_DELIMITER) {
@@ -381,10 +427,11 @@ bool CImportOptions::GuessDelimiters(const CImportSource& source, std::string& s
         m_record.strChoice = detected.strRecordChoice;
     if (!m_field.bGiven) {
         m_field.strChoice = detected.strFieldChoice;
-        strNote += " --field-delim " + OptionName(m_field.strChoice);
+        m_field.strOther = detected.strFieldOther;
+        strNote += " --field-delim " + OptionName(detected.strField);
     }
     if (!m_record.bGiven)
-        strNote += " --record-delim " + OptionName(m_record.strChoice);
+        strNote += " --record-delim " + OptionName(detected.strRecord);
     if (!m_bQuiet)
         Note(strNote);
     return true;

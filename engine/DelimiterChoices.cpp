@@ -81,7 +81,25 @@ bool CDelimiterChoices::IsChoiceOf(const CHOICE& choice, bool bField)
 
 const char* CDelimiterChoices::Delimiter(const CHOICE& choice)
 {
-    return choice.pszField ? choice.pszField : choice.pszRecord;
+    if (choice.pszField)
+        return choice.pszField;
+    return choice.pszRecord ? choice.pszRecord : choice.pszNamed;
+}
+
+const CDelimiterChoices::CHOICE* CDelimiterChoices::FindDelimiter(std::string_view bytes)
+{
+    for (const CHOICE& choice : CHOICES)
+        if (const char* pszBytes = Delimiter(choice); pszBytes && bytes == pszBytes)
+            return &choice;
+    return nullptr;
+}
+
+std::string CDelimiterChoices::NameList(bool bField)
+{
+    std::string strList;
+    for (const std::string& strName : ShownNames(bField))
+        strList += (strList.empty() ? "" : ", ") + strName;
+    return strList;
 }
 
 std::vector<std::string> CDelimiterChoices::ShownNames(bool bField)

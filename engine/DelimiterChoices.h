@@ -25,6 +25,8 @@ public:
         int nRecordItem;        // likewise for the record list
         std::array<const char*, MAX_NAMES> names;  // the command line's, lower case; the first
                                                    // is the one help shows; null: no more
+        const char* pszNamed;   // for a choice neither list offers: the delimiter its names
+                                // stand for; else null
     };
 
     // The choice whose delimiter is the text of the "Other" edit beside the list.
@@ -32,15 +34,21 @@ public:
 
     // The table's order counts: the file's guess prefers the earlier of two field delimiters
     // that split as well, and help names the choices a list does not offer in this order.
-    static constexpr std::array<CHOICE, 8> CHOICES = {{
-        {"Comma", ",", nullptr, 1, 0, {"comma", nullptr}},
-        {"Semi-Colon", ";", ";", 2, 4, {"semicolon", "semi-colon"}},
-        {"CR/LF", "\r\n", "\r\n", 3, 1, {"crlf", "cr/lf"}},
-        {"LF", nullptr, "\n", 0, 2, {"lf", nullptr}},
-        {"Tab", "\t", "\t", 4, 5, {"tab", nullptr}},
-        {"Page Break", nullptr, "\f", 0, 3, {"pagebreak", "page break"}},
-        {OTHER, nullptr, nullptr, 5, 6, {"other", nullptr}},
-        {"", "", nullptr, 0, 0, {"none", ""}},
+    static constexpr std::array<CHOICE, 14> CHOICES = {{
+        {"Comma", ",", nullptr, 1, 0, {"comma", nullptr}, nullptr},
+        {"Semi-Colon", ";", ";", 2, 5, {"semicolon", "semi-colon"}, nullptr},
+        {"CR/LF", "\r\n", "\r\n", 3, 1, {"crlf", "cr/lf"}, nullptr},
+        {"LF", nullptr, "\n", 0, 2, {"lf", nullptr}, nullptr},
+        {"CR", nullptr, "\r", 0, 3, {"cr", nullptr}, nullptr},
+        {"Tab", "\t", "\t", 4, 6, {"tab", nullptr}, nullptr},
+        {"Page Break", nullptr, "\f", 0, 4, {"pagebreak", "page break"}, nullptr},
+        {"Pipe", nullptr, nullptr, 0, 0, {"pipe", nullptr}, "|"},
+        {"Space", nullptr, nullptr, 0, 0, {"space", nullptr}, " "},
+        {"Colon", nullptr, nullptr, 0, 0, {"colon", nullptr}, ":"},
+        {"Hash", nullptr, nullptr, 0, 0, {"hash", nullptr}, "#"},
+        {"Caret", nullptr, nullptr, 0, 0, {"caret", nullptr}, "^"},
+        {OTHER, nullptr, nullptr, 5, 7, {"other", nullptr}, nullptr},
+        {"", "", nullptr, 0, 0, {"none", ""}, nullptr},
     }};
 
     // How many items the list has, and their texts in the order the list is given them.
@@ -78,6 +86,14 @@ public:
 
     // The delimiter a choice stands for wherever it is given (for "Other": null).
     static const char* Delimiter(const CHOICE& choice);
+
+    // The choice whose command-line names stand for exactly these delimiter bytes; null when
+    // none does ("none" stands for no bytes).
+    static const CHOICE* FindDelimiter(std::string_view bytes);
+
+    // The names help and the refusal of an unknown name show, in the order ShownNames gives
+    // the field list's, comma separated.
+    static std::string NameList(bool bField);
 
     // The names help shows for the list's delimiters: its items in their order, then the
     // choices it does not offer, then "none" ("other" is not shown: it needs the edit's text).

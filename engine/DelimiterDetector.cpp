@@ -1,76 +1,316 @@
 #include "DelimiterDetector.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <map>
-#include <string_view>
 #include <vector>
 
 #include "DelimiterChoices.h"
 
 namespace {
 
-struct CANDIDATE {
-    const char* pszChoice;
-    char cDelim;
-};
+// The field delimiters tried, in the order a tie prefers.
+constexpr std::array<char, 8> CANDIDATES = {',', ';', '\t', '|', ':', '#', '^', ' '};
+// Bytes that mark a cell as split wrongly when they stand in it unquoted.
+constexpr std::string_view STRONG_DELIMITERS = ",;\t|^:";
 
-// The field list's choices of one byte, in the table's order: a tie goes to the first.
-constexpr bool IsCandidate(const CDelimiterChoices::CHOICE& choice)
+// The records judged at most: enough to tell a consistent split, few enough to stay quick.
+constexpr std::size_t MAX_RECORDS = 500;
+
+// The line ends, in the order a tie prefers.
+constexpr std::array<std::string_view, 3> LINE_ENDS = {"\r\n", "\n", "\r"};
+enum LINE_END { CRLF, LF, CR, NO_LINE_END };
+
+using LINE_END_COUNTS = std::array<int, LINE_ENDS.size()>;
+
+// The kind of line end at sample[i] (a CR LF is told at its LF), or NO_LINE_END. A CR that ends
+// a sample which is not the whole file is not told: its next byte decides.
+LINE_END LineEndAt(std::string_view sample, std::size_t i, bool bWhole)
 {
-    return choice.nFieldItem != 0 && choice.pszField && std::string_view(choice.pszField).size() == 1;
+    if (sample[i] == '\n')
+        return i > 0 && sample[i - 1] == '\r' ? CRLF : LF;
+    if (sample[i] != '\r')
+        return NO_LINE_END;
+    if (i + 1 < sample.size())
+        return sample[i + 1] == '\n' ? NO_LINE_END : CR;
+    return bWhole ? CR : NO_LINE_END;
 }
 
-constexpr std::size_t CANDIDATE_COUNT =
-    std::count_if(CDelimiterChoices::CHOICES.begin(), CDelimiterChoices::CHOICES.end(), IsCandidate);
-
-constexpr std::array<CANDIDATE, CANDIDATE_COUNT> CANDIDATES = [] {
-    std::array<CANDIDATE, CANDIDATE_COUNT> candidates{};
-    std::size_t n = 0;
-    for (const CDelimiterChoices::CHOICE& choice : CDelimiterChoices::CHOICES)
-        if (IsCandidate(choice))
-            candidates[n++] = {choice.pszText, choice.pszField[0]};
-    return candidates;
-}();
-
-// The record list's choice that selects the line end.
-const char* RecordChoice(std::string_view lineEnd)
+// The most frequent line end, the tie going to the earlier; NO_LINE_END when there is none.
+LINE_END MostFrequent(const LINE_END_COUNTS& counts)
 {
-    for (const CDelimiterChoices::CHOICE& choice : CDelimiterChoices::CHOICES)
-        if (choice.nRecordItem != 0 && choice.pszRecord && lineEnd == choice.pszRecord)
+    const auto it = std::max_element(counts.begin(), counts.end());
+    return *it > 0 ? static_cast<LINE_END>(it - counts.begin()) : NO_LINE_END;
+}
+
+// The sample's line end: the most frequent outside quotes; with none there (a quote left open
+// before the first one), the most frequent of all.
+LINE_END GuessLineEnd(std::string_view sample, bool bWhole)
+{
+    LINE_END_COUNTS outside{}, all{};
+    bool bQuoted = false;
+    for (std::size_t i = 0; i < sample.size(); ++i) {
+        if (sample[i] == '"') {
+            bQuoted = !bQuoted;
+            continue;
+        }
+        const LINE_END kind = LineEndAt(sample, i, bWhole);
+        if (kind == NO_LINE_END)
+            continue;
+        ++all[kind];
+        outside[kind] += !bQuoted;
+    }
+    const LINE_END kind = MostFrequent(outside);
+    return kind != NO_LINE_END ? kind : MostFrequent(all);
+}
+
+// The sample's records as the scan splits them: at the record delimiter outside quotes. The
+// last is left out when the sample is cut from a longer file, unless it is the only one.
+// Records of nothing but spaces and tabs are left out, and those after the first MAX_RECORDS.
+// Without bQuotes, quotes are ignored.
+std::vector<std::string_view> SplitRecords(std::string_view sample, std::string_view delim, bool bWhole, bool bQuotes)
+{
+    std::vector<std::string_view> records;
+    const auto keep = [&records](std::string_view record) {
+        if (record.find_first_not_of(" \t") != std::string_view::npos)
+            records.push_back(record);
+    };
+    bool bQuoted = false;
+    std::size_t nStart = 0;
+    for (std::size_t i = 0; !delim.empty() && i < sample.size(); ++i) {
+        if (records.size() == MAX_RECORDS)
+            return records;
+        if (sample[i] == '"')
+            bQuoted = bQuotes && !bQuoted;
+        else if (!bQuoted && sample.compare(i, delim.size(), delim) == 0) {
+            keep(sample.substr(nStart, i - nStart));
+            nStart = i + delim.size();
+            i = nStart - 1;
+        }
+    }
+    if (bWhole || records.empty())
+        keep(sample.substr(nStart));
+    return records;
+}
+
+std::string_view Trimmed(std::string_view cell)
+{
+    const std::size_t nFirst = cell.find_first_not_of(' ');
+    if (nFirst == std::string_view::npos)
+        return {};
+    return cell.substr(nFirst, cell.find_last_not_of(' ') - nFirst + 1);
+}
+
+// Digits with the signs, separators and marks of numbers, dates and times around them. A comma
+// stands only in plain numbers ("1,250.00", "12,5"), never beside a date's or time's marks.
+bool LooksLikeNumber(std::string_view cell)
+{
+    bool bDigit = false;
+    for (const char c : cell) {
+        if (c >= '0' && c <= '9')
+            bDigit = true;
+        else if (std::string_view("+-.,:/%$eE ").find(c) == std::string_view::npos)
+            return false;
+    }
+    return bDigit && (cell.find(',') == std::string_view::npos || cell.find_first_of("-:/ ") == std::string_view::npos);
+}
+
+// Whether a strong delimiter stands in a text as no text uses it: any but a comma or colon
+// with a space after it and the colon of a web address ("https://").
+bool HoldsDelimiter(std::string_view cell)
+{
+    for (std::size_t i = cell.find_first_of(STRONG_DELIMITERS); i != std::string_view::npos;
+         i = cell.find_first_of(STRONG_DELIMITERS, i + 1)) {
+        const bool bSpaceAfter = i + 1 < cell.size() && cell[i + 1] == ' ';
+        const bool bTextOwn = (cell[i] == ',' && bSpaceAfter) ||
+                              (cell[i] == ':' && (bSpaceAfter || cell.compare(i + 1, 2, "//") == 0));
+        if (!bTextOwn)
+            return true;
+    }
+    return false;
+}
+
+// Whether a cell looks like data split at the right delimiter: empty, a number, a text wholly
+// in quotes, or a text with no quote and no other common delimiter in it.
+bool LooksLikeData(std::string_view cell)
+{
+    cell = Trimmed(cell);
+    if (cell.empty() || LooksLikeNumber(cell))
+        return true;
+    if (cell.front() == '"')
+        return cell.size() > 1 && cell.back() == '"';
+    return cell.find('"') == std::string_view::npos && !HoldsDelimiter(cell);
+}
+
+// Whether the colon at record[i] belongs to a time ("9:30", "12:05:59") or a web address
+// ("https://"), as a colon delimiter's do not.
+bool IsTextColon(std::string_view record, std::size_t i)
+{
+    const auto digit = [&](std::size_t k) { return k < record.size() && record[k] >= '0' && record[k] <= '9'; };
+    if (record.compare(i + 1, 2, "//") == 0)
+        return true;
+    return i > 0 && digit(i - 1) && digit(i + 1) && digit(i + 2) && !digit(i + 3);
+}
+
+// A record's cells split at cDelim outside quotes (anywhere without bQuotes). Space splits at
+// runs of spaces and ignores those at the record's ends, as an aligned file needs.
+std::vector<std::string_view> SplitCells(std::string_view record, char cDelim, bool bQuotes)
+{
+    if (cDelim == ' ')
+        record = Trimmed(record);
+    std::vector<std::string_view> cells;
+    bool bQuoted = false;
+    std::size_t nStart = 0;
+    for (std::size_t i = 0; i < record.size(); ++i) {
+        if (record[i] == '"') {
+            bQuoted = bQuotes && !bQuoted;
+        } else if (!bQuoted && record[i] == cDelim && (cDelim != ':' || !IsTextColon(record, i))) {
+            cells.push_back(record.substr(nStart, i - nStart));
+            while (cDelim == ' ' && i + 1 < record.size() && record[i + 1] == ' ')
+                ++i;
+            nStart = i + 1;
+        }
+    }
+    cells.push_back(record.substr(nStart));
+    return cells;
+}
+
+// How well a delimiter splits the records, from 0 (never splits) up to below 1: the product of
+// how concentrated the records are on few field counts, how many fields they have, and how
+// much the records' cells look like data.
+struct SPLIT {
+    double dScore = 0;
+    int nCommonFields = 0;       // the field count most records have
+    double dCommonShare = 0;     // the share of the records that have it
+    bool bDigitColumn = false;   // some field holds a digit in at least half the records
+    std::size_t nRecords = 0;
+};
+
+SPLIT JudgeSplit(const std::vector<std::string_view>& records, char cDelim, bool bQuotes)
+{
+    SPLIT split;
+    split.nRecords = records.size();
+    if (records.empty())
+        return split;
+    std::map<std::size_t, int> patterns;  // field count -> records with it
+    std::vector<int> digits;              // per field number: records where it holds a digit
+    double dData = 0;
+    for (const std::string_view record : records) {
+        const std::vector<std::string_view> cells = SplitCells(record, cDelim, bQuotes);
+        ++patterns[cells.size()];
+        digits.resize(std::max(digits.size(), cells.size()));
+        int nData = 0;
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            nData += LooksLikeData(cells[k]);
+            digits[k] += cells[k].find_first_of("0123456789") != std::string_view::npos;
+        }
+        const double dShare = static_cast<double>(nData) / static_cast<double>(cells.size());
+        dData += dShare * dShare;  // a record with a cell split wrongly is likely split wrongly
+    }
+    const auto nRecords = static_cast<double>(records.size());
+    double dConcentration = 0, dFields = 0;
+    for (const auto& [nFields, nWith] : patterns) {
+        const double dShare = nWith / nRecords;
+        dConcentration += dShare * dShare;
+        dFields += dShare * (static_cast<double>(nFields) - 1) / static_cast<double>(nFields);
+        if (dShare > split.dCommonShare) {
+            split.dCommonShare = dShare;
+            split.nCommonFields = static_cast<int>(nFields);
+        }
+    }
+    split.dScore = dConcentration * dFields * std::max(dData / nRecords, 0.01);
+    split.bDigitColumn = std::any_of(digits.begin(), digits.end(), [&](int n) { return 2.0 * n >= nRecords; });
+    return split;
+}
+
+// Space splits prose and single columns of names too: it needs two records or more, three in
+// four of them agreeing, and three fields, or two with a column of figures.
+bool Plausible(const SPLIT& split, char cDelim)
+{
+    return cDelim != ' ' ||
+           (split.nRecords >= 2 && split.dCommonShare >= 0.75 &&
+            (split.nCommonFields >= 3 || (split.nCommonFields == 2 && split.bDigitColumn)));
+}
+
+// Whether cDelim stands outside quotes (anywhere without bQuotes) in the records, each time
+// with a space after it.
+bool AlwaysFollowedBySpace(const std::vector<std::string_view>& records, char cDelim, bool bQuotes)
+{
+    bool bSeen = false;
+    for (const std::string_view record : records) {
+        bool bQuoted = false;
+        for (std::size_t i = 0; i < record.size(); ++i) {
+            if (record[i] == '"') {
+                bQuoted = bQuotes && !bQuoted;
+            } else if (!bQuoted && record[i] == cDelim) {
+                if (i + 1 == record.size() || record[i + 1] != ' ')
+                    return false;
+                bSeen = true;
+            }
+        }
+    }
+    return bSeen;
+}
+
+// The list's text that selects these bytes; "" when none does.
+std::string ChoiceFor(std::string_view bytes, bool bField)
+{
+    for (const CDelimiterChoices::CHOICE& choice : CDelimiterChoices::CHOICES) {
+        const char* pszBytes = bField ? choice.pszField : choice.pszRecord;
+        if ((bField ? choice.nFieldItem : choice.nRecordItem) != 0 && pszBytes && bytes == pszBytes)
             return choice.pszText;
+    }
     return "";
 }
 
-// One line's count of each candidate outside quotes.
-using LINE_COUNTS = std::array<int, CANDIDATES.size()>;
+}  // namespace
 
-// How well a candidate splits the lines: how many lines agree on its most frequent count, then
-// that count. A candidate that never appears scores nothing.
-struct SCORE {
-    int nAgreeing = 0;
-    int nCount = 0;
-    bool operator>(const SCORE& other) const
-    {
-        return nAgreeing != other.nAgreeing ? nAgreeing > other.nAgreeing : nCount > other.nCount;
-    }
-};
-
-SCORE Score(const std::vector<LINE_COUNTS>& lines, std::size_t nCandidate)
+void CDelimiterDetector::SetRecord(RESULT& result, std::string_view lineEnd)
 {
-    std::map<int, int> frequency;
-    for (const LINE_COUNTS& counts : lines)
-        if (counts[nCandidate] > 0)
-            ++frequency[counts[nCandidate]];
-    SCORE best;
-    for (const auto& [nCount, nLines] : frequency)
-        if (SCORE{nLines, nCount} > best)
-            best = {nLines, nCount};
-    return best;
+    result.strRecord = lineEnd;
+    result.strRecordChoice = ChoiceFor(lineEnd, false);
 }
 
-}  // namespace
+void CDelimiterDetector::GuessField(std::string_view sample, bool bWhole, RESULT& result)
+{
+    const std::string_view recordDelim = result.bRecordFound ? std::string_view(result.strRecord) : "";
+    const std::vector<std::string_view> records = SplitRecords(sample, recordDelim, bWhole, true);
+    // A quote left open (a stray one turns every later quote about) may hide the file's
+    // shape: then each candidate is judged with quotes ignored as well, and the better counts.
+    const bool bQuoteOpen = std::count(sample.begin(), sample.end(), '"') % 2 != 0;
+    std::vector<std::string_view> blind;
+    if (bQuoteOpen)
+        blind = SplitRecords(sample, recordDelim, bWhole, false);
+    char cBest = 0;
+    double dBest = 0;
+    bool bBestBlind = false;
+    for (const char cDelim : CANDIDATES) {
+        SPLIT split = JudgeSplit(records, cDelim, true);
+        bool bBlind = false;
+        if (bQuoteOpen)
+            if (const SPLIT other = JudgeSplit(blind, cDelim, false); other.dScore > split.dScore) {
+                split = other;
+                bBlind = true;
+            }
+        if (split.dScore > dBest && Plausible(split, cDelim)) {
+            dBest = split.dScore;
+            cBest = cDelim;
+            bBestBlind = bBlind;
+        }
+    }
+    result.bFieldFound = cBest != 0;
+    result.strField = result.bFieldFound ? std::string(1, cBest) : ",";
+    if ((cBest == ',' || cBest == ';') &&
+        AlwaysFollowedBySpace(bBestBlind ? blind : records, cBest, !bBestBlind))
+        result.strField += ' ';
+    result.strFieldChoice = ChoiceFor(result.strField, true);
+    result.strFieldOther.clear();
+    if (result.strFieldChoice.empty()) {
+        result.strFieldChoice = CDelimiterChoices::OTHER;
+        result.strFieldOther = result.strField;
+    }
+}
 
 CDelimiterDetector::RESULT CDelimiterDetector::FromBytes(const char* pData, std::size_t nSize, bool bWhole)
 {
@@ -78,49 +318,18 @@ CDelimiterDetector::RESULT CDelimiterDetector::FromBytes(const char* pData, std:
         nSize = SAMPLE_BYTES;
         bWhole = false;
     }
-    int nCrLf = 0, nLf = 0;
-    std::vector<LINE_COUNTS> lines;
-    LINE_COUNTS current{};
-    bool bQuoted = false;
-    for (std::size_t i = 0; i < nSize; ++i) {
-        const char c = pData[i];
-        if (c == '"') {
-            bQuoted = !bQuoted;
-        } else if (bQuoted) {
-            continue;
-        } else if (c == '\n') {
-            ++(i > 0 && pData[i - 1] == '\r' ? nCrLf : nLf);
-            if (static_cast<int>(lines.size()) < SAMPLE_LINES)
-                lines.push_back(current);
-            current = {};
-        } else {
-            for (std::size_t k = 0; k < CANDIDATES.size(); ++k)
-                current[k] += c == CANDIDATES[k].cDelim;
-        }
-    }
-    if (bWhole && static_cast<int>(lines.size()) < SAMPLE_LINES &&
-        std::any_of(current.begin(), current.end(), [](int n) { return n > 0; }))
-        lines.push_back(current);
-
+    const std::string_view sample(pData, nSize);
     RESULT result;
-    result.bRecordFound = nCrLf + nLf > 0;
-    result.strRecordChoice = RecordChoice(nLf > nCrLf ? "\n" : "\r\n");
-    result.strFieldChoice = CANDIDATES[0].pszChoice;
-    SCORE best;
-    for (std::size_t k = 0; k < CANDIDATES.size(); ++k) {
-        const SCORE score = Score(lines, k);
-        if (score > best) {
-            best = score;
-            result.strFieldChoice = CANDIDATES[k].pszChoice;
-            result.bFieldFound = true;
-        }
-    }
+    const LINE_END kind = nSize > 0 ? GuessLineEnd(sample, bWhole) : NO_LINE_END;
+    result.bRecordFound = kind != NO_LINE_END;
+    SetRecord(result, LINE_ENDS[result.bRecordFound ? kind : CRLF]);
+    GuessField(sample, bWhole, result);
     return result;
 }
 
 CDelimiterDetector::RESULT CDelimiterDetector::FromStream(FILE* pFile)
 {
-    std::vector<char> buffer(SAMPLE_BYTES + 1);
+    std::string buffer(SAMPLE_BYTES + 1, '\0');
     errno = 0;
     const long nStart = pFile ? std::ftell(pFile) : -1;
     if (nStart < 0)
@@ -130,7 +339,7 @@ CDelimiterDetector::RESULT CDelimiterDetector::FromStream(FILE* pFile)
         return Failed(nErrno);
     RESULT result = FromBytes(buffer.data(), nRead, nRead <= SAMPLE_BYTES);
     if (!result.bRecordFound && nRead > SAMPLE_BYTES)
-        result = FromLongFirstLine(pFile, buffer, nStart);
+        result = FromLongFirstLine(pFile, std::string_view(buffer).substr(0, SAMPLE_BYTES), nStart);
     return result;
 }
 
@@ -151,32 +360,53 @@ CDelimiterDetector::RESULT CDelimiterDetector::Failed(int nErrno)
     return result;
 }
 
-CDelimiterDetector::RESULT CDelimiterDetector::FromLongFirstLine(FILE* pFile, std::vector<char>& buffer, long nStart)
+CDelimiterDetector::RESULT CDelimiterDetector::FromLongFirstLine(FILE* pFile, std::string_view sample, long nStart)
 {
-    // The sample holds part of the first line: that part stands for the lines in the field
-    // guess, and the line end is the first one after it outside quotes, read on to find it.
-    RESULT result = FromBytes(buffer.data(), SAMPLE_BYTES, true);
-    bool bQuoted = std::count(buffer.begin(), buffer.begin() + SAMPLE_BYTES, '"') % 2 != 0;
-    char cBefore = buffer[SAMPLE_BYTES - 1];
-    std::size_t nHeld = 1, nAt = SAMPLE_BYTES;  // buffer[SAMPLE_BYTES] was read past the sample
-    errno = 0;
-    if (std::fseek(pFile, nStart + static_cast<long>(buffer.size()), SEEK_SET) != 0)
-        nHeld = 0;
-    for (bool bFound = false; nHeld > 0 && !bFound;) {
-        for (const char* p = buffer.data() + nAt; p < buffer.data() + nAt + nHeld; cBefore = *p++) {
-            if (*p == '"') {
-                bQuoted = !bQuoted;
-            } else if (*p == '\n' && !bQuoted) {
-                bFound = true;
-                result.bRecordFound = true;
-                result.strRecordChoice = RecordChoice(cBefore == '\r' ? "\r\n" : "\n");
-                break;
+    // The sample holds part of the first line: that part stands for the records in the field
+    // guess. The line end is the first one outside quotes; when a quote stays open to the end
+    // of what is read, the first one inside quotes.
+    RESULT result = FromBytes(sample.data(), sample.size(), true);
+    LINE_END found = NO_LINE_END, firstQuoted = NO_LINE_END;
+    bool bQuoted = false, bPendingCr = false, bCrQuoted = false;
+    const auto seen = [&](LINE_END kind, bool bInQuotes) {
+        if (!bInQuotes)
+            found = kind;
+        else if (firstQuoted == NO_LINE_END)
+            firstQuoted = kind;
+    };
+    std::vector<char> buffer(SAMPLE_BYTES);
+    std::size_t nTotal = 0;
+    while (found == NO_LINE_END && nTotal < SAMPLE_BYTES + LONG_LINE_BYTES) {
+        const std::size_t nHeld = std::fread(buffer.data(), 1, buffer.size(), pFile);
+        if (nHeld == 0)
+            break;
+        nTotal += nHeld;
+        for (std::size_t i = 0; i < nHeld && found == NO_LINE_END; ++i) {
+            const char c = buffer[i];
+            if (bPendingCr) {
+                bPendingCr = false;
+                seen(c == '\n' ? CRLF : CR, bCrQuoted);
+                if (c == '\n' || found != NO_LINE_END)
+                    continue;
             }
+            if (c == '"')
+                bQuoted = !bQuoted;
+            else if (c == '\r') {
+                bPendingCr = true;
+                bCrQuoted = bQuoted;
+            } else if (c == '\n')
+                seen(LF, bQuoted);
         }
-        nAt = 0;
-        nHeld = bFound ? 0 : std::fread(buffer.data(), 1, buffer.size(), pFile);
     }
+    if (bPendingCr && found == NO_LINE_END)
+        seen(CR, bCrQuoted);
+    if (found == NO_LINE_END)
+        found = firstQuoted;
     if (const int nErrno = Rewind(pFile, nStart); nErrno != 0)
         return Failed(nErrno);
+    if (found != NO_LINE_END) {
+        result.bRecordFound = true;
+        SetRecord(result, LINE_ENDS[found]);
+    }
     return result;
 }

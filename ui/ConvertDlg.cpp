@@ -4,12 +4,14 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QValidator>
 #include <algorithm>
 #include <filesystem>
 #include <optional>
 
 #include "AboutDlg.h"
+#include "DelimiterChoices.h"
 #include "ConvertApp.h"
 #include "DelimiterDetector.h"
 #include "FieldType.h"
@@ -79,7 +81,7 @@ const EVENT_TABLE& CConvertDlg::GetEventTable() const
         events::SysCommand(&CConvertDlg::OnSysCommand),
         events::Message(WM_PAINT, &CConvertDlg::OnPaint),
         events::QueryDragIcon(&CConvertDlg::OnQueryDragIcon),
-        events::SelChange(IDC_FIELD_DELIM, &CConvertDlg::OnDelimiterChanged),
+        events::SelChange(IDC_FIELD_DELIM, &CConvertDlg::OnFieldDelimChanged),
         events::SelChange(IDC_RECORD_DELIM, &CConvertDlg::OnDelimiterChanged),
         events::EditChange(IDC_IMPORT_PATH, &CConvertDlg::OnImportChanged),
         events::SelChange(IDC_FORMAT, &CConvertDlg::OnImportChanged),
@@ -266,6 +268,16 @@ std::string SelectChoice(CDialog& dlg, int nListId, const std::string& strChoice
     return strChoice;
 }
 
+// Puts strText in an "Other" edit without raising its change event; returns strText.
+std::string SetOtherText(CDialog& dlg, int nEditId, const std::string& strText)
+{
+    if (auto* pEdit = qobject_cast<QLineEdit*>(dlg.GetDlgItem(nEditId))) {
+        const QSignalBlocker block(pEdit);
+        dlg.SetDlgItemText(nEditId, strText);
+    }
+    return strText;
+}
+
 }  // namespace
 
 void CConvertDlg::DetectDelimiters()
@@ -276,7 +288,9 @@ void CConvertDlg::DetectDelimiters()
     m_strDetectedFor = strPath;
     const std::string strField = GetFieldDelimText();
     const std::string strRecord = GetRecordDelimText();
-    const bool bField = strField.empty() || strField == m_strFieldDetected;
+    const bool bField = strField.empty() || (strField == m_strFieldDetected &&
+                                             (strField != CDelimiterChoices::OTHER ||
+                                              GetFieldDelimOtherText() == m_strFieldOtherDetected));
     const bool bRecord = strRecord.empty() || strRecord == m_strRecordDetected;
     if (!bField && !bRecord)
         return;
@@ -285,8 +299,13 @@ void CConvertDlg::DetectDelimiters()
         m_strDetectedFor.clear();  // the choices stay; the next refresh tries again
         return;
     }
-    if (bField)
+    if (bField) {
+        // A delimiter the list does not offer goes into the "Other" edit; text detection put
+        // there for an earlier file goes again.
+        if (!detected.strFieldOther.empty() || GetFieldDelimOtherText() == m_strFieldOtherDetected)
+            m_strFieldOtherDetected = SetOtherText(*this, IDC_FIELD_DELIM_OTHER, detected.strFieldOther);
         m_strFieldDetected = SelectChoice(*this, IDC_FIELD_DELIM, detected.strFieldChoice);
+    }
     if (bRecord)
         m_strRecordDetected = SelectChoice(*this, IDC_RECORD_DELIM, detected.strRecordChoice);
 }
@@ -321,6 +340,13 @@ void CConvertDlg::OnDropFiles(const DROPPED_FILES& dropped)
 }
 
 void CConvertDlg::OnDelimiterChanged() { OnVScroll(SB_TOP, 0, GetScrollBar(IDC_FIELD_SCROLL)); }
+
+void CConvertDlg::OnFieldDelimChanged()
+{
+    if (!m_strFieldOtherDetected.empty() && GetFieldDelimOtherText() == m_strFieldOtherDetected)
+        m_strFieldOtherDetected = SetOtherText(*this, IDC_FIELD_DELIM_OTHER, "");
+    OnDelimiterChanged();
+}
 
 void CConvertDlg::OnNext()
 {

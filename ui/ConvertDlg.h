@@ -58,6 +58,8 @@ public:
     void OnDestroy();
     void OnImportChanged();
     void OnDelimiterChanged();
+    // A field delimiter the user chose from the list: the "Other" text the guess put there goes.
+    void OnFieldDelimChanged();
     void OnNext();
     void OnPrevious();
     void OnVScroll(UINT nSBCode, UINT nPos, QScrollBar* pScrollBar);
@@ -100,5 +102,6 @@ private:
     CGridMirror m_mirror;
     std::string m_strDetectedFor;     // the import path the lists were last detected for
     std::string m_strFieldDetected;   // the choices detection made ("" when none)
+    std::string m_strFieldOtherDetected;  // the field "Other" text it set with "Other" ("" when none)
     std::string m_strRecordDetected;
 };

@@ -103,6 +103,27 @@ TEST(PreviewCli, DelimitersFromTheFileOrAsTyped)
          "\"record_pos\":\"1 of 1\",\"cur_record\":1,\"record_count\":1,\"field_count\":0,"},
         {"a,b\nc,d", {"--field-other", "b"}, "--record-delim lf",
          "\"record_pos\":\"1 of 2\",\"cur_record\":1,\"record_count\":2,\"field_count\":2,"},
+        // Every detectable delimiter by its name, and one without a name as its bytes.
+        {"id|name|city\r1|Ann|Oslo\r2|Bob|Rome\r", {}, "--field-delim pipe --record-delim cr",
+         "\"record_pos\":\"1 of 3\",\"cur_record\":1,\"record_count\":3,\"field_count\":3,"},
+        {"1 2.5 3\n4 5.5 6\n", {}, "--field-delim space --record-delim lf",
+         "\"record_pos\":\"1 of 2\",\"cur_record\":1,\"record_count\":2,\"field_count\":3,"},
+        {"a:b:c\r\nd:e:f\r\n", {}, "--field-delim colon --record-delim crlf",
+         "\"record_pos\":\"1 of 2\",\"cur_record\":1,\"record_count\":2,\"field_count\":3,"},
+        {"a#b#c\nd#e#f\n", {}, "--field-delim hash --record-delim lf",
+         "\"record_pos\":\"1 of 2\",\"cur_record\":1,\"record_count\":2,\"field_count\":3,"},
+        {"a^b^c\nd^e^f\n", {}, "--field-delim caret --record-delim lf",
+         "\"record_pos\":\"1 of 2\",\"cur_record\":1,\"record_count\":2,\"field_count\":3,"},
+        {"Ann, 31, Oslo\nBob, 42, Rome\n", {}, "--field-delim ', ' --record-delim lf",
+         "\"record_pos\":\"1 of 2\",\"cur_record\":1,\"record_count\":2,\"field_count\":3,"},
+        {"a|b\rc|d", {"--field-delim", "PIPE", "--record-delim", "cr"}, "",
+         "\"record_pos\":\"1 of 2\",\"cur_record\":1,\"record_count\":2,\"field_count\":2,"},
+        {"a|b|c\rd", {"--field-delim", "\\x7c", "--record-delim", "\\x0D"}, "",
+         "\"record_pos\":\"1 of 2\",\"cur_record\":1,\"record_count\":2,\"field_count\":3,"},
+        {"apipeb\n", {"--field-other", "pipe", "--record-delim", "lf"}, "",
+         "\"record_pos\":\"1 of 1\",\"cur_record\":1,\"record_count\":1,\"field_count\":2,"},
+        {"a b c\nd e f\n", {"--field-delim", "space"}, "--record-delim lf",
+         "\"record_pos\":\"1 of 2\",\"cur_record\":1,\"record_count\":2,\"field_count\":3,"},
     };
     for (const auto& c : cases) {
         CTempFile file(c.bytes);
@@ -157,10 +178,21 @@ TEST(PreviewCli, ErrorsExitWithOneClearLine)
          "qfconvert-cli: option '--record' needs a whole number, not '2x'\n"},
         {{"preview", file.Path(), "--first", "9223372036854775808"}, 2,
          "qfconvert-cli: option '--first' needs a whole number, not '9223372036854775808'\n"},
-        {{"preview", file.Path(), "--field-delim", "abcde"}, 2,
-         "qfconvert-cli: option '--field-delim' takes a delimiter name or 1 to 4 bytes, not 'abcde'\n"},
+        {{"preview", file.Path(), "--field-delim", "ab:cde"}, 2,
+         "qfconvert-cli: option '--field-delim' takes a delimiter name or 1 to 4 bytes, not 'ab:cde'\n"},
         {{"preview", file.Path(), "--record-delim", "\\q"}, 2,
-         "qfconvert-cli: '\\q' holds an unknown escape; --record-delim knows \\t \\n \\r \\f \\\\\n"},
+         "qfconvert-cli: '\\q' holds an unknown escape; --record-delim knows \\t \\n \\r \\f \\\\ \\xHH\n"},
+        {{"preview", file.Path(), "--record-delim", "\\x7"}, 2,
+         "qfconvert-cli: '\\x7' holds an unknown escape; --record-delim knows \\t \\n \\r \\f \\\\ \\xHH\n"},
+        // A word that names no delimiter is refused with the names, not taken as its letters.
+        {{"preview", file.Path(), "--field-delim", "pipes"}, 2,
+         "qfconvert-cli: option '--field-delim' knows no delimiter named 'pipes'; names: comma, semicolon, "
+         "crlf, tab, lf, cr, pagebreak, pipe, space, colon, hash, caret, none; letters as typed: "
+         "--field-other or \\xHH escapes\n"},
+        {{"preview", file.Path(), "--record-delim", "Carriage-Return"}, 2,
+         "qfconvert-cli: option '--record-delim' knows no delimiter named 'Carriage-Return'; names: crlf, lf, "
+         "cr, pagebreak, semicolon, tab, comma, pipe, space, colon, hash, caret, none; letters as typed: "
+         "--record-other or \\xHH escapes\n"},
         {{"preview", file.Path(), "--json=1"}, 2, "qfconvert-cli: option '--json' takes no value\n"},
         {{"preview", file.Path(), "--delimiter=tab"}, 2, "qfconvert-cli: unknown option '--delimiter'\n"},
         {{"preview", file.Path(), "--output", "x"}, 2, "qfconvert-cli: unknown option '--output'\n"},

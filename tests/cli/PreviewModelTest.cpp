@@ -25,7 +25,7 @@ const CHOICE kFieldChoices[] = {{"Comma", "Comma"}, {"semicolon", "Semi-Colon"},
                                 {"None", ""},       {"none", ""}};
 const CHOICE kRecordChoices[] = {{"CR/LF", "CR/LF"}, {"lf", "LF"},     {"Page Break", "Page Break"},
                                  {"Semi-Colon", "Semi-Colon"}, {"Tab", "Tab"}, {"Other", "Other"},
-                                 {"other", "Other"}, {"none", ""},   {"LF", "LF"}};
+                                 {"other", "Other"}, {"none", ""},   {"LF", "LF"}, {"cr", "CR"}};
 const char kAlphabet[] = ",;\t\r\n\"&ab\f\xe9|\xc3\xb6";
 const char* const kFormats[] = {"ascii", "utf-8", "windows-1252"};
 const char* const kNames[] = {"Date", "To:Name", "Ignore", "Cell Phone"};

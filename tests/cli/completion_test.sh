@@ -25,8 +25,9 @@ expect "--output" convert x.csv --ou
 expect "--help|--version" catalogue --
 expect "semicolon" convert x.csv --field-delim se
 expect "tab" convert x.csv --record-delim = t
-expect "comma|semicolon|crlf|tab|lf|pagebreak|none" preview x.csv --field-delim ""
-expect "crlf|lf|pagebreak|semicolon|tab|comma|none" convert x.csv --record-delim ""
+expect "comma|semicolon|crlf|tab|lf|cr|pagebreak|pipe|space|colon|hash|caret|none" preview x.csv --field-delim ""
+expect "crlf|lf|cr|pagebreak|semicolon|tab|comma|pipe|space|colon|hash|caret|none" convert x.csv --record-delim ""
+expect "pagebreak|pipe" convert x.csv --field-delim p
 expect "" convert x.csv --field-delim or
 expect "Name" convert x.csv --map 3 = To : Na
 expect "Kid1Name|Kid10Name|Kid11Name|Kid12Name|Kid1BDay|Kid10BDay|Kid11BDay|Kid12BDay" convert x.csv --map 12 = Kid1

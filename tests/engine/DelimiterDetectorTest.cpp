@@ -13,22 +13,48 @@ struct DETECT_CASE {
     const char* pszName;
     std::string strBytes;
     const char* pszField;
+    const char* pszOther;  // the "Other" text with it
     const char* pszRecord;
     bool bFieldFound, bRecordFound;
 };
 
 const DETECT_CASE kCases[] = {
-    {"comma, LF", "a,b,c\nd,e,f\ng,h,i\n", "Comma", "LF", true, true},
-    {"semicolon, CR LF", "a;b;c\r\nd;e;f\r\n", "Semi-Colon", "CR/LF", true, true},
-    {"tab, last line without an end", "a\tb\nc\td", "Tab", "LF", true, true},
+    {"comma, LF", "a,b,c\nd,e,f\ng,h,i\n", "Comma", "", "LF", true, true},
+    {"semicolon, CR LF", "a;b;c\r\nd;e;f\r\n", "Semi-Colon", "", "CR/LF", true, true},
+    {"tab, last line without an end", "a\tb\nc\td", "Tab", "", "LF", true, true},
+    {"pipe", "id|name|city\n1|Ann Lee|Oslo\n2|Bob|New York\n", "Other", "|", "LF", true, true},
+    {"space", "1 2.5 3\r\n4 5.5 6\r\n7 8 9\r\n", "Other", " ", "CR/LF", true, true},
+    {"space in aligned columns", "id  amount  code\n1   12.50   A-1\n22  3.00    B-7\n333 0.5     C\n", "Other",
+     " ", "LF", true, true},
+    {"colon", "root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n", "Other",
+     ":", "LF", true, true},
+    {"hash", "name#qty#price\nnut#3#0.10\nbolt#12#0.25\n", "Other", "#", "LF", true, true},
+    {"caret", "name^qty^price\nnut^3^0.10\nbolt^12^0.25\n", "Other", "^", "LF", true, true},
+    {"comma and space", "Name, Age, City\nAnn, 31, \"Oslo, Norway\"\nBob, 42, Rome\n", "Other", ", ", "LF", true,
+     true},
+    {"CR alone", "a,b\rc,d\re,f\r", "Comma", "", "CR", true, true},
+    {"CR alone, last line without an end", "a;b\rc;d", "Semi-Colon", "", "CR", true, true},
+    // A quote opened at the first byte and never closed hides every line end and delimiter:
+    // they still tell, and so does a stray quote in the middle of a quoted file.
+    {"quote left open", "\"a|b\nc|d\ne|f\n", "Other", "|", "LF", true, true},
+    {"stray quote", "\"a\";\"b, c\"\n\"\"d\";\"e, f\"\n\"g\";\"h, i\"\n\"j\";\"k, l\"\n", "Semi-Colon", "", "LF", true, true},
+    {"line ends inside quotes do not count", "a,\"x\ny\nz\"\r\nb,c\r\nd,e\r\n", "Comma", "", "CR/LF", true, true},
     // Commas in the text, but the semicolons split every line the same way.
-    {"consistent beats frequent", "Name;Note\nAda;one, two, three\nTom;four\nGrace;x,y\n",
-     "Semi-Colon", "LF", true, true},
+    {"consistent beats frequent", "Name;Note\nAda;one, two, three\nTom;four\nGrace;x,y\n", "Semi-Colon", "", "LF",
+     true, true},
+    {"decimal commas", "a;1,5;x\nb;2,25;y\nc;3;z\n", "Semi-Colon", "", "LF", true, true},
+    {"quoted texts with commas", "\"a\";\"b, c\";\"d\"\n\"e\";\"f, g\";\"h\"\n", "Semi-Colon", "", "LF", true, true},
+    {"times do not make colon", "12:30,Ann,5\n13:45,Bob,6\n09:00,Cy,7\n", "Comma", "", "LF", true, true},
+    {"names with spaces do not make space", "Ann Lee,31\nBob Ray,42\nCy Young,7\n", "Comma", "", "LF", true, true},
     // Delimiters and line ends inside quotes do not count.
-    {"quoted", "\"a;b;c\",d\r\n\"e\nf;g\",h\r\n\"i;j\",k\r\n", "Comma", "CR/LF", true, true},
-    {"mostly CR LF", "a,b\r\nc,d\r\ne,f\ng,h\r\n", "Comma", "CR/LF", true, true},
-    {"nothing decides", "one line of words", "Comma", "CR/LF", false, false},
-    {"empty", "", "Comma", "CR/LF", false, false},
+    {"quoted", "\"a;b;c\",d\r\n\"e\nf;g\",h\r\n\"i;j\",k\r\n", "Comma", "", "CR/LF", true, true},
+    {"mostly CR LF", "a,b\r\nc,d\r\ne,f\ng,h\r\n", "Comma", "", "CR/LF", true, true},
+    {"a comment line", "# exported\na,b\nc,d\ne,f\n", "Comma", "", "LF", true, true},
+    {"one line", "Name,Age,City", "Comma", "", "CR/LF", true, false},
+    {"a single column of names", "Name\nAnn Lee\nBob Ray\nCy Young\n", "Comma", "", "LF", false, true},
+    {"prose", "The quick brown fox\njumps over\nthe lazy dog today\n", "Comma", "", "LF", false, true},
+    {"nothing decides", "one line of words", "Comma", "", "CR/LF", false, false},
+    {"empty", "", "Comma", "", "CR/LF", false, false},
 };
 
 TEST(DelimiterDetector, ChoosesTheLineEndAndTheFieldDelimiterThatSplitTheFileConsistently)
@@ -37,6 +63,7 @@ TEST(DelimiterDetector, ChoosesTheLineEndAndTheFieldDelimiterThatSplitTheFileCon
         SCOPED_TRACE(c.pszName);
         const auto result = CDelimiterDetector::FromBytes(c.strBytes.data(), c.strBytes.size(), true);
         EXPECT_EQ(result.strFieldChoice, c.pszField);
+        EXPECT_EQ(result.strFieldOther, c.pszOther);
         EXPECT_EQ(result.strRecordChoice, c.pszRecord);
         EXPECT_EQ(result.bFieldFound, c.bFieldFound);
         EXPECT_EQ(result.bRecordFound, c.bRecordFound);
@@ -47,6 +74,7 @@ TEST(DelimiterDetector, ChoosesTheLineEndAndTheFieldDelimiterThatSplitTheFileCon
         ASSERT_NE(pFile, nullptr);
         const auto fromStream = CDelimiterDetector::FromStream(pFile);
         EXPECT_EQ(fromStream.strFieldChoice, c.pszField);
+        EXPECT_EQ(fromStream.strFieldOther, c.pszOther);
         EXPECT_EQ(fromStream.strRecordChoice, c.pszRecord);
         EXPECT_EQ(std::ftell(pFile), 0);
         std::fclose(pFile);
@@ -99,6 +127,9 @@ TEST(DelimiterDetector, FirstLineLongerThanTheSampleIsReadToItsEnd)
         {"CR LF across the sample's end", wide.substr(0, CDelimiterDetector::SAMPLE_BYTES - 1) + "\r\nx\n", "Tab",
          "CR/LF", true},
         {"quoted line end first", wide + "\"q\n\"\r\na\r\n", "Tab", "CR/LF", true},
+        {"CR", wide + "x\ra\tb\r", "Tab", "CR", true},
+        {"CR at the end", wide + "x\r", "Tab", "CR", true},
+        {"a quote left open: the first line end inside it", wide + "\"x\ra\tb\r\nc\n", "Tab", "CR", true},
         {"no line end", wide + "x", "Tab", "CR/LF", false},
     };
     for (const auto& c : cases) {

@@ -24,6 +24,7 @@ const DELIM_CASE kCases[] = {
     {"Tab", "", "Tab", "", "\t", "\t"},
     {"Comma", "", "LF", "", ",", "\n"},
     {"Comma", "", "Page Break", "", ",", "\f"},
+    {"Comma", "", "CR", "", ",", "\r"},
     {"Other", "||", "Other", "~~~~", "||", "~~~~"},
     {"Other", "", "Other", "", "", ""},
     {"Other", "abcdef", "Other", "12345", "abcd", "1234"},
@@ -32,6 +33,9 @@ const DELIM_CASE kCases[] = {
     {"", "", "", "", "", "@"},
     {"Page Break", "", "Comma", "", "#", "@"},
     {"LF", "", "lf", "", "#", "@"},
+    // Texts neither list offers leave both as they were, though the command line has names for them.
+    {"CR", "", "Pipe", "", "#", "@"},
+    {"Space", "", "Colon", "", "#", "@"},
     {"comma", "", "Other ", "x", "#", "@"},
 };
 

@@ -221,7 +221,7 @@ SETUP RandomSetup(std::mt19937& rng, std::size_t nBytes)
 {
     static const char* const fieldChoices[] = {"Comma", "Comma", "Semi-Colon", "CR/LF", "Tab",
                                                "Other", "Other", ""};
-    static const char* const recordChoices[] = {"CR/LF", "CR/LF", "Page Break", "Semi-Colon",
+    static const char* const recordChoices[] = {"CR/LF", "CR", "Page Break", "Semi-Colon",
                                                 "Tab", "LF", "Other", "Other", ""};
     SETUP s;
     s.file = RandomBytes(rng, 1 + rng() % nBytes);
@@ -1136,7 +1136,7 @@ TEST(ExportOutput, AFullFileSystemFailsTheRunAndKeepsTheOldFile)
 TEST(GeneralExport, WritesAndNoticesWhatTheOnePassExportDoes)
 {
     static const char* const fields[] = {"Comma", "Semi-Colon", "Tab"};
-    static const char* const records[] = {"CR/LF", "LF", "Page Break"};
+    static const char* const records[] = {"CR/LF", "LF", "Page Break", "CR"};
     static const char* const formats[] = {"ascii", "utf-8", "windows-1252"};
     std::mt19937 rng(20261216);
     for (int n = 0; n < 300; ++n) {

@@ -22,7 +22,7 @@ const char* const kFormats[] = {"ascii", "utf-8", "windows-1252"};
 const char* const kFieldChoices[] = {"Comma", "Semi-Colon", "CR/LF", "Tab", "Other", "", "LF",
                                      "Page Break", "comma"};
 const char* const kRecordChoices[] = {"CR/LF", "LF", "Page Break", "Semi-Colon", "Tab", "Other",
-                                      "", "Comma", "Other"};
+                                      "", "Comma", "Other", "CR"};
 const char* const kNames[] = {"Date", "To:Name", "Ignore", "Assitant"};
 
 class CRandomCase {

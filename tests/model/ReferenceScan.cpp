@@ -139,6 +139,7 @@ void CReferenceScan::UpdateDelimiters()
     static const char* const kChoices[][3] = {
         {"Comma", ",", "-"},      {"Semi-Colon", ";", ";"}, {"CR/LF", "\r\n", "\r\n"},
         {"LF", "-", "\n"},        {"Tab", "\t", "\t"},     {"Page Break", "-", "\f"},
+        {"CR", "-", "\r"},
         {"", "", "-"},
     };
     auto choose = [](const std::string& choice, const std::string& other, int column,

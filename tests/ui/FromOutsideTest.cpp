@@ -224,6 +224,33 @@ TEST_F(Detection, FillsTheListsTheUserLeftOpen)
     }
 }
 
+// A field delimiter the list does not offer is set as "Other" with its text; the next file's
+// guess replaces that text, but never one the user typed.
+TEST_F(Detection, ADelimiterTheListDoesNotOfferGoesIntoOther)
+{
+    const std::string strPipe = WriteFile("pipe.txt", "Ada|Lovelace|1815\rTom|Cat|1940\r");
+    const std::string strComma = WriteFile("comma.csv", "a,b,c\nd,e,f\n");
+    Edit(IDC_IMPORT_PATH)->setText(QString::fromStdString(strPipe));
+    EXPECT_EQ(Text(IDC_FIELD_DELIM), "Other");
+    EXPECT_EQ(Text(IDC_FIELD_DELIM_OTHER), "|");
+    EXPECT_TRUE(Edit(IDC_FIELD_DELIM_OTHER)->isEnabled());
+    EXPECT_EQ(Text(IDC_RECORD_DELIM), "CR");
+    EXPECT_EQ(Column(IDC_FIELD_DATA1, 4), (std::vector<std::string>{"Ada", "Lovelace", "1815", ""}));
+    EXPECT_EQ(Text(IDC_RECORD_POS), "1 of 2");
+
+    Edit(IDC_IMPORT_PATH)->setText(QString::fromStdString(strComma));
+    EXPECT_EQ(Text(IDC_FIELD_DELIM), "Comma");
+    EXPECT_EQ(Text(IDC_FIELD_DELIM_OTHER), "");
+    EXPECT_EQ(Text(IDC_RECORD_DELIM), "LF");
+
+    Choose(IDC_FIELD_DELIM, "Other");
+    Type(IDC_FIELD_DELIM_OTHER, "~");
+    Edit(IDC_IMPORT_PATH)->setText(QString::fromStdString(strPipe));
+    EXPECT_EQ(Text(IDC_FIELD_DELIM), "Other");
+    EXPECT_EQ(Text(IDC_FIELD_DELIM_OTHER), "~");
+    EXPECT_EQ(Text(IDC_RECORD_DELIM), "CR");
+}
+
 TEST_F(Detection, TheDetectedDelimitersSplitThePreview)
 {
     Edit(IDC_IMPORT_PATH)->setText(QString::fromStdString(WriteFile("tab.tsv", "Ada\tLovelace\t1815\nTom\tCat\t1940\n")));
