@@ -1,0 +1,234 @@
+// The library's calls: previews, conversions that match qfconvert-cli byte for byte, errors as
+// values, and the progress and cancel callbacks.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cli/CliRun.h"
+#include "qfconvert/qfconvert.h"
+
+namespace {
+
+using qfconvert::Code;
+
+class CLibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = "/tmp/qfapiXXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+    std::string Write(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = m_dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    std::string m_dir;
+};
+
+qfconvert::Options WithMaps(std::vector<qfconvert::Mapping> maps, bool headings = false)
+{
+    qfconvert::Options options;
+    options.mappings = std::move(maps);
+    options.headings = headings;
+    return options;
+}
+
+TEST_F(CLibraryTest, PreviewShowsTheRecordAsRawText)
+{
+    const std::string semi = Write("semi.txt", "a;\"b&c;d\";e\nf;g\n");
+    const std::string crlf = Write("crlf.csv", "Name,Town\r\nAda,London\r\nMary,\"Bath, Avon\"\r\n");
+    const std::string bars = Write("bars.txt", "1||2||3##4||5##");
+    const std::string open = Write("open.txt", "a,b\nc,\"d\ne,f");
+    qfconvert::Options given;
+    given.fieldDelimiter = "||";
+    given.recordDelimiter = "##";
+    qfconvert::Options headings;
+    headings.headings = true;
+    struct CASE {
+        std::string path;
+        qfconvert::Options options;
+        int64_t record;
+        std::string fieldDelim, recordDelim;
+        int64_t shown, records, fieldCount;
+        std::vector<std::string> fields, headings;
+    };
+    const CASE cases[] = {
+        {semi, {}, 1, ";", "\n", 1, 2, 3, {"a", "b&c;d", "e"}, {}},
+        {semi, {}, 9, ";", "\n", 2, 2, 2, {"f", "g"}, {}},
+        {crlf, headings, 2, ",", "\r\n", 2, 2, 2, {"Mary", "Bath, Avon"}, {"Name", "Town"}},
+        {bars, given, 1, "||", "##", 1, 2, 3, {"1", "2", "3"}, {}},
+        {open, {}, 2, ",", "\n", 2, 2, 1, {"c", "d\ne,f"}, {}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.path + " record " + std::to_string(c.record));
+        const qfconvert::PreviewResult result = qfconvert::Preview(c.path, c.options, c.record);
+        ASSERT_EQ(result.code, Code::Ok) << result.message;
+        EXPECT_EQ(result.message, "");
+        EXPECT_EQ(result.fieldDelimiter, c.fieldDelim);
+        EXPECT_EQ(result.recordDelimiter, c.recordDelim);
+        EXPECT_EQ(result.record, c.shown);
+        EXPECT_EQ(result.recordCount, c.records);
+        EXPECT_EQ(result.fieldCount, c.fieldCount);
+        EXPECT_EQ(result.fields, c.fields);
+        EXPECT_EQ(result.headings, c.headings);
+    }
+}
+
+TEST_F(CLibraryTest, PreviewTellsNotices)
+{
+    const std::string path = Write("quote.csv", "a,b\nc,\"d\n");
+    const qfconvert::PreviewResult result = qfconvert::Preview(path, {}, 2);
+    ASSERT_EQ(result.code, Code::Ok) << result.message;
+    ASSERT_EQ(result.notices.size(), 1u);
+    EXPECT_NE(result.notices[0].find("double quote"), std::string::npos) << result.notices[0];
+}
+
+// Each case converted by the library and by qfconvert-cli with the same options.
+TEST_F(CLibraryTest, ConvertMatchesTheCommandLine)
+{
+    const std::string sample = QF_SAMPLE;
+    const std::string bars = Write("bars.txt", "x||y&z##\"q##r\"||s##t");
+    const std::string heads = Write("heads.csv", "First;Last\nAda;Lovelace\nMary;\"Som;erville\"\n");
+    qfconvert::Options given = WithMaps({{2, "Text"}, {1, "To:Name"}});
+    given.fieldDelimiter = "||";
+    given.recordDelimiter = "##";
+    struct CASE {
+        std::string path;
+        qfconvert::Options options;
+        std::vector<std::string> cliArgs;
+    };
+    const CASE cases[] = {
+        {sample, WithMaps({{1, "To:Name"}, {2, "Text"}, {6, "Date"}}),
+         {"--map", "1=To:Name", "--map", "2=Text", "--map", "6=Date"}},
+        {bars, given, {"--field-other", "||", "--record-other", "##", "--map", "2=Text", "--map", "1=To:Name"}},
+        {heads, WithMaps({{2, "Text"}, {2, "Subject"}}, true), {"--header", "--map", "2=Subject"}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string ours = m_dir + "/ours.qf", theirs = m_dir + "/theirs.qf";
+        const qfconvert::ConvertResult result = qfconvert::Convert(c.path, ours, c.options);
+        ASSERT_EQ(result.code, Code::Ok) << result.message;
+        EXPECT_EQ(result.outputPath, ours);
+        std::vector<std::string> args = {"convert", c.path, "--quiet", "--output", theirs};
+        args.insert(args.end(), c.cliArgs.begin(), c.cliArgs.end());
+        const CLI_RESULT cli = RunCli(args);
+        ASSERT_EQ(cli.nExit, 0) << cli.err;
+        EXPECT_EQ(ReadWhole(ours), ReadWhole(theirs));
+        EXPECT_GT(ReadWhole(ours).size(), 0u);
+    }
+}
+
+TEST_F(CLibraryTest, ConvertDerivesTheOutputName)
+{
+    const std::string path = Write("names.v1.csv", "a,b\n");
+    const qfconvert::ConvertResult result = qfconvert::Convert(path, "", WithMaps({{1, "Text"}}));
+    ASSERT_EQ(result.code, Code::Ok) << result.message;
+    EXPECT_EQ(result.outputPath, m_dir + "/names.qf");
+    EXPECT_EQ(result.recordCount, 1);
+}
+
+TEST_F(CLibraryTest, ErrorsComeBackAsValues)
+{
+    const std::string import = Write("in.csv", "a,b\n");
+    const std::string empty = Write("empty.csv", "");
+    const std::string headingsOnly = Write("heads.csv", "a,b\n");
+    const std::string missing = m_dir + "/none.csv";
+    const std::string out = m_dir + "/out.qf";
+    qfconvert::Options longDelim = WithMaps({{1, "Text"}});
+    longDelim.fieldDelimiter = "12345";
+    qfconvert::Options nulDelim = WithMaps({{1, "Text"}});
+    nulDelim.recordDelimiter = std::string("\0", 1);
+    struct CASE {
+        std::string path, output;
+        qfconvert::Options options;
+        Code code;
+        std::string message;
+    };
+    const CASE cases[] = {
+        {missing, out, WithMaps({{1, "Text"}}), Code::ImportError,
+         "cannot open import file '" + missing + "': No such file or directory"},
+        {m_dir, out, WithMaps({{1, "Text"}}), Code::ImportError, "import file '" + m_dir + "' is a folder"},
+        {empty, out, WithMaps({{1, "Text"}}), Code::ImportError, "import file '" + empty + "' is empty"},
+        {headingsOnly, out, WithMaps({{1, "Text"}}, true), Code::ImportError,
+         "import file '" + headingsOnly + "' holds no record after its headings"},
+        {import, out, {}, Code::NoMapping, "no field is mapped for '" + import + "'"},
+        {import, out, WithMaps({{0, "Text"}}), Code::InvalidOptions, "field numbers start at 1, not 0"},
+        {import, out, WithMaps({{1, "text"}}), Code::InvalidOptions, "no catalogue name 'text'"},
+        {import, out, longDelim, Code::InvalidOptions, "the field delimiter takes at most 4 bytes"},
+        {import, out, nulDelim, Code::InvalidOptions, "the record delimiter holds a NUL byte"},
+        {import, import, WithMaps({{1, "Text"}}), Code::OutputIsImport, "output '" + import + "' is the import file"},
+        {import, m_dir + "/no/such/out.qf", WithMaps({{1, "Text"}}), Code::Failed,
+         "cannot open output '" + m_dir + "/no/such/out.qf': No such file or directory"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.message);
+        const qfconvert::ConvertResult result = qfconvert::Convert(c.path, c.output, c.options);
+        EXPECT_EQ(result.code, c.code) << qfconvert::CodeName(result.code);
+        EXPECT_EQ(result.message, c.message);
+    }
+    EXPECT_EQ(ReadWhole(import), "a,b\n");  // never replaced
+    EXPECT_FALSE(std::filesystem::exists(out));
+    const qfconvert::PreviewResult preview = qfconvert::Preview(missing, {});
+    EXPECT_EQ(preview.code, Code::ImportError);
+    EXPECT_EQ(preview.message, "cannot open import file '" + missing + "': No such file or directory");
+}
+
+TEST_F(CLibraryTest, ProgressAndCancel)
+{
+    std::string records;
+    for (int i = 0; i < 2000; ++i)
+        records += std::to_string(i) + ",x\n";
+    const std::string path = Write("many.csv", records);
+    const std::string out = m_dir + "/out.qf";
+    std::vector<std::pair<int64_t, int64_t>> reports;
+    const auto progress = [&](int64_t done, int64_t total) { reports.emplace_back(done, total); };
+
+    qfconvert::ConvertResult result = qfconvert::Convert(path, out, WithMaps({{1, "Text"}}), progress);
+    ASSERT_EQ(result.code, Code::Ok) << result.message;
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().second, 2000);
+    EXPECT_LE(reports.back().first, 2000);
+
+    int asked = 0;
+    result = qfconvert::Convert(path, out, WithMaps({{1, "Text"}}), {}, [&] { return ++asked >= 1; });
+    EXPECT_EQ(result.code, Code::Cancelled);
+    EXPECT_EQ(result.message, "cancelled");
+    EXPECT_EQ(result.outputPath, out);
+    EXPECT_GT(asked, 0);
+    EXPECT_LT(ReadWhole(out).size(), 2000u * 10);  // cut short, not the whole document
+
+    // A callback that throws fails the run and leaves the earlier document; nothing escapes the call.
+    const std::string before = ReadWhole(out);
+    result = qfconvert::Convert(path, out, WithMaps({{1, "Text"}}), {}, []() -> bool { throw std::runtime_error("no"); });
+    EXPECT_EQ(result.code, Code::Failed);
+    EXPECT_EQ(result.message, "no");
+    EXPECT_EQ(ReadWhole(out), before);
+}
+
+TEST_F(CLibraryTest, LetterFormats)
+{
+    const std::string path = Write("letters.csv", "1,J\xc3\xb6rgen\n");
+    qfconvert::Options options = WithMaps({{2, "Text"}});
+    options.format = qfconvert::TextFormat::Utf8;
+    const std::string out = m_dir + "/out.qf";
+    const qfconvert::ConvertResult result = qfconvert::Convert(path, out, options);
+#ifdef QF_EXPECT_LETTERS
+    ASSERT_EQ(result.code, Code::Ok) << result.message;
+    EXPECT_NE(ReadWhole(out).find("Jorgen"), std::string::npos);
+#else
+    EXPECT_EQ(result.code, Code::LettersUnavailable);
+#endif
+}
+
+}  // namespace
