@@ -252,7 +252,13 @@ bool CApiSession::ReadRecord(const std::string& strPath, int64_t nRecord, std::v
 
 std::vector<std::string> CApiSession::NoticeLines(const IMPORT_NOTICES& notices) const
 {
-    return CNoticeText::Lines(notices, m_format, "TextFormat::Utf8");
+    return CNoticeText::Lines(notices, m_format, [](TEXT_FORMAT format) -> std::string {
+        switch (format) {
+        case TEXT_FORMAT::UTF8: return "TextFormat::Utf8";
+        case TEXT_FORMAT::WINDOWS_1252: return "TextFormat::Windows1252";
+        default: return "TextFormat::Ascii";
+        }
+    });
 }
 
 std::string CApiSession::ForUser(std::string strMessage) const
