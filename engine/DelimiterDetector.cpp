@@ -2,13 +2,30 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <map>
 #include <vector>
 
+#include "ByteScan.h"
 #include "DelimiterChoices.h"
 
 namespace {
+
+// The bytes at p before the first double quote, CR or LF (n when none), 64 at a time: a long
+// first line is read on at the speed of the record count.
+std::size_t QuietRun(const unsigned char* p, std::size_t n)
+{
+    std::size_t i = 0;
+    for (; i + ByteScan::BLOCK <= n; i += ByteScan::BLOCK) {
+        const uint64_t hits = ByteScan::Mask64(p + i, '"') | ByteScan::Mask64(p + i, '\r') | ByteScan::Mask64(p + i, '\n');
+        if (hits != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(hits));
+    }
+    while (i < n && p[i] != '"' && p[i] != '\r' && p[i] != '\n')
+        ++i;
+    return i;
+}
 
 // The field delimiters tried, in the order a tie prefers.
 constexpr std::array<char, 8> CANDIDATES = {',', ';', '\t', '|', ':', '#', '^', ' '};
@@ -381,7 +398,10 @@ CDelimiterDetector::RESULT CDelimiterDetector::FromLongFirstLine(FILE* pFile, st
         if (nHeld == 0)
             break;
         nTotal += nHeld;
+        const auto* pHeld = reinterpret_cast<const unsigned char*>(buffer.data());
         for (std::size_t i = 0; i < nHeld && found == NO_LINE_END; ++i) {
+            if (!bPendingCr && (i += QuietRun(pHeld + i, nHeld - i)) == nHeld)
+                break;
             const char c = buffer[i];
             if (bPendingCr) {
                 bPendingCr = false;
