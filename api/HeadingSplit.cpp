@@ -1,6 +1,5 @@
 #include "HeadingSplit.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,7 @@
 #include <cstring>
 
 #include "HeadingRecord.h"
+#include "ImportText.h"
 
 namespace {
 
@@ -96,18 +96,8 @@ bool CHeadingSplit::Split(const std::string& strPath, const std::string& strName
 
 int CHeadingSplit::NewTemporary(std::string& strError)
 {
-    const char* pszDir = std::getenv("TMPDIR");
-    const std::string strDir = pszDir && *pszDir ? pszDir : "/tmp";
-    int fd = ::open(strDir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        std::string strPattern = strDir + "/qfconvert-XXXXXX";
-        fd = ::mkostemp(strPattern.data(), O_CLOEXEC);
-        if (fd >= 0)
-            ::unlink(strPattern.c_str());
-    }
-    if (fd < 0)
-        strError = "cannot create a temporary file in " + Quoted(strDir) + ": " + std::strerror(errno);
-    else
+    const int fd = CImportText::NewTemporary(strError);
+    if (fd >= 0)
         m_temporaries.push_back(fd);
     return fd;
 }

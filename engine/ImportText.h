@@ -37,7 +37,10 @@ public:
     // Tells that the file open at fd holds decoded UTF-16 too (a part of a decoded copy).
     static void MarkFromUtf16(int fd);
 
-private:
+    // A new unlinked temporary file in $TMPDIR (or /tmp), open for reading and writing and owned
+    // by the caller; -1 with the reason in strError.
     static int NewTemporary(std::string& strError);
+
+private:
     static bool CopyDecoded(int fdFrom, int fdTo, IMPORT_ENCODING encoding, std::size_t nMark, std::string& strError);
 };
