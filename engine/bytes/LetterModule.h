@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-// The letters module (engine/letters), which decodes bytes above 127 with ICU, loaded from beside
+// The letters module (engine/bytes/letters), which decodes bytes above 127 with ICU, loaded from beside
 // the program at its first use: ICU's libraries take longer to load than a whole preview of a
 // small file, and a run that keeps no letters needs none of it.
 class CLetterModule {
