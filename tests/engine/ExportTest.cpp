@@ -24,20 +24,13 @@
 #include "DocumentWriter.h"
 #include "OutputName.h"
 #include "PlainWindow.h"
+#include "cases/ExportCases.h"
+#include "engine/ExportBench.h"
+#include "engine/ExpectSameAsModel.h"
 #include "engine/MadeStream.h"
 #include "engine/TempFile.h"
-#include "model/ExpectWindowMatchesModel.h"
-#include "model/ReferenceExport.h"
 
 namespace {
-
-using MAPPINGS = std::vector<std::pair<int, std::string>>;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 bool Exists(const std::string& path)
 {
@@ -45,145 +38,10 @@ bool Exists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The files a run may have left beside strPath while it wrote a replacement: ".name.*".
-std::vector<std::string> FilesBeside(const std::string& strPath)
-{
-    const std::size_t nSlash = strPath.rfind('/');
-    const std::string strPrefix = "." + strPath.substr(nSlash + 1) + ".";
-    std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(strPath.substr(0, nSlash)))
-        if (entry.path().filename().string().rfind(strPrefix, 0) == 0)
-            found.push_back(entry.path());
-    return found;
-}
-
 mode_t ModeOf(const std::string& strPath)
 {
     struct stat st {};
     return ::stat(strPath.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
-// One export setting: the file, the four delimiter texts and the mapping list.
-struct SETUP {
-    std::string file;
-    std::string fieldChoice = "Comma", fieldOther, recordChoice = "CR/LF", recordOther;
-    MAPPINGS maps;
-    std::string format = "ascii";
-};
-
-std::string Describe(const SETUP& s)
-{
-    std::ostringstream out;
-    out << "field '" << s.fieldChoice << "' other '" << s.fieldOther << "', record '"
-        << s.recordChoice << "' other '" << s.recordOther << "', format " << s.format << ", maps";
-    for (const auto& [field, name] : s.maps)
-        out << " " << field << "=" << name;
-    out << ", file of " << s.file.size() << " bytes";
-    if (s.file.size() < 200)
-        out << ": '" << s.file << "'";
-    return out.str();
-}
-
-// A plain window whose refresh can be followed by a test's own step, such as handing the
-// converter a stream that fails part-way.
-class CHookedWindow : public CPlainWindow {
-public:
-    void Refresh() override
-    {
-        CPlainWindow::Refresh();
-        if (m_afterRefresh)
-            m_afterRefresh();
-    }
-    std::function<void()> m_afterRefresh;
-};
-
-// The engine side: a window refreshed on the file as the Convert command does before it runs.
-class CExportBench {
-public:
-    explicit CExportBench(const SETUP& setup, bool bShowProgress = true) : m_import(setup.file)
-    {
-        m_window.m_strImportPath = m_import.Path();
-        m_window.m_strExportPath = m_output.Path();
-        m_window.m_strFieldDelim = setup.fieldChoice;
-        m_window.m_strFieldOther = setup.fieldOther;
-        m_window.m_strRecordDelim = setup.recordChoice;
-        m_window.m_strRecordOther = setup.recordOther;
-        TEXT_FORMAT format = TEXT_FORMAT::ASCII;
-        CTextFormat::FromName(setup.format, format);
-        m_window.m_pConverter->SetTextFormat(format);
-        for (const auto& [field, name] : setup.maps) {
-            auto pMap = std::make_unique<CFieldMap>();
-            pMap->m_nField = field;
-            pMap->m_strName = name;
-            m_window.m_pConverter->AddMapping(std::move(pMap));
-        }
-        if (bShowProgress)
-            m_window.m_onProgress = [this](int nPos, const std::string& text) {
-                m_progress.emplace_back(nPos, text);
-            };
-        m_window.m_onTurn = [this] {
-            if (m_duringTurn)
-                m_duringTurn(m_nTurns);
-            return m_nTurns++ == m_nCancelTurn;
-        };
-        m_window.Refresh();
-    }
-
-    int Export(int nCancelTurn = -1)
-    {
-        m_nCancelTurn = nCancelTurn;
-        return m_window.m_pConverter->Export();
-    }
-    std::string Document() const { return ReadFile(m_output.Path()); }
-    // After a failed run: the output holds what it held before, and nothing new is beside it.
-    bool KeptOldDocument() const { return Document() == OLD_DOCUMENT && FilesBeside(m_output.Path()).empty(); }
-
-    static constexpr const char* OLD_DOCUMENT = "an older document\n";
-    CTempFile m_import;
-    CTempFile m_output{OLD_DOCUMENT};  // a name typed over an existing file
-    CHookedWindow m_window;
-    std::function<void(int)> m_duringTurn;  // runs at each turn, given its number
-    std::vector<std::pair<int, std::string>> m_progress;
-    int m_nTurns = 0;
-    int m_nCancelTurn = -1;
-};
-
-// The oracle side: the plain model with the same settings, refreshed once.
-CReferenceScan ModelFor(const SETUP& setup)
-{
-    CReferenceScan scan;
-    scan.fieldChoice = setup.fieldChoice;
-    scan.fieldOther = setup.fieldOther;
-    scan.recordChoice = setup.recordChoice;
-    scan.recordOther = setup.recordOther;
-    scan.format = setup.format;
-    for (const auto& [field, name] : setup.maps)
-        scan.AddMapping(field, name);
-    scan.Refresh(setup.file);
-    return scan;
-}
-
-// Runs both, cancelled at the same turn, and compares everything the run leaves behind. A
-// window that shows no progress gets no reports (and the run may count records as it goes).
-void ExpectSameAsModel(const SETUP& setup, int nCancelTurn = -1, bool bShowProgress = true)
-{
-    SCOPED_TRACE(Describe(setup) + ", cancel at turn " + std::to_string(nCancelTurn) +
-                 (bShowProgress ? "" : ", no progress shown"));
-    CReferenceScan model = ModelFor(setup);
-    const CReferenceExport::RESULT expected = CReferenceExport::Run(model, setup.file, nCancelTurn);
-
-    CExportBench bench(setup, bShowProgress);
-    const int nResult = bench.Export(nCancelTurn);
-    ASSERT_EQ(nResult, expected.result) << bench.m_window.m_pConverter->GetLastError();
-    const std::string doc = bench.Document();
-    ASSERT_EQ(doc.size(), expected.document.size());
-    ASSERT_EQ(doc, expected.document);
-    if (bShowProgress) {
-        EXPECT_EQ(bench.m_progress, expected.progress);
-    }
-    EXPECT_EQ(bench.m_nTurns, expected.turns);
-
-    ExpectWindowMatchesModel(bench.m_window, model);
 }
 
 // ---- random cases ----
@@ -418,81 +276,27 @@ TEST(ExportLetters, LongRunsWriteWhatTheWholeRunGives)
 
 // ---- the cases the run is known by ----
 
-struct MODEL_CASE {
-    const char* pszWhat;
-    SETUP setup;
-};
-
-const MODEL_CASE kModelCases[] = {
-    {"one mapping, three records", {"a,b\r\nc,d\r\ne,f\r\n", "Comma", "", "CR/LF", "", {{1, "Date"}}}},
-    {"two fields to one name", {"a,b\r\n,d\r\n,\r\n", "Comma", "", "CR/LF", "", {{1, "To:Name"}, {2, "To:Name"}}}},
-    {"field 20 of 25", {std::string(48, ',') + "\r\nx\r\n", "Comma", "", "CR/LF", "", {{20, "Date"}}}},
-    {"field 16 of 15", {std::string(14, 'a') + "\r\n", "Comma", "", "CR/LF", "", {{16, "Date"}, {2, "Text"}}}},
-    {"mapping beyond the last field", {"a,b\r\nc", "Comma", "", "CR/LF", "", {{9, "Date"}}}},
-    {"city, name, city", {"1,2,3\r\n4,5,6", "Comma", "", "CR/LF", "", {{3, "To:City"}, {1, "To:Name"}, {2, "To:City"}}}},
-    {"Ignore is written", {"a,b", "Comma", "", "CR/LF", "", {{1, "Ignore"}}}},
-    {"text with LF, percent and angle", {"a\nb%s<i>,c\r\n", "Comma", "", "CR/LF", "", {{1, "Text"}}}},
-    {"field number 0", {"a,b\r\n", "Comma", "", "CR/LF", "", {{0, "Text"}, {1, "Date"}}}},
-    {"negative field number", {"a,b,c\r\nd,e\r\n", "Comma", "", "CR/LF", "", {{-3, "Text"}, {2, "Date"}, {-20, "Text"}}}},
-    {"same delimiter both ways", {"a\r\nb\r\nc", "CR/LF", "", "CR/LF", "", {{2, "Text"}, {3, "Date"}}}},
-    {"same delimiter, field longer than the preview keeps",
-     {"a\tb" + std::string(20000, '&') + "\tc", "Tab", "", "Tab", "", {{2, "Text"}, {3, "Date"}}}},
-    {"quoted CSV delimiter", {"\"a\",\"b\"\r\n\"c\",\"d\"\r\n", "Other", "\",\"", "CR/LF", "", {{2, "Text"}, {1, "Date"}}}},
-    {"field delimiter holds the record's first byte", {"a\rb\r\nc\rd\r\n", "Other", "\r", "CR/LF", "", {{2, "Text"}}}},
-    {"unknown name", {"a,b", "Comma", "", "CR/LF", "", {{1, "Nope"}, {2, "Date"}}}},
-    {"record delimiter ends the file", {"a,b\r\nc,d\r\n", "Comma", "", "CR/LF", "", {{3, "Text"}, {2, "Date"}}}},
-    {"thirteen fields", {"1,2,3,4,5,6,7,8,9,10,11,12,13,14\r\n1,2", "Comma", "", "CR/LF", "", {{14, "Text"}, {1, "Date"}}}},
-    // Every '&' becomes five bytes: a render block's text fills more than a quarter MiB.
-    {"one pass, ampersands longer than a render block",
-     {"a," + std::string(70000, '&') + ",b\r\nc,d\r\n", "Comma", "", "CR/LF", "", {{2, "Text"}, {3, "Date"}}}},
-    {"general, ampersands longer than a render block",
-     {"a,\"" + std::string(70000, '&') + ",\"b\r\nc,\"d\r\n", "Other", ",\"", "CR/LF", "", {{2, "Text"}, {3, "Date"}}}},
-    {"long records, short texts near each other",
-     {std::string(20000, 'q') + "\r\nb&\r\n\"c\r\n\"\r\nx\nd\r\n" + std::string(20000, 'q') + "\r\ne\n", "CR/LF", "", "LF", "",
-      {{2, "Text"}, {3, "Date"}, {2, "To:Name"}}}},
-};
-
+// Every case through the preview of its first and last record (tiny and production reads) and
+// through every export path.
 TEST(ExportAgainstModel, KnownCases)
 {
-    for (const MODEL_CASE& c : kModelCases) {
-        SCOPED_TRACE(c.pszWhat);
-        ExpectSameAsModel(c.setup);
+    for (const EXPORT_CASE& c : kExportCases) {
+        SCOPED_TRACE(std::string(c.pszWhat) + (c.nGaps ? std::string(", not every path: ") + c.pszWhy : ""));
+        const int nLast = ModelFor(c.setup).count;
+        for (const int nCur : {1, nLast})
+            for (const size_t nChunk : {size_t{3}, size_t{0}})
+                ExpectPreviewSameAsModel(c.setup, nCur, nChunk);
+        ExpectEveryExportPath(c.setup, c.nGaps);
     }
 }
 
 // A run that shows no progress and keeps no preview, as on the command line, leaves the record
-// count to the export: the count, the document and a quote left open at the file's end are those
-// of the count made before the run.
+// count to the export, on random settings as on the known cases.
 TEST(ExportAgainstModel, RecordsCountedByTheRunItself)
 {
-    const MODEL_CASE known[] = {
-        {"quote open at the end", {"a\r\nb\nc\r\n\"d\ne", "CR/LF", "", "LF", "", {{1, "Text"}, {2, "Date"}}}},
-        {"quote closed", {"a\r\nb\nc\r\n\"d\"\ne\n", "CR/LF", "", "LF", "", {{2, "Text"}}}},
-        {"quote inside the first record only", {"\"a\n\"\r\nb\nc", "CR/LF", "", "LF", "", {{1, "Text"}}}},
-        {"quoted CSV delimiter", {"\"x\",\"y\r\n\"z\r\n\"q", "Other", "\",\"", "CR/LF", "", {{2, "Text"}}}},
-        {"equal delimiters", {"a\tb\t\"c\td", "Tab", "", "Tab", "", {{1, "Text"}, {3, "Date"}}}},
-        {"two-byte record delimiter", {"aXb\"aaXc\"aa\"d", "Other", "X", "Other", "aa", {{1, "Text"}}}},
-    };
-    std::vector<MODEL_CASE> cases(std::begin(known), std::end(known));
     std::mt19937 rng(31);
     for (int n = 0; n < 150; ++n)
-        cases.push_back({"random", RandomSetup(rng, 200)});
-    for (const MODEL_CASE& c : cases) {
-        SCOPED_TRACE(std::string(c.pszWhat) + ": " + Describe(c.setup));
-        CReferenceScan model = ModelFor(c.setup);
-        const bool bOpenQuote = model.openQuote;
-        const CReferenceExport::RESULT expected = CReferenceExport::Run(model, c.setup.file);
-        CExportBench counted(c.setup), bench(c.setup, false);
-        counted.m_window.m_bKeepsPreview = false;
-        bench.m_window.m_bKeepsPreview = false;
-        ASSERT_EQ(counted.Export(), EXPORT_OK);
-        ASSERT_EQ(bench.Export(), EXPORT_OK);
-        EXPECT_EQ(bench.Document(), expected.document);
-        EXPECT_EQ(bench.m_window.m_nRecordCount, counted.m_window.m_nRecordCount);
-        const int64_t nOpenQuoteRecord = bench.m_window.m_pConverter->GetNotices().nOpenQuoteRecord;
-        EXPECT_EQ(nOpenQuoteRecord, counted.m_window.m_pConverter->GetNotices().nOpenQuoteRecord);
-        EXPECT_EQ(nOpenQuoteRecord != 0, bOpenQuote);
-    }
+        ExpectUnshownRunSameAsModel(RandomSetup(rng, 200), n % 4 != 3);
 }
 
 TEST(ExportAgainstModel, CancelBeforeTheFirstMapping)

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "PlainWindow.h"
+#include "cases/ScanCases.h"
+#include "engine/ExpectSameAsModel.h"
 #include "engine/MadeStream.h"
 #include "engine/TempFile.h"
 
@@ -26,46 +28,6 @@ std::string ShownRows(const CPreviewGrid& grid)
     }
     return out;
 }
-
-struct SCAN_CASE {
-    const char* pszWhat;
-    std::string file;
-    int nCur;
-    const char* pszRows;
-    int nFields;
-    int nRecords;
-    const char* pszFieldChoice = "Comma";
-    const char* pszRecordChoice = "CR/LF";
-};
-
-const SCAN_CASE kScanCases[] = {
-    {"first of two records", "a,b,c\r\nd,e\r\n", 1, "1:a|2:b|3:c", 3, 2},
-    {"last record ended by the delimiter", "a,b,c\r\nd,e\r\n", 2, "1:d|2:e|3:", 2, 2},
-    {"last record without delimiter", "a,b\r\nc,d", 2, "1:c|2:d", 1, 2},
-    {"one-byte last record", "a\r\nb", 2, "1:b", 0, 2},
-    {"empty last record", "a\r\nb\r\n\r\n", 3, "1:|2:", 1, 3},
-    {"quoted delimiter", "\"x,y\",z\r\n", 1, "1:x,y|2:z|3:", 2, 1},
-    {"doubled quote leaves nothing", "a\"\"b,c", 1, "1:ab|2:c", 1, 1},
-    {"quote without partner", "a,\"b\r\nc,d\r\ne", 1, "1:a|2:b\r\nc,d\r\ne", 1, 1},
-    {"ampersand rewritten", "A&B<C", 1, "1:A&amp;B<C", 0, 1},
-    {"bytes above 127 left out", "caf\xe9,x", 1, "1:caf|2:x", 1, 1},
-    {"NUL bytes left out", std::string("a\0b,c", 5), 1, "1:ab|2:c", 1, 1},
-    {"long NUL run left out", "a" + std::string(100, '\0') + "b,c", 1, "1:ab|2:c", 1, 1},
-    {"partial field delimiter kept raw", "a\r,b\r\n", 1, "1:a\r|2:b|3:", 2, 1},
-    {"lone CR in the current record", "a\rb,c\r\n", 1, "1:a\rb|2:c|3:", 2, 1},
-    {"lone CR in an earlier record", "x\ry\r\nab,c", 2, "1:ab|2:c", 1, 2},
-    {"quoted record delimiter", "\"a\r\nb\",c\r\nd", 2, "1:d", 0, 2},
-    {"empty field delimiter", "a,b\r\nc,d", 1, "1:a,b", 1, 2, ""},
-    {"empty record delimiter", "a,b\r\nc", 1, "1:a|2:b\r\nc", 1, 1, "Comma", ""},
-    {"no choice at all", "a,b\r\nc", 1, "1:a,b\r\nc", 0, 1, "", ""},
-    {"same delimiter for fields and records", "a\r\nb\r\nc", 1, "1:a|2:b|3:c", 2, 1, "CR/LF"},
-    {"same delimiter, later record", "a\r\nb\r\nc", 3, "1:a|2:b|3:c", 2, 1, "CR/LF"},
-    {"both tab", "a\tb\tc", 1, "1:a|2:b|3:c", 2, 1, "Tab", "Tab"},
-    {"LF records", "a,b\nc\n", 2, "1:c|2:", 1, 2, "Comma", "LF"},
-    {"page break records", "a\fb", 2, "1:b", 0, 2, "Comma", "Page Break"},
-    {"semicolon fields and records", "a;b", 1, "1:a|2:b", 1, 1, "Semi-Colon", "Semi-Colon"},
-    {"record beyond the count", "a\r\nb\r\n", 9, "1:b|2:", 1, 2},
-};
 
 // Opens a comma-separated file with CR LF record ends, as the dialog shows it first.
 void OpenCsv(CPlainWindow& window, const std::string& path)
@@ -91,12 +53,15 @@ void Show(CPlainWindow& window, const std::string& path, size_t nChunk, const SC
 
 }  // namespace
 
+// Each case as the preview must show it, at every read size; then, with fields mapped, the
+// preview and every export path against the model.
 TEST(PreviewScan, RecordsFieldsAndTexts)
 {
     for (const SCAN_CASE& c : kScanCases) {
+        SCOPED_TRACE(std::string(c.pszWhat) + (c.nGaps ? std::string(", not every path: ") + c.pszWhy : ""));
         CTempFile file(c.file);
         for (size_t nChunk : kChunks) {
-            SCOPED_TRACE(std::string(c.pszWhat) + ", chunk " + std::to_string(nChunk));
+            SCOPED_TRACE("chunk " + std::to_string(nChunk));
             CPlainWindow window;
             Show(window, file.Path(), nChunk, c);
             EXPECT_EQ(ShownRows(window.m_grid), c.pszRows);
@@ -104,7 +69,9 @@ TEST(PreviewScan, RecordsFieldsAndTexts)
             EXPECT_EQ(window.m_nRecordCount, c.nRecords);
             EXPECT_EQ(window.m_grid.m_strRecordPos,
                       std::to_string(window.m_nCurRecord) + " of " + std::to_string(c.nRecords));
+            ExpectPreviewSameAsModel(SetupOf(c), c.nCur, nChunk);
         }
+        ExpectEveryExportPath(SetupOf(c), c.nGaps);
     }
 }
 
