@@ -74,11 +74,7 @@ inline void ExpectPreviewSameAsModel(const SETUP& setup, int nCur, size_t nChunk
     window.Refresh();
     const CReferenceScan model = ModelFor(setup, nCur);
     ExpectWindowMatchesModel(window, model);
-    const SCAN_RESULT& scan = window.m_pConverter->m_lastScan;
-    EXPECT_EQ(scan.loss.nBytes, model.lostBytes);
-    EXPECT_EQ(scan.loss.nCharacters, model.lostCharacters);
-    EXPECT_EQ(scan.loss.nNul, model.lostNul);
-    EXPECT_EQ(scan.bOpenQuote, model.openQuote);
+    ExpectScanMatchesModel(window, model);
 }
 
 // Both exports, with progress shown and as the command line runs them. A run the engine sends

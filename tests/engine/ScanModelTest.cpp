@@ -136,11 +136,7 @@ void RunSession(unsigned nSeed, int nMinLen, int nMaxLen, int nLetterWeight, siz
         window.Refresh();
         model.Refresh(read.text);
         ExpectWindowMatchesModel(window, model);
-        const SCAN_RESULT& scan = window.m_pConverter->m_lastScan;
-        EXPECT_EQ(scan.loss.nBytes, model.lostBytes);
-        EXPECT_EQ(scan.loss.nCharacters, model.lostCharacters);
-        EXPECT_EQ(scan.loss.nNul, model.lostNul);
-        EXPECT_EQ(scan.bOpenQuote, model.openQuote);
+        ExpectScanMatchesModel(window, model);
         if (::testing::Test::HasFailure())
             return;
     }
@@ -208,10 +204,7 @@ TEST(ScanModel, LongRecordsOfManyFields)
             window.Refresh();
             model.Refresh(bytes);
             ExpectWindowMatchesModel(window, model);
-            const SCAN_RESULT& scan = window.m_pConverter->m_lastScan;
-            EXPECT_EQ(scan.loss.nBytes, model.lostBytes);
-            EXPECT_EQ(scan.loss.nCharacters, model.lostCharacters);
-            EXPECT_EQ(scan.loss.nNul, model.lostNul);
+            ExpectScanMatchesModel(window, model);
             if (HasFailure())
                 return;
         }

@@ -38,3 +38,14 @@ inline void ExpectWindowMatchesModel(const CPlainWindow& window, const CReferenc
         maps.emplace_back(pMap->m_nField, pMap->m_strName);
     EXPECT_EQ(maps, model.maps);
 }
+
+// Expects what the last scan's current record left out, and whether the file ended inside
+// quotes, to be the model's.
+inline void ExpectScanMatchesModel(const CPlainWindow& window, const CReferenceScan& model)
+{
+    const SCAN_RESULT& scan = window.m_pConverter->m_lastScan;
+    EXPECT_EQ(scan.loss.nBytes, model.lostBytes);
+    EXPECT_EQ(scan.loss.nCharacters, model.lostCharacters);
+    EXPECT_EQ(scan.loss.nNul, model.lostNul);
+    EXPECT_EQ(scan.bOpenQuote, model.openQuote);
+}
