@@ -21,8 +21,6 @@ public:
     // The refresh ended: the cursor is restored. Returns whether the label was written, so its
     // owner can put back what it shows.
     bool End();
-    // Whether a refresh is under way (a handler run by a turn must not start another).
-    bool Active() const { return m_nDepth > 0; }
     // Whether a turn is being given right now.
     bool Turning() const { return m_bTurning; }
 

@@ -2,30 +2,22 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QTimer>
-#include <QValidator>
 #include <QWindow>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 
 #include "AboutDlg.h"
-#include "DelimiterChoices.h"
+#include "ByteLimitValidator.h"
 #include "ConvertApp.h"
-#include "DelimiterDetector.h"
-#include "ImportText.h"
-#include "TextDetector.h"
+#include "ConvertMessages.h"
 #include "FieldType.h"
 #include "FieldTypeDlg.h"
 #include "MessageBox.h"
-#include "NoticeText.h"
-#include "OutputName.h"
 #include "PathChooser.h"
 #include "Resource.h"
 #include "ResourceData.h"
@@ -44,27 +36,6 @@ static const int g_importControls[] = {
 };
 
 namespace {
-
-// Refuses input whose local 8-bit form is longer than a delimiter can hold.
-class CByteLimitValidator : public QValidator {
-public:
-    CByteLimitValidator(int nBytes, QObject* pParent) : QValidator(pParent), m_nBytes(nBytes) {}
-    State validate(QString& strInput, int&) const override
-    {
-        return strInput.toLocal8Bit().size() <= m_nBytes ? Acceptable : Invalid;
-    }
-
-private:
-    int m_nBytes;
-};
-
-void LimitToDelimiter(QWidget* pControl)
-{
-    if (auto* pEdit = qobject_cast<QLineEdit*>(pControl)) {
-        pEdit->setMaxLength(MAX_DELIMITER);
-        pEdit->setValidator(new CByteLimitValidator(MAX_DELIMITER, pEdit));
-    }
-}
 
 bool IsNameButton(WPARAM wParam)
 {
@@ -149,8 +120,8 @@ void CConvertDlg::ShowMessage(const std::string& strText)
 BOOL CConvertDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    LimitToDelimiter(GetDlgItem(IDC_FIELD_DELIM_OTHER));
-    LimitToDelimiter(GetDlgItem(IDC_RECORD_DELIM_OTHER));
+    CByteLimitValidator::LimitToDelimiter(GetDlgItem(IDC_FIELD_DELIM_OTHER));
+    CByteLimitValidator::LimitToDelimiter(GetDlgItem(IDC_RECORD_DELIM_OTHER));
     NameOtherEdits();
     m_mirror.Attach(*this);
     MirrorGrid();
@@ -262,8 +233,8 @@ void CConvertDlg::MirrorGrid() { m_mirror.Show(m_grid); }
 
 void CConvertDlg::ImportFileOpened()
 {
-    DetectDelimiters();
-    m_pConverter->SetTextFormat(ChosenFormat());
+    m_detection.FileOpened(*this, m_pImportFile);
+    m_pConverter->SetTextFormat(CImportDetection::ChosenFormat(*this));
 }
 
 void CConvertDlg::Refresh()
@@ -299,76 +270,9 @@ void CConvertDlg::RefreshOnce()
         ShowMessage(m_pConverter->GetLastError());
 }
 
-namespace {
-
-// Selects the entry strChoice of a list without raising its change event; returns strChoice.
-std::string SelectChoice(CDialog& dlg, int nListId, const std::string& strChoice)
-{
-    if (auto* pCombo = qobject_cast<QComboBox*>(dlg.GetDlgItem(nListId)))
-        dlg.SetCurSel(nListId, pCombo->findText(QString::fromLatin1(strChoice.c_str())));
-    return strChoice;
-}
-
-// Puts strText in an "Other" edit without raising its change event; returns strText.
-std::string SetOtherText(CDialog& dlg, int nEditId, const std::string& strText)
-{
-    if (auto* pEdit = qobject_cast<QLineEdit*>(dlg.GetDlgItem(nEditId))) {
-        const QSignalBlocker block(pEdit);
-        dlg.SetDlgItemText(nEditId, strText);
-    }
-    return strText;
-}
-
-}  // namespace
-
-void CConvertDlg::DetectDelimiters()
-{
-    const std::string strPath = GetImportPathText();
-    if (strPath == m_strDetectedFor || !m_pImportFile)
-        return;
-    m_strDetectedFor = strPath;
-    DetectFormat();
-    const std::string strField = GetFieldDelimText();
-    const std::string strRecord = GetRecordDelimText();
-    const bool bField = strField.empty() || (strField == m_strFieldDetected &&
-                                             (strField != CDelimiterChoices::OTHER ||
-                                              GetFieldDelimOtherText() == m_strFieldOtherDetected));
-    const bool bRecord = strRecord.empty() || strRecord == m_strRecordDetected;
-    if (!bField && !bRecord)
-        return;
-    const CDelimiterDetector::RESULT detected = CDelimiterDetector::FromStream(m_pImportFile);
-    if (detected.nReadErrno != 0) {
-        m_strDetectedFor.clear();  // the choices stay; the next refresh tries again
-        return;
-    }
-    if (bField) {
-        // A delimiter the list does not offer goes into the "Other" edit; text detection put
-        // there for an earlier file goes again.
-        if (!detected.strFieldOther.empty() || GetFieldDelimOtherText() == m_strFieldOtherDetected)
-            m_strFieldOtherDetected = SetOtherText(*this, IDC_FIELD_DELIM_OTHER, detected.strFieldOther);
-        m_strFieldDetected = SelectChoice(*this, IDC_FIELD_DELIM, detected.strFieldChoice);
-    }
-    if (bRecord)
-        m_strRecordDetected = SelectChoice(*this, IDC_RECORD_DELIM, detected.strRecordChoice);
-}
-
-void CConvertDlg::DetectFormat()
-{
-    if (m_bFormatPicked || !CTextFormat::Available())
-        return;
-    const CTextDetector::RESULT detected = CTextDetector::FromStream(m_pImportFile);
-    if (detected.nReadErrno != 0)
-        return;
-    const TEXT_FORMAT format = CImportText::FromUtf16(m_pImportFile) ? TEXT_FORMAT::UTF8 : detected.format;
-    const char* pszEntry = format == TEXT_FORMAT::UTF8
-                               ? "UTF-8 Delimited"
-                               : (format == TEXT_FORMAT::WINDOWS_1252 ? "Windows-1252 Delimited" : "ASCII Delimited");
-    SelectChoice(*this, IDC_FORMAT, pszEntry);
-}
-
 void CConvertDlg::OnFormatChanged()
 {
-    m_bFormatPicked = true;  // from now on the list is the user's
+    m_detection.FormatPicked();  // from now on the list is the user's
     Refresh();
 }
 
@@ -398,11 +302,6 @@ std::string CConvertDlg::ImportNote(const std::string& strPath, int nOpenError)
     if (nOpenError != 0)
         return std::string("Import From: ") + std::strerror(nOpenError);
     return "Import From is empty";
-}
-
-std::string CConvertDlg::CancelNote(const std::string& strOutput)
-{
-    return "Cancelled: the records written before are in " + strOutput;
 }
 
 void CConvertDlg::SetNote(const std::string& strText)
@@ -442,8 +341,7 @@ void CConvertDlg::OnDelimiterChanged() { OnVScroll(SB_TOP, 0, GetScrollBar(IDC_F
 
 void CConvertDlg::OnFieldDelimChanged()
 {
-    if (!m_strFieldOtherDetected.empty() && GetFieldDelimOtherText() == m_strFieldOtherDetected)
-        m_strFieldOtherDetected = SetOtherText(*this, IDC_FIELD_DELIM_OTHER, "");
+    m_detection.FieldChoiceChanged(*this);
     OnDelimiterChanged();
 }
 
@@ -514,42 +412,6 @@ void CConvertDlg::PickFieldType(UINT nID)
 
 // ---- convert command ----
 
-namespace {
-
-constexpr const char* EXPORT_ERROR_TEXT = "An Error Occured During Export";
-// How a hint names the Format entry of a text format.
-std::string FormatChoiceText(TEXT_FORMAT format)
-{
-    return std::string("the Format \"") +
-           (format == TEXT_FORMAT::WINDOWS_1252 ? "Windows-1252" : (format == TEXT_FORMAT::UTF8 ? "UTF-8" : "ASCII")) +
-           " Delimited\"";
-}
-
-// The export error box's text: the fixed message, and the reason on a second line when known.
-std::string ExportErrorText(const std::string& strReason)
-{
-    return strReason.empty() ? EXPORT_ERROR_TEXT : EXPORT_ERROR_TEXT + std::string("\n") + strReason;
-}
-
-// The success box's text: "Complete", the document's full path on the line below, then what
-// the texts lost, one notice a line.
-std::string FullPath(const std::string& strPath)
-{
-    std::error_code error;
-    const std::filesystem::path full = std::filesystem::absolute(strPath, error);
-    return error ? strPath : full.string();
-}
-
-std::string CompleteText(const std::string& strOutput, const std::vector<std::string>& notices)
-{
-    std::string strText = "Complete\n" + FullPath(strOutput);
-    for (const std::string& strNotice : notices)
-        strText += "\n" + strNotice;
-    return strText;
-}
-
-}  // namespace
-
 bool CConvertDlg::ImportFileReady() const
 {
     const QWidget* pNext = GetDlgItem(IDC_NEXT);  // one of the import controls
@@ -564,61 +426,41 @@ void CConvertDlg::OnOK()
         // the earlier file, which must not be written under the new name.
         const std::string strReason =
             GetImportPathText().empty() ? "no import file is given" : m_pConverter->ImportRefusal();
-        CMessageBox::Show({nullptr, ExportErrorText(strReason), "Error!", MB_ICONERROR});
+        CMessageBox::Show({nullptr, CConvertMessages::ExportError(strReason), "Error!", MB_ICONERROR});
         return;
     }
-    const std::string strRefusal = OutputRefusal();
+    const std::string strRefusal = CConvertMessages::OutputRefusal(GetExportPathText());
     if (!strRefusal.empty()) {
-        CMessageBox::Show({nullptr, ExportErrorText(strRefusal), "Error!", MB_ICONERROR});
+        CMessageBox::Show({nullptr, CConvertMessages::ExportError(strRefusal), "Error!", MB_ICONERROR});
         return;
     }
     m_dlgProgress.Begin(m_nRecordCount);
     m_pProgressBar = m_dlgProgress.GetDlgItem(IDC_PROGRESS_BAR);
-    m_pProgressText = m_dlgProgress.GetDlgItem(IDC_PROGRESS_TEXT);
     ShowWindow(SW_SHOWMINIMIZED);
     m_dlgProgress.ShowWindow(SW_SHOWNORMAL);
 
     const int nResult = m_pConverter->Export();
     // Taken now: the closing refresh below scans again.
-    // The hints name the Format entry the window offers, not the command line's option.
-    const std::vector<std::string> notices = CNoticeText::Lines(
-        m_pConverter->GetNotices(), ChosenFormat(),
-        CTextFormat::Available() ? CNoticeText::CHOICE(FormatChoiceText) : CNoticeText::CHOICE());
+    const std::vector<std::string> notices =
+        CConvertMessages::Notices(m_pConverter->GetNotices(), CImportDetection::ChosenFormat(*this));
 
     m_dlgProgress.End();
     m_pProgressBar = nullptr;
-    m_pProgressText = nullptr;
     if (nResult == EXPORT_FAILED) {
         // Owned by no window, so that it shows while the main dialog is minimised.
         CMessageBox::Show(
-            {nullptr, ExportErrorText(m_pConverter->GetLastError()), "Error!", MB_ICONERROR});
+            {nullptr, CConvertMessages::ExportError(m_pConverter->GetLastError()), "Error!", MB_ICONERROR});
     } else if (nResult == EXPORT_CANCELLED && m_pImportFile) {
         m_pConverter->SetImportFile(nullptr);
         m_pImportFile = nullptr;
     }
-    m_strRunNote = nResult == EXPORT_CANCELLED ? CancelNote(FullPath(m_pConverter->GetOutputPath())) : "";
+    m_strRunNote = nResult == EXPORT_CANCELLED ? CConvertMessages::CancelNote(m_pConverter->GetOutputPath()) : "";
     m_nCurRecord = 1;
     m_nFirstField = 1;
     Refresh();
     ShowWindow(SW_SHOWNORMAL);
     if (nResult == EXPORT_OK)
-        MessageBox(CompleteText(m_pConverter->GetOutputPath(), notices), "Conversion Complete", MB_OK);
-}
-
-std::string CConvertDlg::OutputRefusal() const
-{
-    const std::string strOutput = GetExportPathText();
-    if (!COutputName::IsTyped(strOutput) || !COutputName::IsTaken(strOutput))
-        return {};  // a derived name is always created new
-    return CPathChooser::SaveRefusal(strOutput);
-}
-
-TEXT_FORMAT CConvertDlg::ChosenFormat() const
-{
-    std::string strName = GetDlgItemText(IDC_FORMAT);
-    strName = strName.substr(0, strName.find(' '));
-    TEXT_FORMAT format = TEXT_FORMAT::ASCII;
-    return CTextFormat::FromName(strName, format) ? format : TEXT_FORMAT::ASCII;
+        MessageBox(CConvertMessages::Complete(m_pConverter->GetOutputPath(), notices), "Conversion Complete", MB_OK);
 }
 
 void CConvertDlg::ReportProgress(int64_t nPos, const std::string& strText)

@@ -13,6 +13,7 @@
 #include "DelimitedConverter.h"
 #include "Dialog.h"
 #include "GridMirror.h"
+#include "ImportDetection.h"
 #include "ProgressDlg.h"
 
 class QScrollBar;
@@ -77,8 +78,6 @@ public:
     // not used ("Import From: No such file or directory", "Import From is empty", ...); "" for
     // an empty path.
     static std::string ImportNote(const std::string& strPath, int nOpenError);
-    // The note's line after a cancelled run: which document holds the records written before.
-    static std::string CancelNote(const std::string& strOutput);
 
     // Where the icon is drawn in a minimised window: the client area's centre, rounding as
     // (client - icon + 1) / 2 in signed arithmetic.
@@ -86,7 +85,6 @@ public:
 
     CProgressDlg m_dlgProgress;
     QWidget* m_pProgressBar = nullptr;
-    QWidget* m_pProgressText = nullptr;
     std::unique_ptr<CDelimitedConverter> m_pConverter;
     QIcon m_hIcon;
 
@@ -105,24 +103,10 @@ private:
     // Whether the last refresh found a readable import file with content (Convert's check).
     bool ImportFileReady() const;
     void SetScrollPos(QScrollBar* pScrollBar, int nPos);
-    // Sets each delimiter list that shows no choice, or the choice detection made for an
-    // earlier file, from a newly opened import file; a choice of the user's stays.
-    void DetectDelimiters();
-    // Sets the Format list from a newly opened file's letters while the user has not picked one.
-    void DetectFormat();
-    // Why an existing file that the run would write over cannot be written, as Save As says
-    // it; "" when it can or when nothing is there yet.
-    std::string OutputRefusal() const;
-    // The text format chosen in the Format list ("UTF-8 Delimited" reads as --format utf-8).
-    TEXT_FORMAT ChosenFormat() const;
 
     CGridMirror m_mirror;
-    bool m_bFormatPicked = false;     // the user chose an entry of the Format list
+    CImportDetection m_detection;
     CBusyRefresh m_busy;
     bool m_bRefreshAgain = false;  // a refresh was asked for during a long refresh's turn
     std::string m_strRunNote;      // what the last run left to say, until the import changes
-    std::string m_strDetectedFor;     // the import path the lists were last detected for
-    std::string m_strFieldDetected;   // the choices detection made ("" when none)
-    std::string m_strFieldOtherDetected;  // the field "Other" text it set with "Other" ("" when none)
-    std::string m_strRecordDetected;
 };

@@ -49,7 +49,6 @@ public:
     // The program file's name without its extension: the caption of message boxes that have
     // none of their own.
     const std::string& GetAppName() const { return m_strAppName; }
-    void SetAppName(const std::string& strName) { m_strAppName = strName; }
 
     CDialog* m_pMainWnd = nullptr;
 

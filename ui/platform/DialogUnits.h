@@ -21,9 +21,6 @@ public:
     int ToPixelsY(int y) const;
     QRect ToPixels(int x, int y, int cx, int cy) const;
 
-    int BaseX() const { return m_nBaseX; }
-    int BaseY() const { return m_nBaseY; }
-
 private:
     int m_nBaseX;
     int m_nBaseY;

@@ -1,0 +1,94 @@
+#include "ImportDetection.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+#include "DelimiterChoices.h"
+#include "DelimiterDetector.h"
+#include "Dialog.h"
+#include "ImportText.h"
+#include "Resource.h"
+#include "TextDetector.h"
+
+namespace {
+
+// Selects the entry strChoice of a list without raising its change event; returns strChoice.
+std::string SelectChoice(CDialog& dlg, int nListId, const std::string& strChoice)
+{
+    if (auto* pCombo = qobject_cast<QComboBox*>(dlg.GetDlgItem(nListId)))
+        dlg.SetCurSel(nListId, pCombo->findText(QString::fromLatin1(strChoice.c_str())));
+    return strChoice;
+}
+
+// Puts strText in an "Other" edit without raising its change event; returns strText.
+std::string SetOtherText(CDialog& dlg, int nEditId, const std::string& strText)
+{
+    if (auto* pEdit = qobject_cast<QLineEdit*>(dlg.GetDlgItem(nEditId))) {
+        const QSignalBlocker block(pEdit);
+        dlg.SetDlgItemText(nEditId, strText);
+    }
+    return strText;
+}
+
+}  // namespace
+
+void CImportDetection::FileOpened(CDialog& dlg, FILE* pFile)
+{
+    const std::string strPath = dlg.GetDlgItemText(IDC_IMPORT_PATH);
+    if (strPath == m_strDetectedFor || !pFile)
+        return;
+    m_strDetectedFor = strPath;
+    GuessFormat(dlg, pFile);
+    const std::string strField = dlg.GetDlgItemText(IDC_FIELD_DELIM);
+    const std::string strRecord = dlg.GetDlgItemText(IDC_RECORD_DELIM);
+    const std::string strFieldOther = dlg.GetDlgItemText(IDC_FIELD_DELIM_OTHER);
+    const bool bField = strField.empty() || (strField == m_strFieldDetected &&
+                                             (strField != CDelimiterChoices::OTHER ||
+                                              strFieldOther == m_strFieldOtherDetected));
+    const bool bRecord = strRecord.empty() || strRecord == m_strRecordDetected;
+    if (!bField && !bRecord)
+        return;
+    const CDelimiterDetector::RESULT detected = CDelimiterDetector::FromStream(pFile);
+    if (detected.nReadErrno != 0) {
+        m_strDetectedFor.clear();  // the choices stay; the next refresh tries again
+        return;
+    }
+    if (bField) {
+        // A delimiter the list does not offer goes into the "Other" edit; text the guess put
+        // there for an earlier file goes again.
+        if (!detected.strFieldOther.empty() || strFieldOther == m_strFieldOtherDetected)
+            m_strFieldOtherDetected = SetOtherText(dlg, IDC_FIELD_DELIM_OTHER, detected.strFieldOther);
+        m_strFieldDetected = SelectChoice(dlg, IDC_FIELD_DELIM, detected.strFieldChoice);
+    }
+    if (bRecord)
+        m_strRecordDetected = SelectChoice(dlg, IDC_RECORD_DELIM, detected.strRecordChoice);
+}
+
+void CImportDetection::GuessFormat(CDialog& dlg, FILE* pFile) const
+{
+    if (m_bFormatPicked || !CTextFormat::Available())
+        return;
+    const CTextDetector::RESULT detected = CTextDetector::FromStream(pFile);
+    if (detected.nReadErrno != 0)
+        return;
+    const TEXT_FORMAT format = CImportText::FromUtf16(pFile) ? TEXT_FORMAT::UTF8 : detected.format;
+    const char* pszEntry = format == TEXT_FORMAT::UTF8
+                               ? "UTF-8 Delimited"
+                               : (format == TEXT_FORMAT::WINDOWS_1252 ? "Windows-1252 Delimited" : "ASCII Delimited");
+    SelectChoice(dlg, IDC_FORMAT, pszEntry);
+}
+
+void CImportDetection::FieldChoiceChanged(CDialog& dlg)
+{
+    if (!m_strFieldOtherDetected.empty() && dlg.GetDlgItemText(IDC_FIELD_DELIM_OTHER) == m_strFieldOtherDetected)
+        m_strFieldOtherDetected = SetOtherText(dlg, IDC_FIELD_DELIM_OTHER, "");
+}
+
+TEXT_FORMAT CImportDetection::ChosenFormat(const CDialog& dlg)
+{
+    std::string strName = dlg.GetDlgItemText(IDC_FORMAT);
+    strName = strName.substr(0, strName.find(' '));
+    TEXT_FORMAT format = TEXT_FORMAT::ASCII;
+    return CTextFormat::FromName(strName, format) ? format : TEXT_FORMAT::ASCII;
+}
