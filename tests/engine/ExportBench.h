@@ -32,6 +32,15 @@ inline std::vector<std::string> FilesBeside(const std::string& strPath)
     return found;
 }
 
+// A file of nRecords comma-separated records of three fields ending in CR LF.
+inline std::string Letters(int nRecords)
+{
+    std::string file;
+    for (int i = 0; i < nRecords; ++i)
+        file += "name" + std::to_string(i) + ",street " + std::to_string(i) + ",2024-01-02\r\n";
+    return file;
+}
+
 // The engine side of an export test: a window refreshed on the file as the Convert command does
 // before it runs, writing over an older document; progress reports and turns are recorded.
 class CExportBench {
