@@ -100,9 +100,12 @@ public:
 // The engine side: a window refreshed on the file as the Convert command does before it runs.
 class CExportBench {
 public:
-    explicit CExportBench(const SETUP& setup, bool bShowProgress = true) : m_import(setup.file)
+    // With skipped, the file holds those bytes before the setup's and is read from the byte after.
+    explicit CExportBench(const SETUP& setup, bool bShowProgress = true, const std::string& skipped = "")
+        : m_import(skipped + setup.file)
     {
         m_window.m_strImportPath = m_import.Path();
+        m_window.m_nImportStart = static_cast<int64_t>(skipped.size());
         m_window.m_strExportPath = m_output.Path();
         m_window.m_strFieldDelim = setup.fieldChoice;
         m_window.m_strFieldOther = setup.fieldOther;
@@ -165,14 +168,15 @@ CReferenceScan ModelFor(const SETUP& setup)
 
 // Runs both, cancelled at the same turn, and compares everything the run leaves behind. A
 // window that shows no progress gets no reports (and the run may count records as it goes).
-void ExpectSameAsModel(const SETUP& setup, int nCancelTurn = -1, bool bShowProgress = true)
+void ExpectSameAsModel(const SETUP& setup, int nCancelTurn = -1, bool bShowProgress = true,
+                       const std::string& skipped = "")
 {
     SCOPED_TRACE(Describe(setup) + ", cancel at turn " + std::to_string(nCancelTurn) +
-                 (bShowProgress ? "" : ", no progress shown"));
+                 (bShowProgress ? "" : ", no progress shown") + ", " + std::to_string(skipped.size()) + " bytes skipped");
     CReferenceScan model = ModelFor(setup);
     const CReferenceExport::RESULT expected = CReferenceExport::Run(model, setup.file, nCancelTurn);
 
-    CExportBench bench(setup, bShowProgress);
+    CExportBench bench(setup, bShowProgress, skipped);
     const int nResult = bench.Export(nCancelTurn);
     ASSERT_EQ(nResult, expected.result) << bench.m_window.m_pConverter->GetLastError();
     const std::string doc = bench.Document();
@@ -366,6 +370,26 @@ TEST(ExportAgainstModel, RecordLongerThanTheReadBuffer)
              ",\"q,\r\n\"z\r\nlast,x";
     s.maps = {{2, "Text"}, {1, "Text"}, {3, "Date"}};
     ExpectSameAsModel(s);
+}
+
+// The import read from a start byte: the bytes before it are never read, whatever they hold, and
+// every walk, read back and count of both exports is taken from the start on.
+TEST(ExportAgainstModel, ImportFromAStartByte)
+{
+    std::mt19937 rng(20261218);
+    for (int n = 0; n < 150; ++n) {
+        const SETUP s = RandomSetup(rng, 300);
+        const std::string skipped = RandomBytes(rng, 1 + rng() % 100);
+        ExpectSameAsModel(s, n % 4 == 0 ? static_cast<int>(rng() % 6) : -1, n % 2 == 0, skipped);
+    }
+    SETUP s;
+    s.file = std::string(700000, 'a') + "&," + std::string(600000, 'b') + ",\"q,\r\n\"z\r\nlast,x";
+    s.maps = {{2, "Text"}, {1, "Text"}, {3, "Date"}};
+    const std::string skipped = "\"h1,h2\r\n";  // an open quote: read, it would hide every record delimiter
+    ExpectSameAsModel(s, -1, true, skipped);
+    s.fieldChoice = "Other";
+    s.fieldOther = ",\"";  // a quote in the field delimiter: the general export
+    ExpectSameAsModel(s, -1, true, skipped);
 }
 
 // A long run of letters goes out as its plain form completes, across render blocks, the letters
