@@ -1,6 +1,5 @@
 #include "ImportStart.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,14 +59,6 @@ ssize_t CImportStart::ReadAt(FILE* pFile, void* p, std::size_t n, int64_t nOffse
 int64_t CImportStart::SizeOf(FILE* pFile, int64_t nFileSize)
 {
     return std::max<int64_t>(nFileSize - Of(pFile), 0);
-}
-
-int64_t CImportStart::Size(FILE* pFile)
-{
-    struct stat info {};
-    if (::fstat(::fileno(pFile), &info) != 0)
-        return -1;
-    return SizeOf(pFile, static_cast<int64_t>(info.st_size));
 }
 
 int CImportStart::Close(FILE* pFile)

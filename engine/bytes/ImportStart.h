@@ -26,9 +26,6 @@ public:
     static ssize_t ReadAt(FILE* pFile, void* p, std::size_t n, int64_t nOffset);
     // The bytes from the start to the end of a file of nFileSize bytes: never below 0.
     static int64_t SizeOf(FILE* pFile, int64_t nFileSize);
-    // Bytes from the start to the end of the file as it stands now; -1 with errno set when it
-    // cannot be told.
-    static int64_t Size(FILE* pFile);
 
     // Forgets pFile's start and closes it; fclose's result.
     static int Close(FILE* pFile);
