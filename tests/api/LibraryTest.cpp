@@ -4,13 +4,13 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "cli/CliRun.h"
+#include "cli/TmpDirSetting.h"
 #include "qfconvert/qfconvert.h"
 
 namespace {
@@ -262,11 +262,8 @@ TEST_F(CLibraryTest, HeadingsOnEveryKindOfFile)
     }
 
     // A plain file needs no temporary folder.
-    const char* pszOld = std::getenv("TMPDIR");
-    const std::string old = pszOld ? pszOld : "";
-    ::setenv("TMPDIR", (m_dir + "/no/such/folder").c_str(), 1);
+    const CTmpDirSetting noFolder(m_dir + "/no/such/folder");
     const qfconvert::ConvertResult result = qfconvert::Convert(Write("plain.csv", cases[0].bytes), m_dir + "/p.qf", options);
-    pszOld ? ::setenv("TMPDIR", old.c_str(), 1) : ::unsetenv("TMPDIR");
     EXPECT_EQ(result.code, Code::Ok) << result.message;
 }
 

@@ -2,15 +2,13 @@
 // preview and document as a file that holds only those records.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cli/CliRun.h"
+#include "cli/TmpDirSetting.h"
+#include "engine/TempFile.h"
 
 namespace {
 
@@ -27,31 +25,9 @@ std::string Utf16(const std::string& latin1)
     return wide;
 }
 
-class CHeaderCliTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string pattern = "/tmp/qfheadXXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
-    std::string Put(const std::string& name, const std::string& bytes) const
-    {
-        const std::string path = m_dir + "/" + name;
-        FILE* pFile = std::fopen(path.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), pFile);
-        std::fclose(pFile);
-        return path;
-    }
-
-    std::string m_dir;
-};
-
 // Each file with headings, run with --header, against the same records in a file of their own
 // (stored the same way: with the mark, or as UTF-16) run without it, the delimiters given.
-TEST_F(CHeaderCliTest, RecordsAfterTheHeadingsReadAsAFileOfTheirOwn)
+TEST(HeaderCli, RecordsAfterTheHeadingsReadAsAFileOfTheirOwn)
 {
     struct CASE {
         const char* pszName;
@@ -80,8 +56,7 @@ TEST_F(CHeaderCliTest, RecordsAfterTheHeadingsReadAsAFileOfTheirOwn)
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.pszName);
         const std::string whole = c.store(c.heading + c.records);
-        const std::string withHeadings = Put(std::string(c.pszName) + ".csv", whole);
-        const std::string recordsOnly = Put(std::string(c.pszName) + "-records.csv", c.store(c.records));
+        const CTempFile withHeadings(whole), recordsOnly(c.store(c.records));
         for (const auto& [command, name] : commands) {
             SCOPED_TRACE(command[0]);
             std::vector<std::string> headed = command, reference = command;
@@ -89,9 +64,9 @@ TEST_F(CHeaderCliTest, RecordsAfterTheHeadingsReadAsAFileOfTheirOwn)
                 headed.insert(headed.end(), {"--map", c.townHeading + "=" + name});
                 reference.insert(reference.end(), {"--map", "2=" + name});
             }
-            headed.insert(headed.begin() + 1, {c.bStdin ? "-" : withHeadings, "--header", "--quiet"});
+            headed.insert(headed.begin() + 1, {c.bStdin ? "-" : withHeadings.Path(), "--header", "--quiet"});
             reference.insert(reference.begin() + 1,
-                             {recordsOnly, "--quiet", "--field-delim", c.delims[0], "--record-delim", c.delims[1]});
+                             {recordsOnly.Path(), "--quiet", "--field-delim", c.delims[0], "--record-delim", c.delims[1]});
             const CLI_RESULT got = RunCli(headed, c.bStdin ? &whole : nullptr);
             const CLI_RESULT want = RunCli(reference);
             ASSERT_EQ(want.nExit, 0) << want.err;
@@ -103,47 +78,48 @@ TEST_F(CHeaderCliTest, RecordsAfterTheHeadingsReadAsAFileOfTheirOwn)
 }
 
 // A heading record read in place needs no room for a copy: the temporary folder is not used.
-TEST_F(CHeaderCliTest, NeedsNoTemporaryFolderForAPlainFile)
+TEST(HeaderCli, NeedsNoTemporaryFolderForAPlainFile)
 {
-    const std::string import = Put("list.csv", "Name,Town\r\nAda,London\r\n");
-    const std::string out = m_dir + "/list.qf";
-    const char* pszOld = std::getenv("TMPDIR");
-    const std::string old = pszOld ? pszOld : "";
-    ::setenv("TMPDIR", (m_dir + "/no/such/folder").c_str(), 1);
-    const CLI_RESULT converted =
-        RunCli({"convert", import, "--header", "--quiet", "--output", out, "--map", "Town=Text"});
-    const CLI_RESULT previewed = RunCli({"preview", import, "--header", "--quiet"});
-    pszOld ? ::setenv("TMPDIR", old.c_str(), 1) : ::unsetenv("TMPDIR");
+    const CTempFile import("Name,Town\r\nAda,London\r\n");
+    const std::string out = import.Path() + ".qf";
+    CLI_RESULT converted, previewed;
+    {
+        const CTmpDirSetting noFolder(import.Path() + ".no/such/folder");
+        converted = RunCli({"convert", import.Path(), "--header", "--quiet", "--output", out, "--map", "Town=Text"});
+        previewed = RunCli({"preview", import.Path(), "--header", "--quiet"});
+    }
+    const std::string doc = ReadWhole(out);
+    std::remove(out.c_str());
     EXPECT_EQ(converted.nExit, 0) << converted.err;
-    EXPECT_NE(ReadWhole(out).find("London<BR>"), std::string::npos) << ReadWhole(out);
+    EXPECT_NE(doc.find("London<BR>"), std::string::npos) << doc;
     EXPECT_EQ(previewed.nExit, 0) << previewed.err;
     EXPECT_NE(previewed.out.find("Record 1 of 1;"), std::string::npos) << previewed.out;
 }
 
 // The records start after the heading record: an output under the import's own name is still
 // the import file, and a file of headings alone holds no record.
-TEST_F(CHeaderCliTest, TheImportFileIsStillTheImportFile)
+TEST(HeaderCli, TheImportFileIsStillTheImportFile)
 {
-    const std::string import = Put("list.csv", "Name,Town\r\nAda,London\r\n");
-    const std::string headsOnly = Put("heads.csv", "Name,Town\r\n");
+    const CTempFile import("Name,Town\r\nAda,London\r\n"), headsOnly("Name,Town\r\n");
+    const std::string out = headsOnly.Path() + ".qf";
     const struct {
         std::vector<std::string> args;
         std::string err;
     } cases[] = {
-        {{"convert", import, "--header", "--quiet", "--output", import, "--map", "1=Text"},
-         "qfconvert-cli: output '" + import + "' is the import file\n"},
-        {{"convert", headsOnly, "--header", "--quiet", "--output", m_dir + "/o.qf", "--map", "1=Text"},
-         "qfconvert-cli: import file '" + headsOnly + "' holds no record after its headings\n"},
-        {{"preview", headsOnly, "--header", "--quiet"},
-         "qfconvert-cli: import file '" + headsOnly + "' holds no record after its headings\n"},
+        {{"convert", import.Path(), "--header", "--quiet", "--output", import.Path(), "--map", "1=Text"},
+         "qfconvert-cli: output '" + import.Path() + "' is the import file\n"},
+        {{"convert", headsOnly.Path(), "--header", "--quiet", "--output", out, "--map", "1=Text"},
+         "qfconvert-cli: import file '" + headsOnly.Path() + "' holds no record after its headings\n"},
+        {{"preview", headsOnly.Path(), "--header", "--quiet"},
+         "qfconvert-cli: import file '" + headsOnly.Path() + "' holds no record after its headings\n"},
     };
     for (const auto& c : cases) {
         const CLI_RESULT result = RunCli(c.args);
         EXPECT_EQ(result.nExit, 1);
         EXPECT_EQ(result.err, c.err);
     }
-    EXPECT_EQ(ReadWhole(import), "Name,Town\r\nAda,London\r\n");
-    EXPECT_FALSE(std::filesystem::exists(m_dir + "/o.qf"));
+    EXPECT_EQ(ReadWhole(import.Path()), "Name,Town\r\nAda,London\r\n");
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 }  // namespace
