@@ -9,6 +9,8 @@
 
 #include "DelimiterChoices.h"
 #include "DelimiterDetector.h"
+#include "ImportFile.h"
+#include "ImportStart.h"
 #include "LetterModule.h"
 #include "NoticeText.h"
 #include "RecordScanner.h"
@@ -181,11 +183,11 @@ Code CApiSession::GuessDelimiters(std::string& strMessage)
 
 Code CApiSession::SplitHeadings(std::string& strMessage)
 {
-    if (!m_split.Split(m_strPath, m_strPath, RecordDelimiter().c_str(), strMessage))
+    if (!m_heading.Split(m_strPath, m_strPath, RecordDelimiter().c_str(), strMessage))
         return Code::ImportError;
-    if (!ReadRecord(m_split.HeadingPath(), 1, m_headings, strMessage))
+    if (!ReadRecord(m_heading.OpenRecord(), 1, m_headings, strMessage))
         return Code::ImportError;
-    m_window.m_strImportPath = m_split.RestPath();
+    m_window.m_nImportStart = m_heading.Start();
     return Code::Ok;
 }
 
@@ -224,24 +226,29 @@ std::string CApiSession::RecordDelimiter()
 
 bool CApiSession::RecordTexts(int64_t nRecord, std::vector<std::string>& texts, std::string& strError)
 {
-    return ReadRecord(m_window.m_strImportPath, nRecord, texts, strError);
+    if (m_window.m_nImportStart == 0)
+        return ReadRecord(std::fopen(m_window.m_strImportPath.c_str(), "rb"), nRecord, texts, strError);
+    // The records after the headings, as the engine reads them.
+    FILE* pFile = nullptr;
+    int nError = 0;
+    CImportFile::Open(m_window.m_strImportPath, pFile, nError, [](const char*) {}, m_window.m_nImportStart);
+    errno = nError != 0 ? nError : ENODATA;
+    return ReadRecord(pFile, nRecord, texts, strError);
 }
 
-bool CApiSession::ReadRecord(const std::string& strPath, int64_t nRecord, std::vector<std::string>& texts,
-                             std::string& strError)
+bool CApiSession::ReadRecord(FILE* pFile, int64_t nRecord, std::vector<std::string>& texts, std::string& strError)
 {
-    CRecordScanner scanner(FieldDelimiter().c_str(), RecordDelimiter().c_str());
-    CTextFormat format(m_format);
-    if (format.KeepsLetters())
-        scanner.SetTextFormat(&format);
-    FILE* pFile = std::fopen(strPath.c_str(), "rb");
     if (!pFile) {
         strError = "cannot open import file " + Quoted(m_strPath) + ": " + std::strerror(errno);
         return false;
     }
+    CRecordScanner scanner(FieldDelimiter().c_str(), RecordDelimiter().c_str());
+    CTextFormat format(m_format);
+    if (format.KeepsLetters())
+        scanner.SetTextFormat(&format);
     CTextSink sink;
     const SCAN_RESULT result = scanner.Scan(pFile, nRecord, sink);
-    std::fclose(pFile);
+    CImportStart::Close(pFile);
     if (result.nReadErrno != 0) {
         strError = "read error on " + Quoted(m_strPath) + ": " + std::strerror(result.nReadErrno);
         return false;

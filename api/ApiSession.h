@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "HeadingSplit.h"
+#include "HeadingRecord.h"
 #include "PlainWindow.h"
 #include "qfconvert/qfconvert.h"
 
@@ -33,7 +33,7 @@ public:
     bool RecordTexts(int64_t nRecord, std::vector<std::string>& texts, std::string& strError);
     // The notices as lines, hints naming the library's own choices.
     std::vector<std::string> NoticeLines(const IMPORT_NOTICES& notices) const;
-    // An engine message with the temporary file the engine read named as the user's file.
+    // An engine message with a copy the engine read named as the user's file.
     std::string ForUser(std::string strMessage) const;
 
 private:
@@ -42,14 +42,14 @@ private:
     // Fills the delimiters not given from the start of the file.
     qfconvert::Code GuessDelimiters(std::string& strMessage);
     qfconvert::Code SplitHeadings(std::string& strMessage);
-    // Texts of record nRecord of the file at strPath, by the scan's own rules.
-    bool ReadRecord(const std::string& strPath, int64_t nRecord, std::vector<std::string>& texts,
-                    std::string& strError);
+    // Texts of record nRecord of pFile from where it stands, by the scan's own rules; closes
+    // pFile. A null pFile fails with errno as the reason the file could not be opened.
+    bool ReadRecord(FILE* pFile, int64_t nRecord, std::vector<std::string>& texts, std::string& strError);
 
     const std::string m_strPath;
     const qfconvert::Options& m_options;
     TEXT_FORMAT m_format = TEXT_FORMAT::ASCII;
     CPlainWindow m_window;
-    CHeadingSplit m_split;
+    CHeadingRecord m_heading;
     std::vector<std::string> m_headings;
 };

@@ -400,11 +400,10 @@ int CImportOptions::OpenImport(CImportSource& source, const std::string& strComm
         return FileError(strError);
     if (!GuessDelimiters(source, strError))
         return FileError(strError);
-    std::string strHeadingPath;
-    if (m_bHeader && (!source.SplitHeadings(DelimiterBytes().strRecord.c_str(), strHeadingPath, strError)))
+    if (m_bHeader && (!source.SplitHeadings(DelimiterBytes().strRecord.c_str(), strError)))
         return FileError(strError);
     std::vector<std::string> headings;
-    if (m_bHeader && !ReadHeadings(source, strHeadingPath, headings, strError))
+    if (m_bHeader && !ReadHeadings(source, headings, strError))
         return FileError(strError);
     if (m_bHeader && !ResolveHeadings(source, headings, strError))
         return UsageError(strCommand, strError);
@@ -482,8 +481,8 @@ CImportOptions::DELIMITER_BYTES CImportOptions::DelimiterBytes() const
     return {window.m_pConverter->m_szFieldDelim, window.m_pConverter->m_szRecordDelim};
 }
 
-bool CImportOptions::ReadHeadings(const CImportSource& source, const std::string& strHeadingPath,
-                                  std::vector<std::string>& headings, std::string& strError) const
+bool CImportOptions::ReadHeadings(const CImportSource& source, std::vector<std::string>& headings,
+                                  std::string& strError) const
 {
     if (std::none_of(m_maps.begin(), m_maps.end(), [](const MAPPING& map) { return !map.strHeading.empty(); }))
         return true;
@@ -494,7 +493,7 @@ bool CImportOptions::ReadHeadings(const CImportSource& source, const std::string
     if (format.KeepsLetters())
         scanner.SetTextFormat(&format);
     CHeadingSink sink;
-    FILE* pFile = std::fopen(strHeadingPath.c_str(), "rb");
+    FILE* pFile = source.OpenHeadings();
     if (!pFile) {
         strError = "cannot open import file " + Quoted(source.Name()) + ": " + std::strerror(errno);
         return false;
@@ -553,6 +552,7 @@ void CImportOptions::ApplyTo(CPlainWindow& window, const CImportSource& source) 
     window.m_strRecordDelim = m_record.strChoice;
     window.m_strRecordOther = m_record.strOther;
     window.m_strImportPath = source.Path();
+    window.m_nImportStart = source.Start();
     window.m_pConverter->SetTextFormat(m_format);
     for (const MAPPING& map : m_maps) {
         auto pMap = std::make_unique<CFieldMap>();

@@ -70,10 +70,10 @@ private:
         std::string strField, strRecord;
     };
     DELIMITER_BYTES DelimiterBytes() const;
-    // The headings of the record in the file at strHeadingPath, when a mapping names one (field
-    // n's at n - 1); false with the reason when the file cannot be opened or read.
-    bool ReadHeadings(const CImportSource& source, const std::string& strHeadingPath,
-                      std::vector<std::string>& headings, std::string& strError) const;
+    // The headings of the source's heading record, when a mapping names one (field n's at
+    // n - 1); false with the reason when the record cannot be read.
+    bool ReadHeadings(const CImportSource& source, std::vector<std::string>& headings,
+                      std::string& strError) const;
     // Gives each mapping by heading its field number; false with the reason when a heading is
     // not there.
     bool ResolveHeadings(const CImportSource& source, const std::vector<std::string>& headings, std::string& strError);

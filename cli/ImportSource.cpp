@@ -4,14 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "Commands.h"
-#include "HeadingRecord.h"
 #include "ImportText.h"
 
 namespace {
@@ -32,23 +30,6 @@ bool WriteAll(int fd, const char* p, std::size_t n)
         }
         p += nDone;
         n -= static_cast<std::size_t>(nDone);
-    }
-    return true;
-}
-
-// Copies the stream's next nBytes, or all to its end when nBytes is negative, to fd; false on a
-// read or write error or an end before nBytes.
-bool CopyTo(FILE* pFile, int fd, long long nBytes, std::string& buffer)
-{
-    while (nBytes != 0) {
-        const std::size_t nWant = nBytes < 0 ? buffer.size() : std::min(buffer.size(), static_cast<std::size_t>(nBytes));
-        const std::size_t nRead = std::fread(buffer.data(), 1, nWant, pFile);
-        if (nRead == 0)
-            return nBytes < 0 && !std::ferror(pFile);
-        if (!WriteAll(fd, buffer.data(), nRead))
-            return false;
-        if (nBytes > 0)
-            nBytes -= static_cast<long long>(nRead);
     }
     return true;
 }
@@ -157,46 +138,9 @@ bool CImportSource::Decode(std::string& strError)
     return strError.empty();
 }
 
-bool CImportSource::SplitHeadings(const char* pszRecordDelim, std::string& strHeadingPath, std::string& strError)
+bool CImportSource::SplitHeadings(const char* pszRecordDelim, std::string& strError)
 {
-    FILE* pFile = std::fopen(m_strPath.c_str(), "rb");
-    if (!pFile) {
-        strError = "cannot open import file " + Quoted(m_strName) + ": " + std::strerror(errno);
-        return false;
-    }
-    const long long nNext = CHeadingRecord::NextRecordOffset(pFile, pszRecordDelim);
-    const auto readError = [&] { strError = "read error on " + Quoted(m_strName) + ": " + std::strerror(errno); };
-    bool bDone = false;
-    if (nNext == CHeadingRecord::READ_FAILED) {
-        readError();
-    } else if (nNext < 0) {
-        strError = "import file " + Quoted(m_strName) + " holds no record after its headings";
-    } else {
-        // The heading record and the rest each go to a file of their own: a record may be too
-        // long to hold.
-        std::string buffer(COPY_BUFFER, '\0');
-        errno = 0;
-        const bool bRewound = std::fseek(pFile, 0, SEEK_SET) == 0;
-        const int fdHeading = bRewound ? NewTemporary(strError) : -1;
-        const bool bHeading = fdHeading >= 0 && CopyTo(pFile, fdHeading, nNext, buffer);
-        const bool bCut = fdHeading >= 0 && !bHeading && std::feof(pFile) && !std::ferror(pFile);
-        const int fdRest = bHeading ? NewTemporary(strError) : -1;
-        bDone = fdRest >= 0 && CopyTo(pFile, fdRest, -1, buffer);
-        if (bDone) {
-            strHeadingPath = FdPath(fdHeading);
-            m_strPath = FdPath(fdRest);
-            if (m_bFromUtf16)
-                CImportText::MarkFromUtf16(fdRest);
-        } else if (strError.empty() && bCut) {  // the file was cut since its headings were found
-            strError = "import file " + Quoted(m_strName) + " changed during the conversion";
-        } else if (strError.empty() && (!bRewound || std::ferror(pFile))) {
-            readError();
-        } else if (strError.empty()) {
-            strError = "cannot copy " + Quoted(m_strName) + " to a temporary file: " + std::strerror(errno);
-        }
-    }
-    std::fclose(pFile);
-    return bDone;
+    return m_heading.Split(m_strPath, m_strName, pszRecordDelim, strError);
 }
 
 int CImportSource::NewTemporary(std::string& strError)

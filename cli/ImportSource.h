@@ -1,12 +1,17 @@
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "HeadingRecord.h"
+
 // The import file as a command works on it. A regular file is used where it stands. Standard
 // input ("-"), a pipe, a FIFO or a socket is opened once and copied into an unlinked temporary
-// file, since the engine reads its file many times. Headings are split off into a copy of what
-// follows the first record. Temporary files vanish when the object goes.
+// file, since the engine reads its file many times. With headings, the engine reads the file from
+// the byte after its first record (Start), where it stands. Temporary files vanish when the
+// object goes.
 class CImportSource {
 public:
     CImportSource() = default;
@@ -26,10 +31,13 @@ public:
     // false with the reason in strError (cannot be read or decoded, or holds only the mark).
     bool Decode(std::string& strError);
 
-    // Replaces the file by a copy of what follows its first record, which ends at the first
-    // record delimiter outside double quotes; strHeadingPath gets the path of a copy of the first
-    // record (with its delimiter). False with the reason when no record follows.
-    bool SplitHeadings(const char* pszRecordDelim, std::string& strHeadingPath, std::string& strError);
+    // Finds the end of the first record, the first record delimiter outside double quotes: the
+    // engine reads from there on (Start). False with the reason when no record follows.
+    bool SplitHeadings(const char* pszRecordDelim, std::string& strError);
+    // Where the engine's import starts in Path(): 0 unless SplitHeadings succeeded.
+    int64_t Start() const { return m_heading.Start(); }
+    // A stream over the heading record alone, owned by the caller; null with errno set.
+    FILE* OpenHeadings() const { return m_heading.OpenRecord(); }
 
     const std::string& Path() const { return m_strPath; }  // what the engine opens
     const std::string& Name() const { return m_strName; }  // what messages show
@@ -51,4 +59,5 @@ private:
     bool m_bKnown = false;      // the device and inode of what Open found
     unsigned long long m_nDev = 0, m_nIno = 0;
     std::vector<int> m_temporaries;
+    CHeadingRecord m_heading;
 };

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "ImportStart.h"
+
 namespace {
 
 constexpr std::size_t READ_BYTES = std::size_t{1} << 20;
@@ -87,7 +89,7 @@ TEXT_FORMAT CTextDetector::FromBytes(std::string_view bytes, bool bWhole)
 CTextDetector::RESULT CTextDetector::FromStream(FILE* pFile, std::size_t nLimit)
 {
     RESULT result;
-    if (std::fseek(pFile, 0, SEEK_SET) != 0) {
+    if (CImportStart::Seek(pFile, 0) != 0) {
         result.nReadErrno = errno != 0 ? errno : EIO;
         return result;
     }
@@ -115,7 +117,7 @@ CTextDetector::RESULT CTextDetector::FromStream(FILE* pFile, std::size_t nLimit)
     if (std::ferror(pFile))
         result.nReadErrno = errno != 0 ? errno : EIO;
     std::clearerr(pFile);
-    std::fseek(pFile, 0, SEEK_SET);
+    CImportStart::Seek(pFile, 0);
     if (result.nReadErrno == 0)
         result.format = seen == HIGH::NONE ? TEXT_FORMAT::ASCII
                                            : (seen == HIGH::UTF8 ? TEXT_FORMAT::UTF8 : TEXT_FORMAT::WINDOWS_1252);

@@ -23,6 +23,6 @@ public:
     // cut by their end counts as valid).
     static TEXT_FORMAT FromBytes(std::string_view bytes, bool bWhole);
 
-    // From up to nLimit bytes of pFile from its start; the stream is left at its start.
+    // From up to nLimit bytes of pFile from its start (see CImportStart); the stream is left there.
     static RESULT FromStream(FILE* pFile, std::size_t nLimit = SAMPLE_BYTES);
 };

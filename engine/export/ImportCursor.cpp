@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "ImportStart.h"
+
 CImportCursor::CImportCursor(FILE* pFile, std::size_t nBuffer)
     : m_pFile(pFile), m_buffer(std::max<std::size_t>(nBuffer, 256) + PAD)
 {
@@ -36,7 +38,7 @@ bool CImportCursor::Refill(int64_t nPos, std::size_t nNeed)
     while (m_nLen < nWant && m_nBase + static_cast<int64_t>(m_nLen) < m_nEnd) {
         std::clearerr(m_pFile);
         errno = 0;
-        if (::fseeko(m_pFile, m_nBase + static_cast<int64_t>(m_nLen), SEEK_SET) != 0) {
+        if (CImportStart::Seek(m_pFile, m_nBase + static_cast<int64_t>(m_nLen)) != 0) {
             m_nErrno = errno != 0 ? errno : EIO;
             return false;
         }

@@ -14,6 +14,7 @@
 #include "DocumentWriter.h"
 #include "ExportPlan.h"
 #include "FieldRender.h"
+#include "ImportStart.h"
 #include "RecordScanner.h"
 #include "TagText.h"
 
@@ -113,7 +114,7 @@ COnePassExport::RESULT COnePassExport::Run()
     if (m_nRecordCount < 1)
         return {EXPORT_OK, 0, 0, false, -1, 0, {}};
     m_buffer = CBulkBuffer(READ_SIZE + KEEP_LIMIT + MAX_DELIMITER + PAD);
-    if (std::fseek(m_pImport, 0, SEEK_SET) != 0)
+    if (CImportStart::Seek(m_pImport, 0) != 0)
         return {EXPORT_FAILED, errno, 0, false, -1, 0, {}};
 
     const std::string& fd = m_strFieldDelim;
@@ -433,7 +434,7 @@ template <class Fn> bool COnePassExport::ForEachPiece(const RANGE& range, Fn fn)
         m_spill.resize(SPILL_BLOCK + PAD);
     while (nAt < nHeld) {
         const std::size_t nWant = static_cast<std::size_t>(std::min<int64_t>(SPILL_BLOCK, nHeld - nAt));
-        const ssize_t nGot = ::pread(::fileno(m_pImport), m_spill.data(), nWant, nAt);
+        const ssize_t nGot = CImportStart::ReadAt(m_pImport, m_spill.data(), nWant, nAt);
         if (nGot <= 0) {
             m_nReadErrno = nGot < 0 ? errno : EIO;
             return false;

@@ -78,4 +78,8 @@ public:
 
     FILE* m_pImportFile = nullptr;  // copy of the last stream a refresh opened; the converter owns it
     int m_nOpenError = 0;           // errno of the last refresh's failed open (ENOENT: no path), else 0
+    // Where the import begins in the file the import path names (of its decoded copy, for a file
+    // with a byte-order mark or in UTF-16): the engine reads the bytes from there on. The desktop
+    // always reads from 0; the command line and the library start after a heading record.
+    int64_t m_nImportStart = 0;
 };

@@ -21,6 +21,7 @@
 #include "FieldType.h"
 #include "GeneralExport.h"
 #include "ImportFile.h"
+#include "ImportStart.h"
 #include "ImportText.h"
 #include "TextDetector.h"
 #include "OnePassExport.h"
@@ -83,9 +84,9 @@ void CDelimitedConverter::NoteFileText(IMPORT_NOTICES& notices)
     if (!m_pFile)
         return;
     char start[64];
-    std::fseek(m_pFile, 0, SEEK_SET);
+    CImportStart::Seek(m_pFile, 0);
     const size_t nRead = std::fread(start, 1, sizeof start, m_pFile);
-    std::fseek(m_pFile, 0, SEEK_SET);
+    CImportStart::Seek(m_pFile, 0);
     notices.bLooksUtf16 = IMPORT_NOTICES::LooksUtf16(std::string_view(start, nRead));
     // Decoded UTF-16 is UTF-8 and either letter format keeps it; other files are looked at only
     // where a notice needs it: a loss in ASCII, or a file read as Windows-1252.
@@ -102,7 +103,7 @@ CDelimitedConverter::~CDelimitedConverter()
 {
     m_window.m_mapList.clear();
     if (m_pFile)
-        std::fclose(m_pFile);
+        CImportStart::Close(m_pFile);
     if (m_pGivenOutput)
         std::fclose(m_pGivenOutput);
 }
@@ -144,11 +145,11 @@ int CDelimitedConverter::SetImportFile(FILE* pFile)
         if (pFile && !IsRunFile(pFile))
             FailRun(ImportText("changed during the conversion"));
         if (pFile && pFile != m_pFile)
-            std::fclose(pFile);
+            CImportStart::Close(pFile);
         return 1;
     }
     if (m_pFile && m_pFile != pFile)
-        std::fclose(m_pFile);
+        CImportStart::Close(m_pFile);
     m_pFile = pFile;
     if (pFile) {
         m_bFromUtf16 = CImportText::FromUtf16(pFile);
@@ -169,7 +170,7 @@ int CDelimitedConverter::LoadPreviewFrom(int64_t nOffset, int64_t nRecord)
     const int64_t nCur = ClampCurrentRecord();
     const int64_t nFirst = ClampFirstField();
     const bool bResume = nRecord > 1 && nCur >= nRecord;
-    std::fseek(m_pFile, bResume ? nOffset : 0, SEEK_SET);
+    CImportStart::Seek(m_pFile, bResume ? nOffset : 0);
 
     CRecordScanner scanner(m_szFieldDelim, m_szRecordDelim);
     if (m_nScanChunk)
@@ -488,7 +489,8 @@ bool CDelimitedConverter::ReadFailed(int nReadErrno, bool bShort, int64_t nBytes
 bool CDelimitedConverter::GrewDuringRun() const
 {
     struct stat info {};
-    return m_run.nSize >= 0 && m_pFile && ::fstat(::fileno(m_pFile), &info) == 0 && info.st_size > m_run.nSize;
+    return m_run.nSize >= 0 && m_pFile && ::fstat(::fileno(m_pFile), &info) == 0 &&
+           CImportStart::SizeOf(m_pFile, info.st_size) > m_run.nSize;
 }
 
 int CDelimitedConverter::EndPass(int nResult, bool bLookedUp, CPreviewTrail& trail)
@@ -522,7 +524,7 @@ void CDelimitedConverter::CountRecords()
         void OnFieldEnd(int64_t, int64_t, std::string_view, bool) override {}
         void OnEndOfFile(int64_t, int64_t, std::string_view) override {}
     } sink;
-    std::fseek(m_pFile, 0, SEEK_SET);
+    CImportStart::Seek(m_pFile, 0);
     const SCAN_RESULT result = CRecordScanner(m_szFieldDelim, m_szRecordDelim).Scan(m_pFile, 0, sink);
     m_window.m_nRecordCount = result.nRecordCount;
     m_window.m_grid.m_strRecordPos =
@@ -536,6 +538,7 @@ bool CDelimitedConverter::RecalledCount(int64_t& nCount) const
     if (!memo.bValid || !m_pFile || ::fstat(::fileno(m_pFile), &info) != 0)
         return false;
     if (memo.nDevice != info.st_dev || memo.nInode != info.st_ino || memo.nSize != info.st_size ||
+        memo.nStart != CImportStart::Of(m_pFile) ||
         memo.nModified != Nanoseconds(info.st_mtim) || memo.nChanged != Nanoseconds(info.st_ctim) ||
         memo.strFieldDelim != m_szFieldDelim || memo.strRecordDelim != m_szRecordDelim)
         return false;
@@ -557,8 +560,8 @@ void CDelimitedConverter::RememberCount(int64_t nCount)
     if (Nanoseconds(now) - nLatest < m_countSettle.count())
         return;
     memo = {true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
-            static_cast<int64_t>(info.st_size), Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim),
-            m_szFieldDelim, m_szRecordDelim, nCount};
+            static_cast<int64_t>(info.st_size), CImportStart::Of(m_pFile), Nanoseconds(info.st_mtim),
+            Nanoseconds(info.st_ctim), m_szFieldDelim, m_szRecordDelim, nCount};
 }
 
 void CDelimitedConverter::BeginRun()
@@ -572,7 +575,7 @@ void CDelimitedConverter::BeginRun()
         m_run.nDev = info.st_dev;
         m_run.nIno = info.st_ino;
         if (S_ISREG(info.st_mode))
-            m_run.nSize = info.st_size;
+            m_run.nSize = CImportStart::SizeOf(m_pFile, info.st_size);
     }
 }
 
@@ -618,7 +621,7 @@ std::string CDelimitedConverter::ImportRefusal() const
 {
     const std::string strPath = m_window.GetImportPathText();
     int nError = m_window.m_nOpenError;
-    const long nSize = nError != 0 ? -1 : CImportFile::Measure(strPath, nError);
+    const long nSize = nError != 0 ? -1 : CImportFile::Measure(strPath, nError, m_window.m_nImportStart);
     if (nSize < 0)
         return "cannot open import file " + Quoted(strPath) + ": " + std::strerror(nError);
     if (m_run.bActive)
@@ -635,7 +638,7 @@ bool CDelimitedConverter::CheckImportFile()
         return false;
     }
     int nError = 0;
-    const long nSize = CImportFile::Measure(strPath, nError);
+    const long nSize = CImportFile::Measure(strPath, nError, m_window.m_nImportStart);
     if (nSize < 0)
         m_strLastError = "cannot open import file " + Quoted(strPath) + ": " + std::strerror(nError);
     else if (nSize == 0)

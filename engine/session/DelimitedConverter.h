@@ -202,7 +202,7 @@ private:
     struct COUNT_MEMO {
         bool bValid = false;
         uint64_t nDevice = 0, nInode = 0;
-        int64_t nSize = 0, nModified = 0, nChanged = 0;  // bytes, and times in nanoseconds
+        int64_t nSize = 0, nStart = 0, nModified = 0, nChanged = 0;  // bytes, the import's start, times in ns
         std::string strFieldDelim, strRecordDelim;
         int64_t nCount = 0;
         bool bOpenQuote = false;  // the file ended inside double quotes

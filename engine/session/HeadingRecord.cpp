@@ -1,7 +1,103 @@
 #include "HeadingRecord.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include "ImportFile.h"
+#include "ImportStart.h"
+
+namespace {
+
+std::string Quoted(const std::string& strText) { return "'" + strText + "'"; }
+
+// A stream over bytes [0, nEnd) of the file open at fd, which it owns.
+struct RECORD_COOKIE {
+    int fd = -1;
+    int64_t nAt = 0, nEnd = 0;
+};
+
+ssize_t ReadRecord(void* pCookie, char* p, std::size_t n)
+{
+    RECORD_COOKIE& cookie = *static_cast<RECORD_COOKIE*>(pCookie);
+    n = static_cast<std::size_t>(std::min<int64_t>(static_cast<int64_t>(n), cookie.nEnd - cookie.nAt));
+    for (;;) {
+        const ssize_t nGot = n == 0 ? 0 : ::pread(cookie.fd, p, n, static_cast<off_t>(cookie.nAt));
+        if (nGot < 0 && errno == EINTR)
+            continue;
+        if (nGot > 0)
+            cookie.nAt += nGot;
+        return nGot;
+    }
+}
+
+int CloseRecord(void* pCookie)
+{
+    RECORD_COOKIE* pRecord = static_cast<RECORD_COOKIE*>(pCookie);
+    const int nResult = ::close(pRecord->fd);
+    delete pRecord;
+    return nResult;
+}
+
+}  // namespace
+
+CHeadingRecord::~CHeadingRecord()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool CHeadingRecord::Split(const std::string& strPath, const std::string& strName, const char* pszRecordDelim,
+                           std::string& strError)
+{
+    FILE* pFile = nullptr;
+    int nError = 0;
+    const long nSize = CImportFile::Open(strPath, pFile, nError, [](const char*) {});
+    if (!pFile) {
+        strError = nSize == 0 ? "import file " + Quoted(strName) + " is empty"
+                              : "cannot open import file " + Quoted(strName) + ": " + std::strerror(nError);
+        return false;
+    }
+    errno = 0;
+    const long long nNext = NextRecordOffset(pFile, pszRecordDelim);
+    const int fd = nNext >= 0 ? ::fcntl(::fileno(pFile), F_DUPFD_CLOEXEC, 0) : -1;
+    nError = errno != 0 ? errno : EIO;
+    CImportStart::Close(pFile);
+    if (nNext == READ_FAILED)
+        strError = "read error on " + Quoted(strName) + ": " + std::strerror(nError);
+    else if (nNext < 0)
+        strError = "import file " + Quoted(strName) + " holds no record after its headings";
+    else if (fd < 0)
+        strError = "cannot open import file " + Quoted(strName) + ": " + std::strerror(nError);
+    if (fd < 0)
+        return false;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = fd;
+    m_nStart = nNext;
+    return true;
+}
+
+FILE* CHeadingRecord::OpenRecord() const
+{
+    const int fd = m_fd >= 0 ? ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0) : -1;
+    if (m_fd < 0)
+        errno = EBADF;
+    if (fd < 0)
+        return nullptr;
+    auto* pCookie = new RECORD_COOKIE{fd, 0, m_nStart};
+    FILE* pFile = ::fopencookie(pCookie, "rb", {ReadRecord, nullptr, nullptr, CloseRecord});
+    if (!pFile) {
+        const int nError = errno;
+        CloseRecord(pCookie);
+        errno = nError;
+    }
+    return pFile;
+}
 
 long long CHeadingRecord::NextRecordOffset(FILE* pFile, const char* pszRecordDelim)
 {

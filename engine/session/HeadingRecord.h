@@ -1,10 +1,32 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
-// The first record of an import file taken as headings: where the records after it start.
+// The first record of an import taken as headings: where the records after it start, and the
+// heading record itself. The engine then reads the import from that start (see CImportStart), in
+// the file itself: nothing is copied.
 class CHeadingRecord {
 public:
+    CHeadingRecord() = default;
+    ~CHeadingRecord();  // closes the descriptor Split kept
+    CHeadingRecord(const CHeadingRecord&) = delete;
+    CHeadingRecord& operator=(const CHeadingRecord&) = delete;
+
+    // Finds the end of the first record of the import at strPath as the engine reads it (a file
+    // with a byte-order mark or in UTF-16 as its decoded copy) and keeps a descriptor of what it
+    // read. False with a one-line reason naming strName in strError: "cannot open import file
+    // '<name>': <reason>", "import file '<name>' is empty", "read error on '<name>': <reason>",
+    // or "import file '<name>' holds no record after its headings".
+    bool Split(const std::string& strPath, const std::string& strName, const char* pszRecordDelim,
+               std::string& strError);
+    // Where the records after the headings start, in what the engine reads; 0 before a Split.
+    int64_t Start() const { return m_nStart; }
+    // A new stream that reads the heading record alone, with its delimiter, owned by the caller;
+    // null with errno set when none can be made (or Split did not succeed).
+    FILE* OpenRecord() const;
+
     // The offset of the first byte after the first record's delimiter, found as the record scan
     // passes over a record that is not the current one: a double quote switches recognition off
     // or on, and outside quotes the record delimiter ends the record. -1 when no byte follows
@@ -13,4 +35,8 @@ public:
     static long long NextRecordOffset(FILE* pFile, const char* pszRecordDelim);
 
     static constexpr long long READ_FAILED = -2;
+
+private:
+    int m_fd = -1;         // what Split read, kept so the heading record reads the same bytes
+    int64_t m_nStart = 0;  // the byte after the heading record's delimiter
 };

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "ImportStart.h"
 #include "ImportText.h"
 
 namespace {
@@ -44,7 +45,7 @@ FILE* OpenForRead(const std::string& strPath)
 
 }  // namespace
 
-long CImportFile::Open(const std::string& strPath, FILE*& pFile, int& nError, const TraceFn& trace)
+long CImportFile::Open(const std::string& strPath, FILE*& pFile, int& nError, const TraceFn& trace, int64_t nStart)
 {
     pFile = OpenForRead(strPath);
     if (!pFile) {
@@ -65,6 +66,8 @@ long CImportFile::Open(const std::string& strPath, FILE*& pFile, int& nError, co
         pFile = CImportText::Open(pFile, nSize, nError);
     if (!pFile)
         return -1;
+    if (nStart > 0 && nSize >= 1)
+        nSize = Skip(pFile, nSize, nStart, nError);
     if (nSize < 1) {
         std::fclose(pFile);
         pFile = nullptr;
@@ -72,11 +75,23 @@ long CImportFile::Open(const std::string& strPath, FILE*& pFile, int& nError, co
     return nSize;
 }
 
-long CImportFile::Measure(const std::string& strPath, int& nError)
+long CImportFile::Skip(FILE* pFile, long nSize, int64_t nStart, int& nError)
+{
+    if (nSize <= nStart)
+        return 0;
+    if (::fseeko(pFile, static_cast<off_t>(nStart), SEEK_SET) != 0) {
+        nError = errno;
+        return -1;
+    }
+    CImportStart::Set(pFile, nStart);
+    return static_cast<long>(nSize - nStart);
+}
+
+long CImportFile::Measure(const std::string& strPath, int& nError, int64_t nStart)
 {
     FILE* pFile = nullptr;
-    const long nSize = Open(strPath, pFile, nError, [](const char*) {});
+    const long nSize = Open(strPath, pFile, nError, [](const char*) {}, nStart);
     if (pFile)
-        std::fclose(pFile);
+        CImportStart::Close(pFile);
     return nSize;
 }

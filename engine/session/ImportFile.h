@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -16,8 +17,17 @@ public:
     // A file with a byte-order mark or stored as UTF-16 opens as its decoded copy (see
     // CImportText), its size the copy's. nError gets the errno of the failure, 0 otherwise. trace receives the refresh's
     // diagnostic texts ("Import File not found", "File Opened For Read").
-    static long Open(const std::string& strPath, FILE*& pFile, int& nError, const TraceFn& trace);
+    // With nStart above 0 the import is the bytes from nStart on (of the decoded copy, where one
+    // is read): the size is theirs, and the stream stands at nStart with that start given to it
+    // (see CImportStart); close it with CImportStart::Close.
+    static long Open(const std::string& strPath, FILE*& pFile, int& nError, const TraceFn& trace,
+                     int64_t nStart = 0);
 
     // Open without a trace, closing the stream again: the size, or -1 with nError set.
-    static long Measure(const std::string& strPath, int& nError);
+    static long Measure(const std::string& strPath, int& nError, int64_t nStart = 0);
+
+private:
+    // Moves the open stream pFile of nSize bytes to nStart and gives it that start: the bytes
+    // from there, 0 when none, or -1 with nError set when the seek fails.
+    static long Skip(FILE* pFile, long nSize, int64_t nStart, int& nError);
 };

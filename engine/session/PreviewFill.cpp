@@ -6,6 +6,7 @@
 
 #include "ConvertWindow.h"
 #include "DelimitedConverter.h"
+#include "ImportStart.h"
 
 void CPreviewFill::OnFieldEnd(int64_t, int64_t nField, std::string_view text, bool bRecordEnd)
 {
@@ -141,7 +142,7 @@ bool CPreviewFill::ScanPair(CDelimitedConverter& converter, CConvertWindow& wind
     scanner.SetSecondRecord(1);
     scanner.SetTextFormat(&converter.GetTextFormat());
     CPairFill pair(window.m_grid, nRecord, nFirst);
-    std::fseek(converter.m_pFile, 0, SEEK_SET);
+    CImportStart::Seek(converter.m_pFile, 0);
     const SCAN_RESULT result = scanner.Scan(converter.m_pFile, nRecord, pair);
     converter.m_lastScan = result;
     if (result.nRecordCount < nRecord || result.nReadErrno != 0)

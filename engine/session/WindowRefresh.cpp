@@ -38,5 +38,5 @@ long CWindowRefresh::OpenImportFile(CConvertWindow& window)
         return -1;
     }
     return CImportFile::Open(strPath, window.m_pImportFile, window.m_nOpenError,
-                             [&window](const char* pszText) { window.Trace(pszText); });
+                             [&window](const char* pszText) { window.Trace(pszText); }, window.m_nImportStart);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/CliRun.h"
+#include "cli/TmpDirSetting.h"
 #include "qfconvert/qfconvert.h"
 
 namespace {
@@ -214,6 +215,56 @@ TEST_F(CLibraryTest, ProgressAndCancel)
     EXPECT_EQ(result.code, Code::Failed);
     EXPECT_EQ(result.message, "no");
     EXPECT_EQ(ReadWhole(out), before);
+}
+
+// Headings read where they stand, on each kind of file: the preview's headings and records, and
+// the document the command line writes from the same file.
+TEST_F(CLibraryTest, HeadingsOnEveryKindOfFile)
+{
+    std::string wide = "\xff\xfe";
+    for (const char c : std::string("Name,Town\r\nAda,London\r\nMary,Bath\r\n"))
+        wide += std::string(1, c) + '\0';
+    struct CASE {
+        const char* pszName;
+        std::string bytes;
+        std::vector<std::string> headings;
+    };
+    std::vector<CASE> cases = {
+        {"crlf", "Name,Town\r\nAda,London\r\nMary,Bath\r\n", {"Name", "Town"}},
+        {"quoted", "\"Na\r\nme\",Town\r\nAda,London\r\nMary,Bath", {"Na\r\nme", "Town"}},
+        {"marked", "\xef\xbb\xbfName,Town\r\nAda,London\r\nMary,Bath\r\n", {"Name", "Town"}},
+    };
+#ifdef QF_EXPECT_LETTERS
+    cases.push_back({"utf16", wide, {"Name", "Town"}});  // decoded by the letters module
+#endif
+    qfconvert::Options options = WithMaps({{2, "Text"}, {1, "To:Name"}}, true);
+    options.fieldDelimiter = ",";
+    options.recordDelimiter = "\r\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        const std::string path = Write(std::string(c.pszName) + ".csv", c.bytes);
+        const qfconvert::PreviewResult preview = qfconvert::Preview(path, options, 2);
+        ASSERT_EQ(preview.code, Code::Ok) << preview.message;
+        EXPECT_EQ(preview.headings, c.headings);
+        EXPECT_EQ(preview.recordCount, 2);
+        EXPECT_EQ(preview.fields, std::vector<std::string>({"Mary", "Bath"}));
+
+        const std::string ours = m_dir + "/ours.qf", theirs = m_dir + "/theirs.qf";
+        const qfconvert::ConvertResult result = qfconvert::Convert(path, ours, options);
+        ASSERT_EQ(result.code, Code::Ok) << result.message;
+        EXPECT_EQ(result.recordCount, 2);
+        const CLI_RESULT cli = RunCli({"convert", path, "--header", "--quiet", "--format", "ascii", "--field-delim",
+                                       "comma", "--record-delim", "crlf", "--output", theirs, "--map", "2=Text",
+                                       "--map", "1=To:Name"});
+        ASSERT_EQ(cli.nExit, 0) << cli.err;
+        EXPECT_EQ(ReadWhole(ours), ReadWhole(theirs));
+        EXPECT_NE(ReadWhole(ours).find("Bath<BR>"), std::string::npos);
+    }
+
+    // A plain file needs no temporary folder.
+    const CTmpDirSetting noFolder(m_dir + "/no/such/folder");
+    const qfconvert::ConvertResult result = qfconvert::Convert(Write("plain.csv", cases[0].bytes), m_dir + "/p.qf", options);
+    EXPECT_EQ(result.code, Code::Ok) << result.message;
 }
 
 TEST_F(CLibraryTest, LetterFormats)

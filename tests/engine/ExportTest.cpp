@@ -201,6 +201,26 @@ TEST(ExportAgainstModel, RecordLongerThanTheReadBuffer)
     ExpectSameAsModel(s);
 }
 
+// The import read from a start byte: the bytes before it are never read, whatever they hold, and
+// every walk, read back and count of both exports is taken from the start on.
+TEST(ExportAgainstModel, ImportFromAStartByte)
+{
+    std::mt19937 rng(20261218);
+    for (int n = 0; n < 150; ++n) {
+        SETUP s = RandomSetup(rng, 300);
+        s.skipped = RandomBytes(rng, 1 + rng() % 100);
+        ExpectSameAsModel(s, n % 4 == 0 ? static_cast<int>(rng() % 6) : -1, n % 2 == 0);
+    }
+    SETUP s;
+    s.file = std::string(700000, 'a') + "&," + std::string(600000, 'b') + ",\"q,\r\n\"z\r\nlast,x";
+    s.maps = {{2, "Text"}, {1, "Text"}, {3, "Date"}};
+    s.skipped = "\"h1,h2\r\n";  // an open quote: read, it would hide every record delimiter
+    ExpectSameAsModel(s);
+    s.fieldChoice = "Other";
+    s.fieldOther = ",\"";  // a quote in the field delimiter: the general export
+    ExpectSameAsModel(s);
+}
+
 // A long run of letters goes out as its plain form completes, across render blocks, the letters
 // module's feeds and (at over 512 KiB) the one-pass buffer, in both exports: the document is the
 // one whose field holds the whole run's plain form in ASCII, and the notices count what the whole

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "HeadingRecord.h"
+#include "ImportFile.h"
+#include "ImportStart.h"
 #include "engine/TempFile.h"
 
 TEST(HeadingRecord, NextRecordStartsAfterTheFirstDelimiterOutsideQuotes)
@@ -40,5 +42,81 @@ TEST(HeadingRecord, AFailedReadIsNoMissingRecord)
         ASSERT_NE(pFile, nullptr);
         EXPECT_EQ(CHeadingRecord::NextRecordOffset(pFile, "\r\n"), CHeadingRecord::READ_FAILED);
         std::fclose(pFile);
+    }
+}
+
+namespace {
+
+std::string ReadAll(FILE* pFile)
+{
+    std::string text;
+    char buffer[7];  // small reads cross the record's end
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pFile)) > 0;)
+        text.append(buffer, n);
+    return text;
+}
+
+}  // namespace
+
+// The split reads the import as the engine does (a file with a mark as its decoded copy), and
+// the engine opened from the start it finds reads exactly the records after the headings.
+TEST(HeadingRecord, SplitGivesTheHeadingRecordAndWhereTheRecordsStart)
+{
+    const struct {
+        const char* pszName;
+        std::string bytes;
+        int64_t nStart;
+        std::string heading, records;
+    } cases[] = {
+        {"plain", "a,\"b\r\nc\"\r\nd,e\r\n", 10, "a,\"b\r\nc\"\r\n", "d,e\r\n"},
+        {"marked", "\xef\xbb\xbf" "a,b\r\nc", 5, "a,b\r\n", "c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CTempFile file(c.bytes);
+        CHeadingRecord heading;
+        std::string strError;
+        ASSERT_TRUE(heading.Split(file.Path(), "in.csv", "\r\n", strError)) << strError;
+        EXPECT_EQ(heading.Start(), c.nStart);
+        FILE* pRecord = heading.OpenRecord();
+        ASSERT_NE(pRecord, nullptr);
+        EXPECT_EQ(ReadAll(pRecord), c.heading);
+        std::fclose(pRecord);
+
+        FILE* pFile = nullptr;
+        int nError = 0;
+        const long nSize = CImportFile::Open(file.Path(), pFile, nError, [](const char*) {}, heading.Start());
+        ASSERT_NE(pFile, nullptr);
+        EXPECT_EQ(nSize, static_cast<long>(c.records.size()));
+        EXPECT_EQ(ReadAll(pFile), c.records);
+        ASSERT_EQ(CImportStart::Seek(pFile, 1), 0);  // offsets count from the start
+        EXPECT_EQ(ReadAll(pFile), c.records.substr(1));
+        char byte = 0;
+        EXPECT_EQ(CImportStart::ReadAt(pFile, &byte, 1, 0), 1);
+        EXPECT_EQ(byte, c.records[0]);
+        CImportStart::Close(pFile);
+        EXPECT_EQ(CImportFile::Measure(file.Path(), nError, static_cast<int64_t>(c.bytes.size())), 0);  // nothing past it
+    }
+}
+
+TEST(HeadingRecord, SplitTellsWhyThereAreNoRecords)
+{
+    CTempFile headsOnly("a,b\r\n"), empty;
+    const struct {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {headsOnly.Path(), "import file 'in.csv' holds no record after its headings"},
+        {empty.Path(), "import file 'in.csv' is empty"},
+        {headsOnly.Path() + ".missing", "cannot open import file 'in.csv': No such file or directory"},
+        {"/", "cannot open import file 'in.csv': Is a directory"},
+    };
+    for (const auto& c : cases) {
+        CHeadingRecord heading;
+        std::string strError;
+        EXPECT_FALSE(heading.Split(c.path, "in.csv", "\r\n", strError));
+        EXPECT_EQ(strError, c.error);
+        EXPECT_EQ(heading.Start(), 0);
+        EXPECT_EQ(heading.OpenRecord(), nullptr);
     }
 }
