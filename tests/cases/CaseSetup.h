@@ -16,7 +16,6 @@ struct SETUP {
     std::string fieldChoice = "Comma", fieldOther, recordChoice = "CR/LF", recordOther;
     MAPPINGS maps;
     std::string format = "ascii";
-    std::string skipped;  // bytes before the import's start byte, which the engine never reads
 };
 
 // The paths a case of the tables cannot take, each said in the case with the reason. Every other
@@ -34,8 +33,6 @@ inline std::string Describe(const SETUP& s)
     for (const auto& [field, name] : s.maps)
         out << " " << field << "=" << name;
     out << ", file of " << s.file.size() << " bytes";
-    if (!s.skipped.empty())
-        out << " after " << s.skipped.size() << " skipped";
     if (s.file.size() < 200)
         out << ": '" << s.file << "'";
     return out.str();

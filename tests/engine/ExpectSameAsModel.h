@@ -16,16 +16,18 @@
 // An export run and the model's, cancelled at the same turn: the result, the document, the
 // progress (when the window shows it), the turns and the window each leaves behind. A window that
 // shows no progress gets no reports (and the run may count records as it goes). bOnePass false
-// sends the run through the general export whatever its delimiters.
+// sends the run through the general export whatever its delimiters; skipped bytes come before the
+// import's start byte and are never read.
 inline void ExpectSameAsModel(const SETUP& setup, int nCancelTurn = -1, bool bShowProgress = true,
-                              bool bOnePass = true)
+                              bool bOnePass = true, const std::string& skipped = "")
 {
     SCOPED_TRACE(Describe(setup) + ", cancel at turn " + std::to_string(nCancelTurn) +
-                 (bShowProgress ? "" : ", no progress shown") + (bOnePass ? "" : ", general export"));
+                 (bShowProgress ? "" : ", no progress shown") + (bOnePass ? "" : ", general export") +
+                 (skipped.empty() ? "" : ", " + std::to_string(skipped.size()) + " bytes skipped"));
     CReferenceScan model = ModelFor(setup);
     const CReferenceExport::RESULT expected = CReferenceExport::Run(model, setup.file, nCancelTurn);
 
-    CExportBench bench(setup, bShowProgress);
+    CExportBench bench(setup, bShowProgress, skipped);
     bench.m_window.m_pConverter->AllowOnePass(bOnePass);
     const int nResult = bench.Export(nCancelTurn);
     ASSERT_EQ(nResult, expected.result) << bench.m_window.m_pConverter->GetLastError();

@@ -45,11 +45,12 @@ inline std::string Letters(int nRecords)
 // before it runs, writing over an older document; progress reports and turns are recorded.
 class CExportBench {
 public:
-    explicit CExportBench(const SETUP& setup, bool bShowProgress = true)
-        : m_import(setup.skipped + setup.file)
+    // With skipped, the file holds those bytes before the setup's and is read from the byte after.
+    explicit CExportBench(const SETUP& setup, bool bShowProgress = true, const std::string& skipped = "")
+        : m_import(skipped + setup.file)
     {
         m_window.m_strImportPath = m_import.Path();
-        m_window.m_nImportStart = static_cast<int64_t>(setup.skipped.size());
+        m_window.m_nImportStart = static_cast<int64_t>(skipped.size());
         m_window.m_strExportPath = m_output.Path();
         m_window.m_strFieldDelim = setup.fieldChoice;
         m_window.m_strFieldOther = setup.fieldOther;

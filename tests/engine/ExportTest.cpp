@@ -207,18 +207,18 @@ TEST(ExportAgainstModel, ImportFromAStartByte)
 {
     std::mt19937 rng(20261218);
     for (int n = 0; n < 150; ++n) {
-        SETUP s = RandomSetup(rng, 300);
-        s.skipped = RandomBytes(rng, 1 + rng() % 100);
-        ExpectSameAsModel(s, n % 4 == 0 ? static_cast<int>(rng() % 6) : -1, n % 2 == 0);
+        const SETUP s = RandomSetup(rng, 300);
+        const std::string skipped = RandomBytes(rng, 1 + rng() % 100);
+        ExpectSameAsModel(s, n % 4 == 0 ? static_cast<int>(rng() % 6) : -1, n % 2 == 0, true, skipped);
     }
     SETUP s;
     s.file = std::string(700000, 'a') + "&," + std::string(600000, 'b') + ",\"q,\r\n\"z\r\nlast,x";
     s.maps = {{2, "Text"}, {1, "Text"}, {3, "Date"}};
-    s.skipped = "\"h1,h2\r\n";  // an open quote: read, it would hide every record delimiter
-    ExpectSameAsModel(s);
+    const std::string skipped = "\"h1,h2\r\n";  // an open quote: read, it would hide every record delimiter
+    ExpectSameAsModel(s, -1, true, true, skipped);
     s.fieldChoice = "Other";
     s.fieldOther = ",\"";  // a quote in the field delimiter: the general export
-    ExpectSameAsModel(s);
+    ExpectSameAsModel(s, -1, true, true, skipped);
 }
 
 // A long run of letters goes out as its plain form completes, across render blocks, the letters
