@@ -152,10 +152,13 @@ char* CFieldRender::Render(const char* p, const char* pEnd, bool& bQuoted, char*
         pOut += nPlain;
         if (nPlain == 16)
             continue;
-        if (*p == 0 && !IsRaw(0, bQuoted))
+        if (*p == 0 && !IsRaw(0, bQuoted)) {
             p += CountNuls(p, pEnd);
-        else
+        } else {
             pOut = RenderByte(static_cast<unsigned char>(*p++), bQuoted, pOut);
+            if (m_bLetterSeen)
+                return pOut;  // the caller renders the text again with RenderPlain
+        }
     }
     return pOut;
 }

@@ -78,7 +78,7 @@ public:
     // The format named "ascii", "utf-8" or "windows-1252" (without regard to case); false when
     // the name is none of them.
     static bool FromName(const std::string& strName, TEXT_FORMAT& format);
-    // Whether formats other than ASCII can be decoded: the letters module loads (see CLetterModule).
+    // Whether formats other than ASCII can be decoded: the build has ICU (see CLetterModule).
     static bool Available();
 
 private:
