@@ -423,7 +423,7 @@ bool CImportOptions::DetectFormat(const CImportSource& source, std::string& strE
         strError = "read error on " + Quoted(source.Name()) + ": " + std::strerror(detected.nReadErrno);
         return false;
     }
-    // Decoded UTF-16 is UTF-8; a build without the letters module reads every file as ascii.
+    // Decoded UTF-16 is UTF-8; a build without ICU reads every file as ascii.
     const TEXT_FORMAT format = source.FromUtf16() ? TEXT_FORMAT::UTF8 : detected.format;
     if (format == TEXT_FORMAT::ASCII || !CTextFormat::Available())
         return true;

@@ -46,7 +46,7 @@ struct PAIR {
 };
 
 // The character of the valid UTF-8 sequence of 2 or 3 bytes at p (below pEnd), and its length;
-// 0 for anything else (invalid, cut, or beyond the first plane), which the letters module reads.
+// 0 for anything else (invalid, cut, or beyond the first plane), which the transliterator reads.
 std::size_t DecodeShort(const unsigned char* p, const unsigned char* pEnd, uint32_t& c)
 {
     const unsigned char b = p[0];
@@ -65,7 +65,7 @@ std::size_t DecodeShort(const unsigned char* p, const unsigned char* pEnd, uint3
 
 // The transliterator, and a table of what it gave: each letter's plain form alone and how
 // neighbours' forms join. A run whose letters are all in the first plane and whose neighbours
-// all join is written from the table; any other run goes to the letters module, which gives
+// all join is written from the table; any other run goes to the transliterator, which gives
 // the same text for the former.
 struct CTextFormat::CACHE {
     const CLetterModule* pModule = nullptr;
@@ -237,7 +237,7 @@ bool CTextFormat::AppendFromTable(std::string_view run, std::string& out, LOSS& 
                 break;  // undefined in the code page
             ++p;
         }
-        // As the letters module joins them: a segment ends at a join, or at its longest.
+        // As the transliterator joins them: a segment ends at a join, or at its longest.
         const LETTER& letter = cache.letters[c].bKnown ? cache.letters[c] : cache.Letter(c);
         const int nJoin = last == NO_LETTER ? 0 : (nSegment >= SEGMENT_LONGEST ? 0 : cache.Join(last, *pLast, c, letter));
         if (last == NO_LETTER || nJoin < 2) {
