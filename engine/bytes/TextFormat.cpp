@@ -15,17 +15,18 @@ constexpr uint32_t NO_LETTER = 0xffffffff;
 constexpr std::size_t PAIR_SLOTS = std::size_t{1} << 16;  // letter pairs remembered, by hash
 constexpr std::size_t SEGMENT_LONGEST = 512;  // letters the module reads together at most
 
-constexpr std::size_t INDEXED = 512;          // letters whose joins are kept in a square table
+constexpr std::size_t INDEXED = 256;          // letters whose joins are kept in a square table
 constexpr std::size_t SEGMENTS_KEPT = 1 << 14;  // segments' plain forms remembered
+constexpr std::size_t SEGMENT_KEPT_BYTES = 64;  // longest segment remembered, so they take a few MB at most
 
 // A letter's plain form alone, in the table's text pool, and its row in the square of joins
-// (0: none).
+// (0: none). Eight bytes, for a table of the whole first plane.
 struct LETTER {
-    uint32_t nAt = 0;
+    uint32_t nAt = UINT32_MAX;  // UINT32_MAX: not asked yet
     uint16_t nLen = 0;
     uint8_t nCharacters = 0;
-    bool bKnown = false;
-    uint16_t nIndex = 0;
+    uint8_t nIndex = 0;
+    bool Known() const { return nAt != UINT32_MAX; }
 };
 
 // The plain form of a segment of letters read together.
@@ -82,13 +83,13 @@ struct CTextFormat::CACHE {
     const LETTER& Letter(uint32_t c)
     {
         LETTER& letter = letters[c];
-        if (!letter.bKnown) {
+        if (!letter.Known()) {
             int64_t nCharacters = 0;
             const std::size_t nAt = pool.size();
             pModule->Solo(pLetters, c, pool, nCharacters);
-            const auto nIndex = static_cast<uint16_t>(nIndexed + 1 < INDEXED ? ++nIndexed : 0);
+            const auto nIndex = static_cast<uint8_t>(nIndexed + 1 < INDEXED ? ++nIndexed : 0);
             letter = {static_cast<uint32_t>(nAt), static_cast<uint16_t>(pool.size() - nAt),
-                      static_cast<uint8_t>(nCharacters), true, nIndex};
+                      static_cast<uint8_t>(nCharacters), nIndex};
         }
         return letter;
     }
@@ -107,6 +108,10 @@ struct CTextFormat::CACHE {
     // Appends the plain form of a segment of letters read together, remembered by its bytes.
     void AppendSegment(bool bUtf8, std::string_view bytes, std::string& out, int64_t& nBytes, int64_t& nCharacters)
     {
+        if (bytes.size() > SEGMENT_KEPT_BYTES) {
+            pModule->Plain(pLetters, bUtf8, bytes, out, nBytes, nCharacters);
+            return;
+        }
         auto it = segments.find(bytes);
         if (it == segments.end()) {
             if (segments.size() >= SEGMENTS_KEPT)
@@ -238,7 +243,7 @@ bool CTextFormat::AppendFromTable(std::string_view run, std::string& out, LOSS& 
             ++p;
         }
         // As the transliterator joins them: a segment ends at a join, or at its longest.
-        const LETTER& letter = cache.letters[c].bKnown ? cache.letters[c] : cache.Letter(c);
+        const LETTER& letter = cache.letters[c].Known() ? cache.letters[c] : cache.Letter(c);
         const int nJoin = last == NO_LETTER ? 0 : (nSegment >= SEGMENT_LONGEST ? 0 : cache.Join(last, *pLast, c, letter));
         if (last == NO_LETTER || nJoin < 2) {
             endSegment(pAt);
