@@ -11,7 +11,6 @@
 #include "DelimiterDetector.h"
 #include "ImportFile.h"
 #include "ImportStart.h"
-#include "LetterModule.h"
 #include "NoticeText.h"
 #include "RecordScanner.h"
 #include "ScanSink.h"
@@ -127,10 +126,7 @@ Code CApiSession::CheckOptions(std::string& strMessage) const
     if (!strMessage.empty())
         return Code::InvalidOptions;
     if (m_format != TEXT_FORMAT::ASCII && !CTextFormat::Available()) {
-        // The module lies at a fixed place relative to the program; another program may not find it.
-        const std::string& strWhy = CLetterModule::LoadError();
-        strMessage = strWhy.empty() ? "this build reads only the ascii format"
-                                    : "cannot load the letters module: " + strWhy;
+        strMessage = "this build reads only the ascii format";
         return Code::LettersUnavailable;
     }
     return Code::Ok;

@@ -134,7 +134,7 @@ for row in csv.reader(open(sys.argv[1], newline="", encoding="latin-1")):
         printf '  peak memory, 100 MB field in the heading record, --header %8s KiB\n' \
             "$(peak_kib "$CLI" convert "$field" --quiet --header --output "$doc" --map 2=Text --map 3=Date)"
         # One field of 50,000,000 letters above 127 (100 MB of "\303\251") kept in plain letters,
-        # through both exports. The letters module reuses the plain form of a piece that repeats,
+        # through both exports. The letters reuse the plain form of a piece that repeats,
         # so this takes seconds; letters that vary take about a microsecond each.
         local letters=$OUT/bench-letters-100mb.csv
         [ -s "$letters" ] || { printf 'a,"'; head -c 50000000 /dev/zero | tr '\0' 'x' | LC_ALL=C sed 's/x/\xc3\xa9/g'
@@ -146,7 +146,7 @@ for row in csv.reader(open(sys.argv[1], newline="", encoding="latin-1")):
                 "$(peak_kib "$CLI" convert "$letters" --quiet --format utf-8 --output "$doc" --field-delim Other \
                     --field-other ',"' --map 2=Text --map 3=Date)"
         else
-            echo "  peak memory, letters field: n/a (built without the letters module)"
+            echo "  peak memory, letters field: n/a (built without ICU)"
         fi
         if [ -s "$big" ]; then
             kb_big=$(/usr/bin/time -f %M "$CLI" convert "$big" --quiet --output "$doc" "${maps[@]}" 2>&1 > /dev/null | tail -1)
@@ -260,7 +260,7 @@ bench_formats() {
     local e=$OUT/bench-letter-1gb.csv doc=$OUT/formats.qf
     printf 'a\n' > "$doc"
     if ! "$CLI" preview "$doc" --format utf-8 --quiet > /dev/null 2>&1; then
-        echo "formats: n/a (built without the letters module)"; return
+        echo "formats: n/a (built without ICU)"; return
     fi
     [ -s "$e" ] || { printf 'a,'; head -c 500000000 /dev/zero | tr '\0' 'x' | LC_ALL=C sed 's/x/\xc3\xa9/g'; printf '\r\n'; } > "$e"
     local script kind file

@@ -17,7 +17,6 @@
 #include "DelimiterChoices.h"
 #include "DelimiterDetector.h"
 #include "TextDetector.h"
-#include "LetterModule.h"
 #include "ImportSource.h"
 #include "PlainWindow.h"
 #include "RecordScanner.h"
@@ -245,7 +244,7 @@ bool CImportOptions::Check(std::string& strError)
         strError = "option '--format' takes ascii, utf-8 or windows-1252, not " + Quoted(m_strFormat);
         return false;
     }
-    if (m_format != TEXT_FORMAT::ASCII && !CTextFormat::Available() && CLetterModule::LoadError().empty()) {
+    if (m_format != TEXT_FORMAT::ASCII && !CTextFormat::Available()) {
         strError = "this build reads only --format ascii";
         return false;
     }
@@ -384,7 +383,7 @@ int CImportOptions::OpenImport(CImportSource& source, const std::string& strComm
 {
     std::string strError;
     if (m_format != TEXT_FORMAT::ASCII && !CTextFormat::Available())
-        return FileError("cannot load the letters module: " + CLetterModule::LoadError());
+        return FileError("this build reads only --format ascii");
     if (!source.Open(m_strImport, strError))
         return FileError(strError);
     if (source.NeedsCopy()) {
@@ -423,7 +422,7 @@ bool CImportOptions::DetectFormat(const CImportSource& source, std::string& strE
         strError = "read error on " + Quoted(source.Name()) + ": " + std::strerror(detected.nReadErrno);
         return false;
     }
-    // Decoded UTF-16 is UTF-8; a build without the letters module reads every file as ascii.
+    // Decoded UTF-16 is UTF-8; a build without ICU reads every file as ascii.
     const TEXT_FORMAT format = source.FromUtf16() ? TEXT_FORMAT::UTF8 : detected.format;
     if (format == TEXT_FORMAT::ASCII || !CTextFormat::Available())
         return true;

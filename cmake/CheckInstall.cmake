@@ -14,11 +14,8 @@ foreach(path bin/qfconvert-cli share/man/man1/qfconvert-cli.1 share/bash-complet
     message(FATAL_ERROR "not installed: ${path}")
   endif()
 endforeach()
-# The letters module, where the build has one: the installed program finds it and decodes.
+# In a build with ICU (-DLETTERS=ON), the installed program decodes letters.
 if(LETTERS)
-  if(NOT EXISTS ${PREFIX}/${LETTERS})
-    message(FATAL_ERROR "not installed: ${LETTERS}")
-  endif()
   string(ASCII 195 182 o_umlaut)
   file(WRITE ${PREFIX}/letters.csv "1,J${o_umlaut}rgen\r\n")
   execute_process(COMMAND ${PREFIX}/bin/qfconvert-cli convert ${PREFIX}/letters.csv --format utf-8 --quiet

@@ -1,6 +1,6 @@
 # Writes a man page from its template and the program's own --help texts, so that its OPTIONS
 # say what the program does. Run as: cmake -DPROGRAM=... -DTEMPLATE=... -DVERSION=...
-# [-DCOMMANDS=a;b] [-DLETTERS=path] [-DHELP=path] -DOUTPUT=... -P ManPage.cmake
+# [-DCOMMANDS=a;b] [-DHELP=path] -DOUTPUT=... -P ManPage.cmake
 # The template's @OPTIONS@ (inside .nf) gets the whole help and each command's, as set lines;
 # @DATE@ the build's date (SOURCE_DATE_EPOCH where it is set), @VERSION@ the version.
 
@@ -28,7 +28,4 @@ foreach(command ${COMMANDS})
   string(APPEND OPTIONS "\n.fi\n.SS ${command}\n.nf\n${command_help}")
 endforeach()
 string(TIMESTAMP DATE "%Y-%m-%d" UTC)
-if(NOT LETTERS)
-  set(LETTERS "(none in this build)")
-endif()
 configure_file(${TEMPLATE} ${OUTPUT} @ONLY)

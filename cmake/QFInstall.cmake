@@ -19,14 +19,11 @@ function(qf_install_man page)
   endif()
 endfunction()
 set(QF_MAN_TEMPLATES ${PROJECT_SOURCE_DIR}/docs/man)
-if(QF_HAVE_LETTERS)
-  set(QF_LETTERS_FULL_PATH ${CMAKE_INSTALL_FULL_LIBDIR}/qfconvert/libqfletters.so)
-endif()
 if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
   add_custom_command(OUTPUT ${QF_MAN_DIR}/qfconvert-cli.1
                      COMMAND ${CMAKE_COMMAND} "-DPROGRAM=${CMAKE_CROSSCOMPILING_EMULATOR};$<TARGET_FILE:qfconvert-cli>"
                              -DTEMPLATE=${QF_MAN_TEMPLATES}/qfconvert-cli.1.in "-DVERSION=${QF_VERSION_TEXT}"
-                             "-DCOMMANDS=preview;convert;catalogue" "-DLETTERS=${QF_LETTERS_FULL_PATH}"
+                             "-DCOMMANDS=preview;convert;catalogue"
                              -DOUTPUT=${QF_MAN_DIR}/qfconvert-cli.1 -P ${CMAKE_CURRENT_LIST_DIR}/ManPage.cmake
                      DEPENDS qfconvert-cli ${CMAKE_CURRENT_LIST_DIR}/ManPage.cmake
                              ${QF_MAN_TEMPLATES}/qfconvert-cli.1.in VERBATIM
@@ -39,7 +36,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/cli/qfconvert-cli.bash DESTINATION ${CMAKE_I
 if(QF_TESTS AND NOT TARGET qfconvert)
   add_test(NAME InstallLayoutCli
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DDESKTOP=OFF
-                   -DPREFIX=${CMAKE_BINARY_DIR}/install-check -DLETTERS=${QF_LETTERS_INSTALLED}
+                   -DPREFIX=${CMAKE_BINARY_DIR}/install-check -DLETTERS=${QF_HAVE_LETTERS}
                    "-DVERSION_TEXT=${QF_VERSION_TEXT}" -DVERSION_PACKAGE=${QF_VERSION_PACKAGE}
                    -P ${CMAKE_CURRENT_LIST_DIR}/CheckInstall.cmake)
   set_tests_properties(InstallLayoutCli PROPERTIES RESOURCE_LOCK install)
@@ -94,7 +91,6 @@ add_custom_command(OUTPUT ${QF_MAN_DIR}/qfconvert.1
                    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
                            ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:qfconvert>
                            -DTEMPLATE=${QF_MAN_TEMPLATES}/qfconvert.1.in "-DVERSION=${QF_VERSION_TEXT}"
-                           "-DLETTERS=${QF_LETTERS_FULL_PATH}"
                            -DHELP=${CMAKE_INSTALL_FULL_DATADIR}/qfconvert/help.html
                            -DOUTPUT=${QF_MAN_DIR}/qfconvert.1 -P ${CMAKE_CURRENT_LIST_DIR}/ManPage.cmake
                    DEPENDS qfconvert ${CMAKE_CURRENT_LIST_DIR}/ManPage.cmake ${QF_MAN_TEMPLATES}/qfconvert.1.in
@@ -112,7 +108,7 @@ set_target_properties(qf-screenshot PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_
 if(QF_TESTS)
   add_test(NAME InstallLayout
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
-                   -DPREFIX=${CMAKE_BINARY_DIR}/install-check -DLETTERS=${QF_LETTERS_INSTALLED}
+                   -DPREFIX=${CMAKE_BINARY_DIR}/install-check -DLETTERS=${QF_HAVE_LETTERS}
                    "-DVERSION_TEXT=${QF_VERSION_TEXT}" -DVERSION_PACKAGE=${QF_VERSION_PACKAGE}
                    -P ${CMAKE_CURRENT_LIST_DIR}/CheckInstall.cmake)
   set_tests_properties(InstallLayout PROPERTIES RESOURCE_LOCK install)

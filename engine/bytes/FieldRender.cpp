@@ -111,8 +111,12 @@ void CFieldRender::RenderPlain(const char* p, const char* pEnd, bool& bQuoted, C
                 if (c <= 127 || IsRaw(c, bQuoted))
                     break;
             }
-            m_pFormat->AddToRun(high, std::string_view(pRun, static_cast<std::size_t>(p - pRun)), out,
-                                m_pLoss ? *m_pLoss : lost);
+            const std::string_view run(pRun, static_cast<std::size_t>(p - pRun));
+            // A short run that ends here goes at once, without being held.
+            if (p < pEnd && high.Empty() && run.size() < CTextFormat::RUN_FEED)
+                m_pFormat->AppendPlain(run, out, m_pLoss ? *m_pLoss : lost);
+            else
+                m_pFormat->AddToRun(high, run, out, m_pLoss ? *m_pLoss : lost);
             continue;
         }
         EndPlain(high, out);
@@ -152,10 +156,13 @@ char* CFieldRender::Render(const char* p, const char* pEnd, bool& bQuoted, char*
         pOut += nPlain;
         if (nPlain == 16)
             continue;
-        if (*p == 0 && !IsRaw(0, bQuoted))
+        if (*p == 0 && !IsRaw(0, bQuoted)) {
             p += CountNuls(p, pEnd);
-        else
+        } else {
             pOut = RenderByte(static_cast<unsigned char>(*p++), bQuoted, pOut);
+            if (m_bLetterSeen)
+                return pOut;  // the caller renders the text again with RenderPlain
+        }
     }
     return pOut;
 }

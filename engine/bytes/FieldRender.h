@@ -24,7 +24,8 @@ public:
     // (at least ByteScan::OVERREAD, and 16 for the copy of a short run).
     static constexpr std::size_t PAD = 64;
 
-    // Renders [p, pEnd) into pOut, carrying the quote state; returns the output's end.
+    // Renders [p, pEnd) into pOut, carrying the quote state; returns the output's end. Stops at
+    // the first letter above 127 to keep (see TakeLetterSeen), with the output and counts partial.
     char* Render(const char* p, const char* pEnd, bool& bQuoted, char* pOut) const;
     // The same for a text of at most SHORT bytes that starts outside quotes, at one step of the
     // processor's 64-byte vector instructions: null, with nothing counted, when the processor

@@ -1,11 +1,8 @@
 #include "LetterModule.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#include <cstring>
+#ifdef QF_HAVE_ICU
+#include "letters/PlainLetters.h"
+#endif
 
 const CLetterModule* CLetterModule::Get()
 {
@@ -13,57 +10,26 @@ const CLetterModule* CLetterModule::Get()
     return pModule;
 }
 
-const std::string& CLetterModule::LoadError() { return LoadErrorText(); }
-
-std::string& CLetterModule::LoadErrorText()
-{
-    static std::string strError;
-    return strError;
-}
-
 const CLetterModule* CLetterModule::Load()
 {
-#ifdef QF_LETTERS_MODULE
-    // The module's place is fixed relative to the program's own directory, in the build tree as
-    // where it is installed.
-    char szExe[PATH_MAX];
-    const ssize_t nLen = ::readlink("/proc/self/exe", szExe, sizeof szExe - 1);
-    if (nLen <= 0) {
-        LoadErrorText() = std::string("cannot find the program's own folder: ") + std::strerror(errno);
-        return nullptr;
-    }
-    std::string strPath(szExe, static_cast<std::size_t>(nLen));
-    strPath.erase(strPath.rfind('/') + 1);
-    strPath += QF_LETTERS_MODULE;
-    void* pLibrary = ::dlopen(strPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!pLibrary) {
-        const char* pszError = ::dlerror();
-        LoadErrorText() = pszError ? pszError : strPath + ": cannot be loaded";
-        return nullptr;
-    }
-    auto* pModule = new CLetterModule;
-    pModule->m_pOpen = reinterpret_cast<decltype(m_pOpen)>(::dlsym(pLibrary, "qf_letters_open"));
-    pModule->m_pClose = reinterpret_cast<decltype(m_pClose)>(::dlsym(pLibrary, "qf_letters_close"));
-    pModule->m_pPlain = reinterpret_cast<decltype(m_pPlain)>(::dlsym(pLibrary, "qf_letters_plain"));
-    pModule->m_pStreamOpen = reinterpret_cast<decltype(m_pStreamOpen)>(::dlsym(pLibrary, "qf_letters_stream_open"));
-    pModule->m_pStreamClose = reinterpret_cast<decltype(m_pStreamClose)>(::dlsym(pLibrary, "qf_letters_stream_close"));
-    pModule->m_pFeed = reinterpret_cast<decltype(m_pFeed)>(::dlsym(pLibrary, "qf_letters_feed"));
-    pModule->m_pSolo = reinterpret_cast<decltype(m_pSolo)>(::dlsym(pLibrary, "qf_letters_solo"));
-    pModule->m_pJoin = reinterpret_cast<decltype(m_pJoin)>(::dlsym(pLibrary, "qf_letters_join"));
-    pModule->m_pCp1252 = reinterpret_cast<decltype(m_pCp1252)>(::dlsym(pLibrary, "qf_letters_cp1252"));
-    pModule->m_pWideOpen = reinterpret_cast<decltype(m_pWideOpen)>(::dlsym(pLibrary, "qf_wide_open"));
-    pModule->m_pWideClose = reinterpret_cast<decltype(m_pWideClose)>(::dlsym(pLibrary, "qf_wide_close"));
-    pModule->m_pWideFeed = reinterpret_cast<decltype(m_pWideFeed)>(::dlsym(pLibrary, "qf_wide_feed"));
-    if (pModule->m_pOpen && pModule->m_pClose && pModule->m_pPlain && pModule->m_pStreamOpen &&
-        pModule->m_pStreamClose && pModule->m_pFeed && pModule->m_pSolo && pModule->m_pJoin && pModule->m_pCp1252 &&
-        pModule->m_pWideOpen && pModule->m_pWideClose &&
-        pModule->m_pWideFeed)
-        return pModule;
-    delete pModule;
-    ::dlclose(pLibrary);
-    LoadErrorText() = strPath + ": not a letters module";
-#endif
+#ifdef QF_HAVE_ICU
+    static CLetterModule module;
+    module.m_pOpen = qf_letters_open;
+    module.m_pClose = qf_letters_close;
+    module.m_pPlain = qf_letters_plain;
+    module.m_pStreamOpen = qf_letters_stream_open;
+    module.m_pStreamClose = qf_letters_stream_close;
+    module.m_pFeed = qf_letters_feed;
+    module.m_pSolo = qf_letters_solo;
+    module.m_pJoin = qf_letters_join;
+    module.m_pCp1252 = qf_letters_cp1252;
+    module.m_pWideOpen = qf_wide_open;
+    module.m_pWideClose = qf_wide_close;
+    module.m_pWideFeed = qf_wide_feed;
+    return &module;
+#else
     return nullptr;
+#endif
 }
 
 namespace {

@@ -5,17 +5,12 @@
 #include <string>
 #include <string_view>
 
-// The letters module (engine/bytes/letters), which decodes bytes above 127 with ICU, loaded from beside
-// the program at its first use: ICU's libraries take longer to load than a whole preview of a
-// small file, and a run that keeps no letters needs none of it.
+// The letters (engine/bytes/letters), which decode bytes above 127 with ICU, behind one interface
+// that a build without ICU leaves out. A run that keeps no letters makes no transliterator.
 class CLetterModule {
 public:
-    // The module, loaded on the first call (thread-safe); null when this build has none or it
-    // cannot be loaded. It stays loaded until the process ends.
+    // The letters; null when this build has no ICU. Lives until the process ends.
     static const CLetterModule* Get();
-    // Why a build that has the module could not load it (the loader's words); empty when it
-    // loaded, was not tried yet, or this build has none.
-    static const std::string& LoadError();
 
     // A new transliterator, owned by the caller and ended with Close; null when none can be made.
     void* Open() const { return m_pOpen(); }
@@ -50,7 +45,6 @@ public:
 
 private:
     static const CLetterModule* Load();
-    static std::string& LoadErrorText();
 
     void* (*m_pOpen)() = nullptr;
     void (*m_pClose)(void*) = nullptr;

@@ -1,5 +1,6 @@
 #include "TagText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string_view>
@@ -7,6 +8,7 @@
 namespace {
 
 constexpr std::string_view TAGS[] = {"<body>", "</body>", "<br>", "<meta", "</html>"};
+constexpr std::size_t TAG_LONGEST = 7;  // "</body>", "</html>"
 
 bool StartsWithLower(const char* p, std::size_t n, std::string_view tag)
 {
@@ -32,5 +34,20 @@ bool CTagText::Holds(const char* p, std::size_t n)
                 return true;
         p = pOpen + 1;
     }
+    return false;
+}
+
+bool CTagText::HoldsAfter(std::string& tail, const char* p, std::size_t n)
+{
+    // A tag that spans the join lies within the tail and the piece's first bytes.
+    const std::size_t nHead = std::min(n, TAG_LONGEST - 1);
+    std::string join = tail;
+    join.append(p, nHead);
+    if (Holds(join.data(), join.size()) || Holds(p, n))
+        return true;
+    if (n >= TAG_LONGEST - 1)
+        tail.assign(p + n - (TAG_LONGEST - 1), TAG_LONGEST - 1);
+    else
+        tail = join.substr(join.size() - std::min(join.size(), TAG_LONGEST - 1));
     return false;
 }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "LetterModule.h"
@@ -12,12 +15,30 @@ constexpr uint32_t NO_LETTER = 0xffffffff;
 constexpr std::size_t PAIR_SLOTS = std::size_t{1} << 16;  // letter pairs remembered, by hash
 constexpr std::size_t SEGMENT_LONGEST = 512;  // letters the module reads together at most
 
-// A letter's plain form alone, in the table's text pool.
+constexpr std::size_t INDEXED = 256;          // letters whose joins are kept in a square table
+constexpr std::size_t SEGMENTS_KEPT = 1 << 14;  // segments' plain forms remembered
+constexpr std::size_t SEGMENT_KEPT_BYTES = 64;  // longest segment remembered, so they take a few MB at most
+
+// A letter's plain form alone, in the table's text pool, and its row in the square of joins
+// (0: none). Eight bytes, for a table of the whole first plane.
 struct LETTER {
-    uint32_t nAt = 0;
+    uint32_t nAt = UINT32_MAX;  // UINT32_MAX: not asked yet
     uint16_t nLen = 0;
     uint8_t nCharacters = 0;
-    bool bKnown = false;
+    uint8_t nIndex = 0;
+    bool Known() const { return nAt != UINT32_MAX; }
+};
+
+// The plain form of a segment of letters read together.
+struct SEGMENT {
+    std::string text;
+    int64_t nBytes = 0, nCharacters = 0;
+};
+
+// Segments by their bytes, looked up without copying them.
+struct BYTES_HASH {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
 };
 
 struct PAIR {
@@ -26,7 +47,7 @@ struct PAIR {
 };
 
 // The character of the valid UTF-8 sequence of 2 or 3 bytes at p (below pEnd), and its length;
-// 0 for anything else (invalid, cut, or beyond the first plane), which the letters module reads.
+// 0 for anything else (invalid, cut, or beyond the first plane), which the transliterator reads.
 std::size_t DecodeShort(const unsigned char* p, const unsigned char* pEnd, uint32_t& c)
 {
     const unsigned char b = p[0];
@@ -45,7 +66,7 @@ std::size_t DecodeShort(const unsigned char* p, const unsigned char* pEnd, uint3
 
 // The transliterator, and a table of what it gave: each letter's plain form alone and how
 // neighbours' forms join. A run whose letters are all in the first plane and whose neighbours
-// all join is written from the table; any other run goes to the letters module, which gives
+// all join is written from the table; any other run goes to the transliterator, which gives
 // the same text for the former.
 struct CTextFormat::CACHE {
     const CLetterModule* pModule = nullptr;
@@ -54,19 +75,54 @@ struct CTextFormat::CACHE {
     std::vector<LETTER> letters;  // by character, the first plane
     std::string pool;             // the letters' plain forms
     std::vector<PAIR> pairs;
+    std::vector<int8_t> square;   // joins of indexed letters, by row and column; -1: not asked yet
+    std::size_t nIndexed = 0;
+    std::unordered_map<std::string, SEGMENT, BYTES_HASH, std::equal_to<>> segments;
     uint32_t cp1252[128] = {};    // the characters of bytes 128 to 255 in Windows-1252
 
     const LETTER& Letter(uint32_t c)
     {
         LETTER& letter = letters[c];
-        if (!letter.bKnown) {
+        if (!letter.Known()) {
             int64_t nCharacters = 0;
             const std::size_t nAt = pool.size();
             pModule->Solo(pLetters, c, pool, nCharacters);
+            const auto nIndex = static_cast<uint8_t>(nIndexed + 1 < INDEXED ? ++nIndexed : 0);
             letter = {static_cast<uint32_t>(nAt), static_cast<uint16_t>(pool.size() - nAt),
-                      static_cast<uint8_t>(nCharacters), true};
+                      static_cast<uint8_t>(nCharacters), nIndex};
         }
         return letter;
+    }
+
+    // How b's form joins a's, from the square when both are indexed.
+    int Join(uint32_t a, const LETTER& first, uint32_t b, const LETTER& second)
+    {
+        if (first.nIndex == 0 || second.nIndex == 0)
+            return Join(a, b);
+        int8_t& nJoin = square[first.nIndex * INDEXED + second.nIndex];
+        if (nJoin < 0)
+            nJoin = static_cast<int8_t>(pModule->Join(pLetters, a, b));
+        return nJoin;
+    }
+
+    // Appends the plain form of a segment of letters read together, remembered by its bytes.
+    void AppendSegment(bool bUtf8, std::string_view bytes, std::string& out, int64_t& nBytes, int64_t& nCharacters)
+    {
+        if (bytes.size() > SEGMENT_KEPT_BYTES) {
+            pModule->Plain(pLetters, bUtf8, bytes, out, nBytes, nCharacters);
+            return;
+        }
+        auto it = segments.find(bytes);
+        if (it == segments.end()) {
+            if (segments.size() >= SEGMENTS_KEPT)
+                segments.clear();
+            SEGMENT segment;
+            pModule->Plain(pLetters, bUtf8, bytes, segment.text, segment.nBytes, segment.nCharacters);
+            it = segments.emplace(std::string(bytes), std::move(segment)).first;
+        }
+        out += it->second.text;
+        nBytes += it->second.nBytes;
+        nCharacters += it->second.nCharacters;
     }
 
     int Join(uint32_t a, uint32_t b)
@@ -144,6 +200,7 @@ bool CTextFormat::AppendFromTable(std::string_view run, std::string& out, LOSS& 
     if (cache.letters.empty()) {
         cache.letters.resize(0x10000);
         cache.pairs.resize(PAIR_SLOTS);
+        cache.square.assign(INDEXED * INDEXED, -1);
         for (unsigned b = 0x80; b < 0x100; ++b)
             cache.cp1252[b - 0x80] = cache.pModule->Cp1252(static_cast<unsigned char>(b));
     }
@@ -154,18 +211,18 @@ bool CTextFormat::AppendFromTable(std::string_view run, std::string& out, LOSS& 
     const auto* const pEnd = p + run.size();
     int64_t nCharacters = 0, nBytes = 0;
     uint32_t last = NO_LETTER;
-    // Letters read together: from pSegment, nSegment of them, the first one's character.
+    const LETTER* pLast = nullptr;
+    // Letters read together: from pSegment, nSegment of them, the first one's letter.
     const unsigned char* pSegment = p;
     std::size_t nSegment = 0;
-    uint32_t first = NO_LETTER;
+    const LETTER* pFirst = nullptr;
     const auto endSegment = [&](const unsigned char* pTo) {
         if (nSegment == 1) {
-            const LETTER& letter = cache.letters[first].bKnown ? cache.letters[first] : cache.Letter(first);
-            out.append(cache.pool.data() + letter.nAt, letter.nLen);
-            nCharacters += letter.nCharacters;
+            out.append(cache.pool.data() + pFirst->nAt, pFirst->nLen);
+            nCharacters += pFirst->nCharacters;
         } else if (nSegment > 1) {
             const std::string_view segment(reinterpret_cast<const char*>(pSegment), static_cast<std::size_t>(pTo - pSegment));
-            cache.pModule->Plain(cache.pLetters, bUtf8, segment, out, nBytes, nCharacters);
+            cache.AppendSegment(bUtf8, segment, out, nBytes, nCharacters);
         }
     };
     while (p < pEnd) {
@@ -185,18 +242,20 @@ bool CTextFormat::AppendFromTable(std::string_view run, std::string& out, LOSS& 
                 break;  // undefined in the code page
             ++p;
         }
-        // As the letters module joins them: a segment ends at a join, or at its longest.
-        const int nJoin = last == NO_LETTER ? 0 : (nSegment >= SEGMENT_LONGEST ? 0 : cache.Join(last, c));
+        // As the transliterator joins them: a segment ends at a join, or at its longest.
+        const LETTER& letter = cache.letters[c].Known() ? cache.letters[c] : cache.Letter(c);
+        const int nJoin = last == NO_LETTER ? 0 : (nSegment >= SEGMENT_LONGEST ? 0 : cache.Join(last, *pLast, c, letter));
         if (last == NO_LETTER || nJoin < 2) {
             endSegment(pAt);
             if (nJoin == 1)
                 out += ' ';
             pSegment = pAt;
             nSegment = 0;
-            first = c;
+            pFirst = &letter;
         }
         ++nSegment;
         last = c;
+        pLast = &letter;
     }
     if (p < pEnd) {
         out.resize(nStart);

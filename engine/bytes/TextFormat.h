@@ -43,11 +43,11 @@ public:
         RUN& operator=(const RUN&) = delete;
         bool Empty() const { return held.empty() && !bFed; }
 
-        std::string held;         // bytes not yet fed to the letters module
+        std::string held;         // bytes not yet fed to the transliterator
         bool bFed = false;        // some of the run went to it
         void* pStream = nullptr;  // the module's stream, once made
     };
-    // Bytes held before a run goes to the letters module in parts: shorter runs go whole.
+    // Bytes held before a run goes to the transliterator in parts: shorter runs go whole.
     static constexpr std::size_t RUN_FEED = std::size_t{1} << 16;
 
     explicit CTextFormat(TEXT_FORMAT format);
@@ -63,7 +63,7 @@ public:
     // characters as they are, with "&" written "&amp;"; adds what was left out to loss.
     void AppendPlain(std::string_view run, std::string& out, LOSS& loss);
     // The same for a run that comes in parts: AddToRun takes each part; once RUN_FEED bytes are
-    // held they go to the letters module, and the plain form of what they complete is appended
+    // held they go to the transliterator, and the plain form of what they complete is appended
     // to out. EndRun appends the rest and leaves run empty for the next. Over the run, out and
     // loss get what AppendPlain of the whole run gives them; no more than RUN_FEED bytes and the
     // part given are held.
@@ -78,7 +78,7 @@ public:
     // The format named "ascii", "utf-8" or "windows-1252" (without regard to case); false when
     // the name is none of them.
     static bool FromName(const std::string& strName, TEXT_FORMAT& format);
-    // Whether formats other than ASCII can be decoded: the letters module loads (see CLetterModule).
+    // Whether formats other than ASCII can be decoded: the build has ICU (see CLetterModule).
     static bool Available();
 
 private:
@@ -86,7 +86,7 @@ private:
     bool Ready();
     void FeedRun(RUN& run, bool bEnd, std::string& out, LOSS& loss);
     // AppendPlain from the table of letters and joins; false, with out as it was, for a run it
-    // cannot write (then the letters module does).
+    // cannot write (then the transliterator does).
     bool AppendFromTable(std::string_view run, std::string& out, LOSS& loss);
 
     struct CACHE;

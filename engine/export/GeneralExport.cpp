@@ -11,6 +11,7 @@
 #include "DocumentWriter.h"
 #include "ExportPlan.h"
 #include "RecordScanner.h"
+#include "TagText.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ CGeneralExport::RESULT CGeneralExport::Run()
     for (int64_t nCounter = 1; nCounter <= nCount; ++nCounter) {
         std::size_t nGroups = 0;
         nWrittenStart = record.nStart;
-        const bool bWritten = WriteRecord(record, nGroups);
+        const bool bWritten = NoteTags(record, nCounter) && WriteRecord(record, nGroups);
         m_notices.NoteRecord(nCounter, m_nLossBefore);
         const CPreviewTrail::SHAPE shape{record.totals.nFields, record.totals.bLast,
                                          record.totals.bRecordEnded};
@@ -651,6 +652,42 @@ bool CGeneralExport::WriteRecord(const RECORD& record, std::size_t& nGroups)
     m_writer.Raw(nGroups == 0 ? CDocumentWriter::BODY_START : CDocumentWriter::GROUP_END);
     if (!m_bCancelled)
         m_writer.BodyEnd();
+    return true;
+}
+
+bool CGeneralExport::NoteTags(const RECORD& record, int64_t nRecord)
+{
+    // Each text the body shows counts once, however many groups show it.
+    const FETCHES& entry = Fetches({record.totals.nFields, record.totals.bLast, record.totals.bRecordEnded});
+    m_tagMarks.resize(m_needed.size() + 1);
+    ++m_nTagStamp;
+    int64_t nFields = 0;
+    for (const BODY_STEP& step : entry.steps) {
+        const std::size_t nMark = step.source == SOURCE::FIELD ? step.nSlot : m_needed.size();
+        if (step.source == SOURCE::EMPTY || m_tagMarks[nMark] == m_nTagStamp)
+            continue;
+        m_tagMarks[nMark] = m_nTagStamp;
+        const RANGE range = SourceRange({step.source, 0, step.nSlot}, record);
+        bool bHolds = false;
+        m_tagTail.clear();
+        for (int64_t nAt = range.nBegin; nAt < range.nEnd && !bHolds;) {
+            const std::size_t nWant = static_cast<std::size_t>(std::min<int64_t>(range.nEnd - nAt, RENDER_BLOCK));
+            std::size_t nAvail = 0;
+            const char* p = reinterpret_cast<const char*>(m_pSplit->At(nAt, nWant, nAvail));
+            if (!p) {
+                m_nReadErrno = m_pSplit->GetErrno();
+                return false;
+            }
+            const std::size_t nTake = std::min(nWant, nAvail);
+            if (nTake == 0)
+                break;  // a file cut short ends the text here
+            bHolds = CTagText::HoldsAfter(m_tagTail, p, nTake);
+            nAt += static_cast<int64_t>(nTake);
+        }
+        nFields += bHolds ? 1 : 0;
+    }
+    if (nFields > 0)
+        m_notices.NoteTags(nRecord, nFields);
     return true;
 }
 

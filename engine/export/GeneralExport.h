@@ -151,6 +151,8 @@ private:
     // Body start and the groups written before a cancel, or all and the body's end; false on a
     // read error.
     bool WriteRecord(const RECORD& record, std::size_t& nGroups);
+    // Counts the texts body nRecord shows that hold document tags; false on a read error.
+    bool NoteTags(const RECORD& record, int64_t nRecord);
     struct FETCHES;
     // The whole body to its end at one reserve of the writer, for a record whose texts lie within
     // AT_ONCE_SPAN bytes of the file and hold no letter above 127 to keep; false, with nothing
@@ -239,6 +241,9 @@ private:
     IMPORT_NOTICES m_notices;
     int64_t m_nLossBefore = 0;  // the loss counted before the body being written
     CLetterText m_letterText{m_render, m_writer};  // a text with letters to keep, block by block
+    std::vector<uint64_t> m_tagMarks;  // per needed field (and the unended text): the last stamp it was looked at
+    uint64_t m_nTagStamp = 0;
+    std::string m_tagTail;  // the last bytes of a text looked at for document tags
 
     int m_nReadErrno = 0;
     bool m_bCancelled = false, m_bLookedUp = false;

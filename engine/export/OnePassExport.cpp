@@ -327,13 +327,19 @@ bool COnePassExport::EmitRecord(const CPreviewTrail::SHAPE& shape)
 
 void COnePassExport::NoteTags(int64_t nRecord)
 {
-    // The mapped fields held in the buffer; a field longer than the buffer is not looked at.
+    // A field that left the buffer is read back piece by piece.
     int64_t nFields = 0;
     for (std::size_t k = 0; k < m_nNextSlot; ++k) {
         const RANGE& range = m_slots[k];
-        if (range.nBegin >= m_nBase && range.nEnd > range.nBegin &&
-            CTagText::Holds(m_buffer.data() + (range.nBegin - m_nBase), static_cast<std::size_t>(range.nEnd - range.nBegin)))
-            ++nFields;
+        bool bHolds = false;
+        if (range.nBegin >= m_nBase) {
+            bHolds = CTagText::Holds(m_buffer.data() + (range.nBegin - m_nBase),
+                                     static_cast<std::size_t>(range.nEnd - range.nBegin));
+        } else {
+            m_tagTail.clear();
+            ForEachPiece(range, [&](const char* p, std::size_t n) { return !(bHolds = CTagText::HoldsAfter(m_tagTail, p, n)); });
+        }
+        nFields += bHolds ? 1 : 0;
     }
     if (nFields > 0)
         m_notices.NoteTags(nRecord, nFields);

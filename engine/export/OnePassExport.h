@@ -107,6 +107,7 @@ private:
     // The read buffer holds file bytes [m_nBase, m_nBase + m_nLen).
     CBulkBuffer m_buffer;
     std::vector<char> m_spill;  // bytes read back for a record that left the buffer
+    std::string m_tagTail;      // the last bytes of a text looked at for document tags
     CLetterText m_letterText{m_render, m_writer};  // a text with letters to keep, block by block
     int64_t m_nBase = 0;
     std::size_t m_nLen = 0;

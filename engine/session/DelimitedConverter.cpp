@@ -466,6 +466,8 @@ int CDelimitedConverter::RunGeneral(const CExportPlan& plan, CDocumentWriter& wr
     m_notices.loss = run.Notices().loss;
     m_notices.nLossRecords = run.Notices().nLossRecords;
     m_notices.nFirstLossRecord = run.Notices().nFirstLossRecord;
+    m_notices.nTagFields = run.Notices().nTagFields;
+    m_notices.nFirstTagRecord = run.Notices().nFirstTagRecord;
     if (ReadFailed(result.nReadErrno, false, result.nBytesAtEnd))
         return EXPORT_FAILED;
     if (result.nResult == EXPORT_OK)

@@ -14,8 +14,7 @@ namespace qfconvert {
 // How the bytes above 127 of the file are read. Ascii leaves them out; the others write each
 // character in its closest plain form ("J\xc3\xb6rgen" as "Jorgen"). New formats (a guess from
 // the file, say) are added at the end, so the existing values keep their numbers. Utf8 and
-// Windows1252 need the letters module, looked for where QFConvert's own programs find it
-// (relative to the running program); a program that cannot find it gets LettersUnavailable.
+// Windows1252 need a build with ICU; a build without it gets LettersUnavailable.
 enum class TextFormat { Ascii, Utf8, Windows1252 };
 
 // One mapping: import field `field` (from 1) is written under catalogue name `name` (exactly
@@ -42,7 +41,7 @@ enum class Code {
     InvalidOptions,      // a delimiter, field number or name that cannot be used; nothing was read
     NoMapping,           // a conversion with no field mapped
     OutputIsImport,      // the output would replace the import file
-    LettersUnavailable,  // a format other than Ascii, and the letters module cannot be loaded
+    LettersUnavailable,  // a format other than Ascii, in a build without ICU
     ImportError,         // the import file cannot be opened or read, is empty or not a file
     Failed,              // the conversion failed; the message says why
 };

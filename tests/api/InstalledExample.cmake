@@ -1,7 +1,7 @@
 # Installs the library's files of BUILD_DIR into a scratch prefix, builds examples/ there as an
 # outside project with find_package(QFConvert), and checks that its document is byte for byte
 # the one qfconvert-cli writes. Run as: cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK=...
-# -DCLI=... -DCXX=... [-DLAUNCHER=ccache] -P InstalledExample.cmake
+# -DCLI=... -DCXX=... [-DLAUNCHER=ccache] [-DLETTERS=ON] -P InstalledExample.cmake
 file(REMOVE_RECURSE ${WORK})
 set(prefix ${WORK}/prefix)
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --component qfconvert_dev
@@ -39,11 +39,22 @@ if(NOT ours STREQUAL theirs OR size EQUAL 0)
   message(FATAL_ERROR "the example's document differs from qfconvert-cli's")
 endif()
 
-# Outside the tree the letters module is not where the engine looks for it: a letter format is
-# refused, with the reason, rather than converted without its letters.
-execute_process(COMMAND ${WORK}/build/qfconvert-example ${import} ${WORK}/letters.qf 2=Text --utf-8
+# A file with letters beyond ASCII, read as UTF-8: in a build with ICU (-DLETTERS=ON) the outside
+# program writes their plain forms as qfconvert-cli does; without it the format is refused.
+string(ASCII 195 182 o_umlaut)
+string(ASCII 208 148 de)
+file(WRITE ${WORK}/letters.csv "1,J${o_umlaut}rgen ${de}${de}\r\n2,plain\r\n")
+execute_process(COMMAND ${WORK}/build/qfconvert-example ${WORK}/letters.csv ${WORK}/letters.qf 2=Text --utf-8
                 RESULT_VARIABLE result ERROR_VARIABLE err)
-if(NOT result EQUAL 1 OR NOT err MATCHES "^letters unavailable: ")
-  message(FATAL_ERROR "a letter format outside the tree: exit ${result}, ${err}")
+if(LETTERS)
+  execute_process(COMMAND ${CLI} convert ${WORK}/letters.csv --quiet --format utf-8 --output ${WORK}/letters-cli.qf
+                          --map 2=Text RESULT_VARIABLE cli_result)
+  file(READ ${WORK}/letters.qf ours)
+  file(READ ${WORK}/letters-cli.qf theirs)
+  if(NOT result EQUAL 0 OR NOT cli_result EQUAL 0 OR NOT ours STREQUAL theirs OR NOT ours MATCHES "Jorgen DD")
+    message(FATAL_ERROR "letters outside the tree: exit ${result} (${err}) and ${cli_result}:\n${ours}")
+  endif()
+elseif(NOT result EQUAL 1 OR NOT err MATCHES "^letters unavailable: ")
+  message(FATAL_ERROR "a letter format without ICU: exit ${result}, ${err}")
 endif()
 file(REMOVE_RECURSE ${WORK})

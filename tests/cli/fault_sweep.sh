@@ -285,10 +285,6 @@ named_file() {  # named_file MESSAGE INPUT OUTPUT
     if [[ $input == \<* ]]; then name="'-'"; else name="'$input'"; fi
     [[ $message == *"$name"* || $message == *"standard output"* || $message == *"temporary file"* ]] && return 0
     [[ $message == "${prefix}out of memory" ]] && return 0  # before the command knows its file
-    # The loader names the library it could not load, in its own words.
-    [[ $message == "${prefix}cannot load the letters module: "*.so* ]] && return 0
-    # So does a failed look at the program's own path, where it finds the module.
-    [[ $message == "${prefix}cannot load the letters module: cannot find the program's own folder: "* ]] && return 0
     [[ $output != none && $output != derived && $output != - && $message == *"'$output'"* ]] && return 0
     [[ $output == derived && $message =~ \'[^\']*\.qf[0-9]*\' ]]
 }
@@ -296,7 +292,6 @@ named_file() {  # named_file MESSAGE INPUT OUTPUT
 says_reason() {  # says_reason MESSAGE ERRNO: the message gives the error, or what it means here
     local message=$1 err=$2
     [[ $message == *"${reason[$err]}"* ]] && return 0
-    [[ $message == "${prefix}cannot load the letters module: "* ]] && return 0
     [[ $err == ENOMEM && $message == *"out of memory"* ]] && return 0
     # A lock that cannot be taken because another holds it is said so.
     [[ $err == EAGAIN && $message == *"being written by another conversion"* ]]

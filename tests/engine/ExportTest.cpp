@@ -367,6 +367,39 @@ TEST(ExportNotices, TextsThatShowNothingCountWhatTheyLeftOut)
         }
 }
 
+// Texts that hold the document's own tags are counted once per body that shows them, by
+// either export, however long the field: a tag may straddle the pieces a long field is read in.
+TEST(ExportNotices, FieldsHoldingDocumentTagsInBothExports)
+{
+    const std::string longText((3 << 20) + 7, 'x');
+    const struct {
+        const char* pszWhat;
+        std::string first, second;
+        MAPPINGS maps;
+        int64_t nTagFields, nFirstRecord;
+    } cases[] = {
+        {"both fields, any case", "a</Html>", "<meta b", {{1, "To:Name"}, {2, "Date"}}, 2, 2},
+        {"only in a field not mapped", "a", "b,<BR>", {{1, "To:Name"}, {2, "Date"}}, 0, 0},
+        {"one field mapped twice", "<body>", "b", {{1, "To:Name"}, {1, "Date"}}, 1, 2},
+        {"across a piece of a long field", std::string(65534, 'x') + "<bR>" + longText, "b",
+         {{1, "To:Name"}, {2, "Date"}}, 1, 2},
+        {"at the end of a long field", "b", longText + "</BODY>", {{1, "To:Name"}, {2, "Date"}}, 1, 2},
+        {"a long field without one", longText + "<BOD", "Y>", {{1, "To:Name"}, {2, "Date"}}, 0, 0},
+    };
+    for (const bool bOnePass : {true, false})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(bOnePass ? "one pass, " : "general, ") + c.pszWhat);
+            SETUP s{"a,b\r\n" + c.first + "," + c.second + "\r\nc,d\r\n", "Comma", "", "CR/LF", "", c.maps};
+            CExportBench bench(s, false);
+            bench.m_window.m_pConverter->AllowOnePass(bOnePass);
+            ASSERT_EQ(bench.Export(), EXPORT_OK);
+            const IMPORT_NOTICES& notices = bench.m_window.m_pConverter->GetNotices();
+            EXPECT_EQ(notices.nTagFields, c.nTagFields);
+            EXPECT_EQ(notices.nFirstTagRecord, c.nFirstRecord);
+        }
+}
+
+
 
 }  // namespace
 
@@ -399,6 +432,8 @@ TEST(GeneralExport, WritesAndNoticesWhatTheOnePassExportDoes)
         EXPECT_EQ(got.nLossRecords, want.nLossRecords);
         EXPECT_EQ(got.nFirstLossRecord, want.nFirstLossRecord);
         EXPECT_EQ(got.nOpenQuoteRecord, want.nOpenQuoteRecord);
+        EXPECT_EQ(got.nTagFields, want.nTagFields);
+        EXPECT_EQ(got.nFirstTagRecord, want.nFirstTagRecord);
     }
 }
 

@@ -152,7 +152,7 @@ TEST(RecordScanner, DenseRecordsSplitAtEveryRecord)
 }
 
 // A preview of a field with a long run of letters shows the whole run's plain form and counts
-// what the whole run loses, whatever the reads' size: the run goes to the letters module in
+// what the whole run loses, whatever the reads' size: the run goes to the transliterator in
 // parts as the reads bring it.
 TEST(RecordScanner, LongRunOfLettersShowsWhatTheWholeRunGives)
 {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,8 +9,8 @@
 #include "TextFormat.h"
 
 #ifdef QF_EXPECT_LETTERS
-// A build with ICU finds its letters module beside the program; the other tests would skip.
-TEST(TextFormat, BuildWithIcuLoadsItsLettersModule)
+// A build with ICU has its letters; the other tests would skip.
+TEST(TextFormat, BuildWithIcuHasItsLetters)
 {
     EXPECT_TRUE(CTextFormat::Available());
 }
@@ -196,6 +197,62 @@ TEST(TextFormat, LongRunsKeepEveryJoin)
         }
         EXPECT_FALSE(loss.Any());
     }
+}
+
+// The table of letters and joins writes what the transliterator writes for the same run: for
+// words of letters that join side by side, with a space, or read together, words that repeat,
+// and more distinct letters than the square of joins holds.
+TEST(TextFormat, TableWritesWhatTheTransliteratorWrites)
+{
+    const CLetterModule* pModule = CLetterModule::Get();
+    if (!pModule)
+        GTEST_SKIP() << "built without ICU";
+    const auto utf8 = [](char32_t c) {
+        std::string s;
+        if (c < 0x800) {
+            s += static_cast<char>(0xc0 | (c >> 6));
+        } else {
+            s += static_cast<char>(0xe0 | (c >> 12));
+            s += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        }
+        s += static_cast<char>(0x80 | (c & 0x3f));
+        return s;
+    };
+    const struct {
+        const char* pszWhat;
+        char32_t first, last;  // the letters words are made of
+    } scripts[] = {
+        {"Greek, with accents", 0x386, 0x3ce},
+        {"Cyrillic", 0x410, 0x44f},
+        {"Latin-1 letters", 0xc0, 0xff},
+        {"Han, over 512 of them", 0x4e00, 0x51ff},
+        {"Hiragana and Katakana", 0x3041, 0x30fa},
+    };
+    std::mt19937 rng(20261218);
+    void* pLetters = pModule->Open();
+    ASSERT_TRUE(pLetters);
+    for (const auto& script : scripts) {
+        CTextFormat format(TEXT_FORMAT::UTF8);
+        std::vector<std::string> words;
+        for (int n = 0; n < 3000; ++n) {
+            std::string word;
+            if (!words.empty() && rng() % 4 == 0) {
+                word = words[rng() % words.size()];
+            } else {
+                for (int k = 0, nLen = 1 + static_cast<int>(rng() % 8); k < nLen; ++k)
+                    word += utf8(script.first + rng() % (script.last - script.first + 1));
+                words.push_back(word);
+            }
+            std::string want, got;
+            int64_t nBytes = 0, nCharacters = 0;
+            pModule->Plain(pLetters, true, word, want, nBytes, nCharacters);
+            CTextFormat::LOSS loss;
+            format.AppendPlain(word, got, loss);
+            ASSERT_EQ(got, want) << script.pszWhat << ", word " << n;
+            ASSERT_EQ(loss.nCharacters, nCharacters) << script.pszWhat << ", word " << n;
+        }
+    }
+    pModule->Close(pLetters);
 }
 
 TEST(TextFormat, NamesOfTheFormats)

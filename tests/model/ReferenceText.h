@@ -7,7 +7,7 @@
 // bytes) reads as UTF-8. Shares no code with the engine.
 class CReferenceText {
 public:
-    // With bDecodesUtf16 false (a build without the letters module) UTF-16 stays bytes.
+    // With bDecodesUtf16 false (a build without ICU) UTF-16 stays bytes.
     CReferenceText(const std::string& file, bool bDecodesUtf16);
 
     std::string text;        // the bytes read

@@ -373,7 +373,7 @@ TEST_F(ConvertDlgRefresh, TheControlsShowTheGridAfterEveryStep)
 TEST_F(ConvertDlgRefresh, TheFormatFollowsNewFilesUntilTheUserPicksOne)
 {
     if (!CTextFormat::Available())
-        GTEST_SKIP() << "built without the letters module: the list holds ASCII alone";
+        GTEST_SKIP() << "built without ICU: the list holds ASCII alone";
     const struct {
         const char* pszName;
         std::string strBytes;

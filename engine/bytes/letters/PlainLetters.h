@@ -1,8 +1,7 @@
 #pragma once
 
-// The interface of the letters module (libqfletters), which turns runs of bytes above 127 into
-// plain ASCII letters with ICU. The engine loads it with dlopen at the first letter to keep, so
-// that a run that keeps none never loads ICU; these are the names it looks up.
+// The letters, which turn runs of bytes above 127 into plain ASCII letters with ICU, as C calls
+// that CLetterModule gathers; the one part of the engine that includes ICU's headers.
 #include <cstddef>
 #include <cstdint>
 
