@@ -25,4 +25,6 @@ public:
 
     // From up to nLimit bytes of pFile from its start; the stream is left at its start.
     static RESULT FromStream(FILE* pFile, std::size_t nLimit = SAMPLE_BYTES);
+    // The same from the file open as fd, read at offsets of its own: its position is not moved.
+    static RESULT FromDescriptor(int fd, std::size_t nLimit = SAMPLE_BYTES);
 };

@@ -7,7 +7,6 @@
 
 #include "ByteScan.h"
 #include "Constants.h"
-#include "ConvertWindow.h"
 #include "DocumentWriter.h"
 #include "ExportPlan.h"
 #include "RecordScanner.h"
@@ -36,12 +35,11 @@ std::string Effective(const std::string& strDelim)
 
 CGeneralExport::CGeneralExport(FILE* pImport, const std::string& strFieldDelim,
                                const std::string& strRecordDelim, const CExportPlan& plan,
-                               CDocumentWriter& writer, CConvertWindow& window,
-                               CPreviewTrail& trail, std::chrono::nanoseconds pacing)
+                               CDocumentWriter& writer, CRunPort& port, std::chrono::nanoseconds pacing)
     : m_pImport(pImport), m_strFieldDelim(Effective(strFieldDelim)),
       m_strRecordDelim(Effective(strRecordDelim)), m_render(m_strFieldDelim, m_strRecordDelim),
-      m_plan(plan), m_writer(writer), m_window(window), m_trail(trail), m_turnPacer(pacing),
-      m_progressPacer(pacing), m_bShowsProgress(window.ShowsProgress())
+      m_plan(plan), m_writer(writer), m_port(port), m_turnPacer(pacing),
+      m_progressPacer(pacing), m_bShowsProgress(port.ShowsProgress())
 {
     // The double quote stands for "no delimiter": it is found anyway.
     m_nFieldFirst = m_strFieldDelim.empty() ? '"' : static_cast<unsigned char>(m_strFieldDelim[0]);
@@ -67,7 +65,7 @@ CGeneralExport::CGeneralExport(FILE* pImport, const std::string& strFieldDelim,
 
 CGeneralExport::RESULT CGeneralExport::Run()
 {
-    int64_t nCount = m_window.m_nRecordCount;
+    int64_t nCount = m_port.RecordCount();
     if (nCount < 1)
         return {EXPORT_OK, 0, 0, -1};
     m_pSplit = Cursor(SPLIT_BUFFER);
@@ -96,25 +94,25 @@ CGeneralExport::RESULT CGeneralExport::Run()
         // The opening scan left the count to the run: the first record's own count is the one
         // that scan would have made.
         nCount = 1 + record.totals.nAfter;
-        m_window.m_nRecordCount = nCount;
+        m_port.SetRecordCount(nCount);
         m_bOpenQuote = m_bEndQuoted;
     }
-    CPreviewTrail::SCAN scan{1, 1, false, nCount, nCount};
+    CRunPort::SCAN scan{1, 1, false, nCount, nCount};
     for (int64_t nCounter = 1; nCounter <= nCount; ++nCounter) {
         std::size_t nGroups = 0;
         nWrittenStart = record.nStart;
         const bool bWritten = WriteRecord(record, nGroups);
         m_notices.NoteRecord(nCounter, m_nLossBefore);
-        const CPreviewTrail::SHAPE shape{record.totals.nFields, record.totals.bLast,
+        const CRunPort::SHAPE shape{record.totals.nFields, record.totals.bLast,
                                          record.totals.bRecordEnded};
-        m_trail.Record(nCounter, shape, nGroups, scan);
+        m_port.RecordWritten(nCounter, shape, nGroups, scan);
         if (m_bCancelled)
             return {EXPORT_CANCELLED, 0, nWrittenStart, BytesAtEnd()};
         if (!bWritten)
             return fail();
-        m_window.m_nCurRecord = nCur;
+        m_port.SetCurrentRecord(nCur);
         if (m_bShowsProgress && (nCounter >= nCount || nCur >= nCount || m_progressPacer.Due()))
-            m_window.ReportProgress(nCur, m_progressText.For(nCur, nCount));
+            m_port.ReportProgress(nCur, m_progressText.For(nCur, nCount));
         if (m_writer.Failed())
             return {EXPORT_FAILED, 0, nWrittenStart, BytesAtEnd()};
 
@@ -134,7 +132,7 @@ CGeneralExport::RESULT CGeneralExport::Run()
         nCount = nCur + record.totals.nAfter;
         scan.nCur = nCur;
         scan.nCountAfter = nCount;
-        m_window.m_nRecordCount = nCount;
+        m_port.SetRecordCount(nCount);
     }
     return {EXPORT_OK, 0, nWrittenStart, BytesAtEnd()};
 }
@@ -189,7 +187,7 @@ CGeneralExport::RESULT CGeneralExport::Run()
 std::unique_ptr<CImportCursor> CGeneralExport::Cursor(std::size_t nBuffer)
 {
     auto pCursor = std::make_unique<CImportCursor>(m_pImport, nBuffer);
-    pCursor->SetAbandonCheck([this] { return m_bReading && (m_bAbandoned = m_window.CancelWaiting()); });
+    pCursor->SetAbandonCheck([this] { return m_bReading && (m_bAbandoned = m_port.CancelWaiting()); });
     return pCursor;
 }
 
@@ -621,7 +619,7 @@ bool CGeneralExport::WriteRecord(const RECORD& record, std::size_t& nGroups)
     // The record's turns come first: a turn changes nothing written, and one that meets a cancel
     // leaves the groups whose turns had all passed, as if it had come between them.
     std::size_t nTurns = 0;
-    m_turnPacer.TakeTurns(nTurns, m_plan.m_nMappings, [&] { return m_bCancelled = m_window.UserInterfaceTurn(); });
+    m_turnPacer.TakeTurns(nTurns, m_plan.m_nMappings, [&] { return m_bCancelled = m_port.UserInterfaceTurn(); });
     nGroups = m_plan.m_groups.size();
     if (!m_bCancelled) {
         bool bFailed = false;
@@ -764,7 +762,7 @@ void CGeneralExport::BodySteps(FETCHES& entry) const
     entry.joints.append(COPY_STEP, '\0');
 }
 
-const CGeneralExport::FETCHES& CGeneralExport::Fetches(const CPreviewTrail::SHAPE& shape)
+const CGeneralExport::FETCHES& CGeneralExport::Fetches(const CRunPort::SHAPE& shape)
 {
     for (const FETCHES& cached : m_fetchCache)
         if (cached.bValid && cached.shape == shape)

@@ -14,9 +14,8 @@
 #include "ImportNotices.h"
 #include "ImportCursor.h"
 #include "LetterText.h"
-#include "PreviewTrail.h"
+#include "RunPort.h"
 
-class CConvertWindow;
 class CDocumentWriter;
 class CExportPlan;
 
@@ -27,8 +26,9 @@ class CExportPlan;
 // other-record rules from that end. Walks that reach a position in a state an earlier walk had
 // there share the earlier walk's totals and delimiters instead of reading on, so no stretch of
 // the file is read over and over; the walk for record starts is that walk wherever a record ends
-// on it. Walks look for delimiter bytes outside quotes 64 bytes at a time. The document, progress reports, user-interface turns and the window's
-// final state are those of the step-by-step run, which pages the preview record by record.
+// on it. Walks look for delimiter bytes outside quotes 64 bytes at a time. The document, progress
+// reports, user-interface turns and the record shapes told to the port are those of the
+// step-by-step run, which pages the preview record by record.
 class CGeneralExport {
 public:
     struct RESULT {
@@ -40,20 +40,20 @@ public:
 
     CGeneralExport(FILE* pImport, const std::string& strFieldDelim,
                    const std::string& strRecordDelim, const CExportPlan& plan,
-                   CDocumentWriter& writer, CConvertWindow& window, CPreviewTrail& trail,
+                   CDocumentWriter& writer, CRunPort& port,
                    std::chrono::nanoseconds pacing);
 
     // How bytes above 127 are read (not owned); left out unless set.
     void SetTextFormat(CTextFormat& format) { m_render.SetTextFormat(&format, &m_notices.loss); }
 
-    // Runs from the window's state after the run's opening refresh, reading the import stream
+    // Runs from the port's record count after the run's opening refresh, reading the import stream
     // it was given (seekable) and no other. The trail gets every record's course.
     RESULT Run();
 
     // The first user-interface turn passed: the step-by-step run would have looked every
     // mapping up by now.
     bool LookedUp() const { return m_bLookedUp; }
-    // For a run that counted the records itself (the window's count was
+    // For a run that counted the records itself (the port's count was
     // CRecordScanner::UNCOUNTED): whether the file ends inside double quotes, as that count's
     // scan would have found.
     bool OpenQuote() const { return m_bOpenQuote; }
@@ -156,7 +156,7 @@ private:
     // AT_ONCE_SPAN bytes of the file and hold no letter above 127 to keep; false, with nothing
     // written, for any other, and with bFailed set on a read error.
     bool WriteBodyAtOnce(const RECORD& record, const FETCHES& entry, bool& bFailed);
-    const FETCHES& Fetches(const CPreviewTrail::SHAPE& shape);
+    const FETCHES& Fetches(const CRunPort::SHAPE& shape);
     void BodySteps(FETCHES& entry) const;
     RANGE SourceRange(const FETCH& fetch, const RECORD& record) const;
     std::size_t SlotOf(int64_t nField) const;  // nField's place in m_needed, SIZE_MAX if none
@@ -167,8 +167,7 @@ private:
     CFieldRender m_render;
     const CExportPlan& m_plan;
     CDocumentWriter& m_writer;
-    CConvertWindow& m_window;
-    CPreviewTrail& m_trail;
+    CRunPort& m_port;
     CExportPacer m_turnPacer, m_progressPacer;
     const bool m_bShowsProgress;
     CProgressText m_progressText;
@@ -221,7 +220,7 @@ private:
     // Fetches and body steps of the last two record shapes: records on one line often alternate
     // between two.
     struct FETCHES {
-        CPreviewTrail::SHAPE shape;
+        CRunPort::SHAPE shape;
         std::vector<FETCH> fetches;
         std::vector<BODY_STEP> steps;
         std::string joints;  // back to back, with room to copy each in pieces of COPY_STEP bytes
@@ -243,7 +242,7 @@ private:
     int m_nReadErrno = 0;
     bool m_bCancelled = false, m_bLookedUp = false;
     // The walks that find and split the next record are under way; a cancel that waits
-    // (CConvertWindow::CancelWaiting) abandons them.
+    // (CRunPort::CancelWaiting) abandons them.
     bool m_bReading = false, m_bAbandoned = false;
     bool m_bEndQuoted = false;  // the last count of record starts ended inside quotes
     bool m_bOpenQuote = false;  // what OpenQuote says

@@ -9,7 +9,6 @@
 
 #include "BlockMasks.h"
 #include "ByteScan.h"
-#include "ConvertWindow.h"
 #include "Constants.h"
 #include "DocumentWriter.h"
 #include "ExportPlan.h"
@@ -36,13 +35,12 @@ const unsigned char* Bytes(const char* p) { return reinterpret_cast<const unsign
 
 COnePassExport::COnePassExport(FILE* pImport, const std::string& strFieldDelim,
                                const std::string& strRecordDelim, const CExportPlan& plan,
-                               CDocumentWriter& writer, CConvertWindow& window,
-                               CPreviewTrail& trail, std::chrono::nanoseconds pacing, CTextFormat& format)
+                               CDocumentWriter& writer, CRunPort& port, std::chrono::nanoseconds pacing, CTextFormat& format)
     : m_pImport(pImport), m_strFieldDelim(Effective(strFieldDelim)),
       m_strRecordDelim(Effective(strRecordDelim)), m_render(m_strFieldDelim, m_strRecordDelim),
-      m_plan(plan), m_writer(writer), m_window(window), m_trail(trail), m_turnPacer(pacing),
-      m_progressPacer(pacing), m_bShowsProgress(window.ShowsProgress()),
-      m_nRecordCount(window.m_nRecordCount)
+      m_plan(plan), m_writer(writer), m_port(port), m_turnPacer(pacing),
+      m_progressPacer(pacing), m_bShowsProgress(port.ShowsProgress()),
+      m_nRecordCount(port.RecordCount())
 {
     m_render.SetTextFormat(&format, &m_notices.loss);
     m_bKeepsLetters = m_render.KeepsLetters();
@@ -260,7 +258,7 @@ COnePassExport::RESULT COnePassExport::Run()
 bool COnePassExport::CancelledInRecord()
 {
     const int64_t nAt = m_nBase + static_cast<int64_t>(m_nPos);
-    if (nAt <= m_nRecordStart || m_nRecord >= m_nRecordCount || !m_window.CancelWaiting())
+    if (nAt <= m_nRecordStart || m_nRecord >= m_nRecordCount || !m_port.CancelWaiting())
         return false;
     m_bCancelled = true;
     m_nLastStart = m_nRecordStart;
@@ -304,19 +302,19 @@ inline void COnePassExport::TakeField(int64_t nStart, int64_t nEnd)
     m_nWant = m_wants[++m_nNextSlot];
 }
 
-bool COnePassExport::EmitRecord(const CPreviewTrail::SHAPE& shape)
+bool COnePassExport::EmitRecord(const CRunPort::SHAPE& shape)
 {
     const int64_t k = ++m_nRecord;
     m_nLastStart = m_nRecordStart;
     NoteTags(k);
     const std::size_t nGroups = WriteGroups();
     m_notices.NoteRecord(k, m_nLossBefore);
-    m_trail.Record(k, shape, nGroups);
+    m_port.RecordWritten(k, shape, nGroups);
     if (m_bCancelled)
         return false;
-    m_window.m_nCurRecord = k;
+    m_port.SetCurrentRecord(k);
     if (m_bShowsProgress && (k >= m_nRecordCount || m_progressPacer.Due()))
-        m_window.ReportProgress(k, m_progressText.For(k, m_nRecordCount));
+        m_port.ReportProgress(k, m_progressText.For(k, m_nRecordCount));
     if (m_writer.Failed() || m_nReadErrno != 0) {
         m_bFailed = true;
         return false;
@@ -343,7 +341,7 @@ std::size_t COnePassExport::WriteGroups()
     // The record's turns come first: a turn changes nothing written, and one that meets a cancel
     // leaves the groups whose turns had all passed, as if it had come between them.
     std::size_t nTurns = 0;
-    m_turnPacer.TakeTurns(nTurns, m_plan.m_nMappings, [&] { return m_bCancelled = m_window.UserInterfaceTurn(); });
+    m_turnPacer.TakeTurns(nTurns, m_plan.m_nMappings, [&] { return m_bCancelled = m_port.UserInterfaceTurn(); });
     if (!m_bCancelled && WriteBodyAtOnce())
         return m_plan.m_groups.size();
     // A cancelled record ends after the last group it began.

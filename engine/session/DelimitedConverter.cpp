@@ -23,6 +23,7 @@
 #include "ImportFile.h"
 #include "ImportText.h"
 #include "TextDetector.h"
+#include "WindowRunPort.h"
 #include "OnePassExport.h"
 #include "OutputFile.h"
 #include "OutputName.h"
@@ -64,7 +65,7 @@ void CDelimitedConverter::SetTextFormat(TEXT_FORMAT format)
         m_pTextFormat = std::make_unique<CTextFormat>(format);
 }
 
-IMPORT_NOTICES CDelimitedConverter::PreviewNotices()
+IMPORT_NOTICES CDelimitedConverter::PreviewNotices() const
 {
     IMPORT_NOTICES notices;
     notices.loss = m_lastScan.loss;
@@ -78,22 +79,22 @@ IMPORT_NOTICES CDelimitedConverter::PreviewNotices()
     return notices;
 }
 
-void CDelimitedConverter::NoteFileText(IMPORT_NOTICES& notices)
+void CDelimitedConverter::NoteFileText(IMPORT_NOTICES& notices) const
 {
     if (!m_pFile)
         return;
+    // Read at offsets of their own: the stream's position and buffer stay as they were.
+    const int fd = ::fileno(m_pFile);
     char start[64];
-    std::fseek(m_pFile, 0, SEEK_SET);
-    const size_t nRead = std::fread(start, 1, sizeof start, m_pFile);
-    std::fseek(m_pFile, 0, SEEK_SET);
-    notices.bLooksUtf16 = IMPORT_NOTICES::LooksUtf16(std::string_view(start, nRead));
+    const ssize_t nRead = ::pread(fd, start, sizeof start, 0);
+    notices.bLooksUtf16 = IMPORT_NOTICES::LooksUtf16(std::string_view(start, nRead > 0 ? static_cast<size_t>(nRead) : 0));
     // Decoded UTF-16 is UTF-8 and either letter format keeps it; other files are looked at only
     // where a notice needs it: a loss in ASCII, or a file read as Windows-1252.
     const TEXT_FORMAT chosen = m_chosenFormat;
     const bool bAscii = chosen == TEXT_FORMAT::ASCII && notices.loss.nBytes > 0;
     if (m_bFromUtf16 || (!bAscii && chosen != TEXT_FORMAT::WINDOWS_1252))
         return;
-    const TEXT_FORMAT detected = CTextDetector::FromStream(m_pFile, CTextDetector::NOTICE_BYTES).format;
+    const TEXT_FORMAT detected = CTextDetector::FromDescriptor(fd, CTextDetector::NOTICE_BYTES).format;
     notices.keeping = detected == TEXT_FORMAT::WINDOWS_1252 ? TEXT_FORMAT::WINDOWS_1252 : TEXT_FORMAT::UTF8;
     notices.bLooksUtf8 = chosen == TEXT_FORMAT::WINDOWS_1252 && detected == TEXT_FORMAT::UTF8;
 }
@@ -209,6 +210,13 @@ int CDelimitedConverter::LoadPreviewFrom(int64_t nOffset, int64_t nRecord)
         LoadPreview();
     }
     return 1;
+}
+
+bool CDelimitedConverter::LoadPreviewPair(int64_t nRecord, int64_t nFirst)
+{
+    CRecordScanner scanner(m_szFieldDelim, m_szRecordDelim);
+    scanner.SetTextFormat(m_pTextFormat.get());
+    return CPreviewFill::ScanPair(m_pFile, scanner, m_window, nRecord, nFirst, m_lastScan);
 }
 
 int64_t CDelimitedConverter::ClampCurrentRecord()
@@ -439,8 +447,9 @@ int CDelimitedConverter::WriteDocument(FILE* pOut, int& nWriteErrno)
 
 int CDelimitedConverter::RunOnePass(const CExportPlan& plan, CDocumentWriter& writer, CPreviewTrail& trail)
 {
-    COnePassExport pass(m_pFile, m_szFieldDelim, m_szRecordDelim, plan, writer, m_window, trail,
-                        m_pacing, *m_pTextFormat);
+    CWindowRunPort port(m_window, trail);
+    COnePassExport pass(m_pFile, m_szFieldDelim, m_szRecordDelim, plan, writer, port, m_pacing,
+                        *m_pTextFormat);
     const COnePassExport::RESULT result = pass.Run();
     m_notices = result.notices;
     if (ReadFailed(result.nReadErrno, result.bShort, result.nBytesAtEnd))
@@ -455,8 +464,8 @@ int CDelimitedConverter::RunOnePass(const CExportPlan& plan, CDocumentWriter& wr
 
 int CDelimitedConverter::RunGeneral(const CExportPlan& plan, CDocumentWriter& writer, CPreviewTrail& trail)
 {
-    CGeneralExport run(m_pFile, m_szFieldDelim, m_szRecordDelim, plan, writer, m_window, trail,
-                       m_pacing);
+    CWindowRunPort port(m_window, trail);
+    CGeneralExport run(m_pFile, m_szFieldDelim, m_szRecordDelim, plan, writer, port, m_pacing);
     run.SetTextFormat(*m_pTextFormat);
     const bool bCountHere = m_window.m_nRecordCount == CRecordScanner::UNCOUNTED;
     const CGeneralExport::RESULT result = run.Run();
@@ -498,7 +507,7 @@ int CDelimitedConverter::EndPass(int nResult, bool bLookedUp, CPreviewTrail& tra
         for (const auto& pMap : m_window.m_mapList)
             LookupFieldType(pMap.get());
     EndRun();  // the file is read: the closing scan or refresh may take a fresh stream
-    trail.Apply(m_window, *this);
+    trail.Apply(m_window, [this](int64_t nOffset, int64_t nRecord) { LoadPreviewFrom(nOffset, nRecord); });
     return nResult;
 }
 

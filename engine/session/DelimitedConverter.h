@@ -52,6 +52,10 @@ public:
     // The same scan where record nRecord is known to start at byte nOffset, outside quotes:
     // when the current record is nRecord or later, the records before it are not read again.
     int LoadPreviewFrom(int64_t nOffset, int64_t nRecord);
+    // A fresh window's preview of record nRecord from field nFirst, read in one pass with the
+    // scan of record 1 before it (CPreviewFill::ScanPair); false, with the window unchanged, where
+    // that pass cannot be exact. The delimiters must be up to date.
+    bool LoadPreviewPair(int64_t nRecord, int64_t nFirst);
     bool ScanFailed() const { return m_bScanFailed; }
     int64_t ClampCurrentRecord();
     int64_t ClampFirstField();
@@ -87,8 +91,9 @@ public:
     // How bytes above 127 are read by the scan and the export; ASCII (left out) unless set.
     void SetTextFormat(TEXT_FORMAT format);
     CTextFormat& GetTextFormat() { return *m_pTextFormat; }
-    // What the last scan found in the record it showed and in the file's shape.
-    IMPORT_NOTICES PreviewNotices();
+    // What the last scan found in the record it showed and in the file's shape. Reads the
+    // file's start without moving the import stream.
+    IMPORT_NOTICES PreviewNotices() const;
     // Why the last refresh found no import file with content: "cannot open import file '<path>':
     // <reason>", or that the file is empty (or changed, during a run).
     std::string ImportRefusal() const;
@@ -140,8 +145,8 @@ private:
 
     CConvertWindow& m_window;
     // Notices from the import file's text: UTF-16, the format that keeps its letters, UTF-8
-    // read as Windows-1252. Leaves the stream at its start.
-    void NoteFileText(IMPORT_NOTICES& notices);
+    // read as Windows-1252. Reads at offsets of its own: the stream is left as it was.
+    void NoteFileText(IMPORT_NOTICES& notices) const;
     bool CheckImportFile();
     void BeginRun();
     void EndRun() { m_run.bActive = false; }
