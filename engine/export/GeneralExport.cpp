@@ -23,7 +23,8 @@ constexpr std::size_t COUNT_PIECE = 1 << 16;   // bytes a count reads at a time
 constexpr std::size_t STEPS_MAX = 1 << 11;     // delimiters of a split walk kept, at most
 constexpr std::size_t AT_ONCE_SPAN = 1 << 14;  // longest record whose body is written at one reserve
 constexpr std::size_t COPY_STEP = 64;           // joints are copied in pieces of this many bytes
-static_assert(CFieldRender::MaxOutput(RENDER_BLOCK) + 1 <= CDocumentWriter::RUN_BUFFER, "a render block's text fits the writer");
+static_assert(CDocumentWriter::CanReserve(CDocumentWriter::RUN_BUFFER, CFieldRender::MaxOutputAfterBlank(RENDER_BLOCK)),
+              "a render block's text fits the writer");
 
 std::string Effective(const std::string& strDelim)
 {
@@ -673,7 +674,7 @@ bool CGeneralExport::WriteBodyAtOnce(const RECORD& record, const FETCHES& entry,
     const auto nSpan = static_cast<std::size_t>(nHigh - nLow);
     if (nSpan > AT_ONCE_SPAN)
         return false;
-    const std::size_t nBound = entry.joints.size() + entry.nFields * (CFieldRender::MaxOutput(nSpan) + 1);
+    const std::size_t nBound = entry.joints.size() + entry.nFields * CFieldRender::MaxOutputAfterBlank(nSpan);
     if (nBound > m_writer.Capacity())
         return false;
     const char* pLow = nullptr;
@@ -847,7 +848,7 @@ bool CGeneralExport::WriteRange(const RANGE& range, bool bBlank)
     if (nLen <= static_cast<int64_t>(RENDER_BLOCK) && nAvail >= static_cast<std::size_t>(nLen)) {
         // Rendered straight after its blank, which goes again if nothing follows it.
         const char* pIn = reinterpret_cast<const char*>(p);
-        char* pStart = m_writer.Reserve(CFieldRender::MaxOutput(static_cast<std::size_t>(nLen)) + 1);
+        char* pStart = m_writer.Reserve(CFieldRender::MaxOutputAfterBlank(static_cast<std::size_t>(nLen)));
         char* pText = pStart + (bBlank ? 1 : 0);
         *pStart = ' ';
         bool bQuoted = false;

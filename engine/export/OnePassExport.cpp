@@ -27,7 +27,8 @@ constexpr std::size_t COPY_STEP = 64;           // joints up to this long are co
 
 constexpr std::size_t PAD = 64;  // readable bytes kept beyond every buffer's end
 static_assert(PAD >= ByteScan::BLOCK && PAD >= ByteScan::OVERREAD);
-static_assert(RENDER_BLOCK * 5 + PAD + 1 <= CDocumentWriter::RUN_BUFFER, "a render block's text fits the writer");
+static_assert(CDocumentWriter::CanReserve(CDocumentWriter::RUN_BUFFER, CFieldRender::MaxOutputAfterBlank(RENDER_BLOCK)),
+              "a render block's text fits the writer");
 
 const unsigned char* Bytes(const char* p) { return reinterpret_cast<const unsigned char*>(p); }
 
@@ -467,7 +468,7 @@ void COnePassExport::WriteField(const RANGE& range, bool bBlank)
     if (range.nBegin >= m_nBase && nLen <= RENDER_BLOCK) {
         // Held in the buffer: rendered straight after its blank, which goes if nothing follows.
         const char* p = m_buffer.data() + (range.nBegin - m_nBase);
-        char* pStart = m_writer.Reserve(nLen * 5 + PAD + 1);
+        char* pStart = m_writer.Reserve(CFieldRender::MaxOutputAfterBlank(nLen));
         char* pText = pStart + (bBlank ? 1 : 0);
         *pStart = ' ';
         bool bQuoted = false;
@@ -507,7 +508,7 @@ void COnePassExport::WriteFieldPiecewise(const RANGE& range, bool bBlank)
     ForEachPiece(range, [&](const char* p, std::size_t n) {
         while (n > 0) {
             const std::size_t nBlock = std::min(n, RENDER_BLOCK);
-            char* pOut = m_writer.Reserve(nBlock * 5 + PAD);
+            char* pOut = m_writer.Reserve(CFieldRender::MaxOutput(nBlock));
             m_writer.Commit(m_render.Render(p, p + nBlock, bQuoted, pOut));
             p += nBlock;
             n -= nBlock;

@@ -110,9 +110,8 @@ public:
     bool IsExporting() const { return m_run.bActive; }
 
     // The check of a scan of the run's stream (a read error or a file that ended short fails
-    // the run). RunFailed() tells whether the run failed so far.
+    // the run).
     void CheckRunScan(const SCAN_RESULT& result);
-    bool RunFailed() const { return !m_run.strFault.empty(); }
 
     // The reason of the last failed OpenOutput or Export, as one short line naming the path.
     const std::string& GetLastError() const { return m_strLastError; }
