@@ -15,16 +15,14 @@ namespace {
 
 constexpr std::size_t WALK_BUFFER = 1 << 18;   // bytes a walk's cursor reads at a time
 constexpr std::size_t SPLIT_BUFFER = 1 << 20;  // the same for the split, its texts and the starts
-constexpr std::size_t RENDER_BLOCK = 1 << 16;  // input bytes rendered per reserve
+constexpr std::size_t RENDER_BLOCK = CRecordWriter::RENDER_BLOCK;
 constexpr std::size_t AHEAD_MAX = 1 << 10;     // record starts found ahead of the export, at most
 constexpr int64_t AHEAD_STRETCH = 1 << 11;     // bytes whose starts are kept at once
 constexpr std::size_t RENDERED_MAX = 1 << 12;  // longest text kept for a field shown again
 constexpr std::size_t COUNT_PIECE = 1 << 16;   // bytes a count reads at a time
 constexpr std::size_t STEPS_MAX = 1 << 11;     // delimiters of a split walk kept, at most
 constexpr std::size_t AT_ONCE_SPAN = 1 << 14;  // longest record whose body is written at one reserve
-constexpr std::size_t COPY_STEP = 64;           // joints are copied in pieces of this many bytes
-static_assert(CDocumentWriter::CanReserve(CDocumentWriter::RUN_BUFFER, CFieldRender::MaxOutputAfterBlank(RENDER_BLOCK)),
-              "a render block's text fits the writer");
+constexpr std::size_t COPY_STEP = CRecordWriter::COPY_STEP;
 
 std::string Effective(const std::string& strDelim)
 {
@@ -38,7 +36,7 @@ CGeneralExport::CGeneralExport(FILE* pImport, const std::string& strFieldDelim,
                                const std::string& strRecordDelim, const CExportPlan& plan,
                                CDocumentWriter& writer, CRunPort& port, std::chrono::nanoseconds pacing)
     : m_pImport(pImport), m_strFieldDelim(Effective(strFieldDelim)),
-      m_strRecordDelim(Effective(strRecordDelim)), m_render(m_strFieldDelim, m_strRecordDelim),
+      m_strRecordDelim(Effective(strRecordDelim)), m_record(m_strFieldDelim, m_strRecordDelim, writer, m_notices.loss),
       m_plan(plan), m_writer(writer), m_port(port), m_turnPacer(pacing),
       m_progressPacer(pacing), m_bShowsProgress(port.ShowsProgress())
 {
@@ -692,11 +690,7 @@ bool CGeneralExport::WriteBodyAtOnce(const RECORD& record, const FETCHES& entry,
     char* pOut = m_writer.Reserve(nBound);
     for (const BODY_STEP& step : entry.steps) {
         if (step.source == SOURCE::EMPTY) {
-            const char* p = entry.joints.data() + step.nAt;
-            std::memcpy(pOut, p, COPY_STEP);
-            for (std::size_t i = COPY_STEP; i < step.nLen; i += COPY_STEP)
-                std::memcpy(pOut + i, p + i, COPY_STEP);
-            pOut += step.nLen;
+            pOut = CRecordWriter::CopyJoint(pOut, entry.joints.data() + step.nAt, step.nLen);
             continue;
         }
         const RANGE range = SourceRange({step.source, 0, step.nSlot}, record);
@@ -716,11 +710,11 @@ bool CGeneralExport::WriteBodyAtOnce(const RECORD& record, const FETCHES& entry,
             const char* p = pLow + (range.nBegin - nLow);
             const auto n = static_cast<std::size_t>(range.nEnd - range.nBegin);
             const CTextFormat::LOSS lossBefore = m_notices.loss;
-            pEnd = n <= CFieldRender::SHORT ? m_render.RenderShort(p, n, pText) : nullptr;
+            pEnd = n <= CFieldRender::SHORT ? m_record.Render().RenderShort(p, n, pText) : nullptr;
             bool bQuoted = false;
             if (!pEnd)
-                pEnd = m_render.Render(p, p + n, bQuoted, pText);
-            if (m_render.TakeLetterSeen())
+                pEnd = m_record.Render().Render(p, p + n, bQuoted, pText);
+            if (m_record.Render().TakeLetterSeen())
                 return false;  // letters above 127 to keep: the body goes piece by piece
             // Only a text after the next record's start can be shown again.
             if (m_nNext >= 0 && range.nBegin >= m_nNext && pEnd - pText <= static_cast<std::ptrdiff_t>(RENDERED_MAX))
@@ -846,22 +840,14 @@ bool CGeneralExport::WriteRange(const RANGE& range, bool bBlank)
         return false;
     }
     if (nLen <= static_cast<int64_t>(RENDER_BLOCK) && nAvail >= static_cast<std::size_t>(nLen)) {
-        // Rendered straight after its blank, which goes again if nothing follows it.
-        const char* pIn = reinterpret_cast<const char*>(p);
-        char* pStart = m_writer.Reserve(CFieldRender::MaxOutputAfterBlank(static_cast<std::size_t>(nLen)));
-        char* pText = pStart + (bBlank ? 1 : 0);
-        *pStart = ' ';
-        bool bQuoted = false;
+        // Rendered straight after its blank, unless it has letters to keep.
         const CTextFormat::LOSS lossBefore = m_notices.loss;
-        char* pEnd = m_render.Render(pIn, pIn + nLen, bQuoted, pText);
-        if (!m_render.TakeLetterSeen()) {
-            m_writer.Commit(pEnd == pText ? pStart : pEnd);
+        char* pText = nullptr;
+        if (char* pEnd = m_record.WriteHeld(reinterpret_cast<const char*>(p), static_cast<std::size_t>(nLen), bBlank, pText)) {
             if (pEnd - pText <= static_cast<std::ptrdiff_t>(RENDERED_MAX))
                 Remember(range, pText, pEnd, m_notices.loss - lossBefore);
             return true;
         }
-        m_writer.Commit(pStart);  // letters above 127 to keep: rendered once more, plainly
-        m_notices.loss = lossBefore;
     }
     // A long text: first whether it shows anything at all, then block by block.
     const auto forEachBlock = [&](auto fn) {
@@ -879,29 +865,5 @@ bool CGeneralExport::WriteRange(const RANGE& range, bool bBlank)
         }
         return true;
     };
-    if (m_render.KeepsLetters()) {
-        m_letterText.Begin(bBlank);
-        const bool bRead = forEachBlock([&](const char* pIn, std::size_t n) {
-            m_letterText.Add(pIn, n);
-            return true;
-        });
-        m_letterText.End();  // also after a read error: the next text starts a run of its own
-        return bRead;
-    }
-    bool bQuoted = false, bText = false;
-    if (!forEachBlock([&](const char* pIn, std::size_t n) { return !(bText = m_render.HasText(pIn, pIn + n, bQuoted)); }))
-        return false;
-    if (!bText)
-        return forEachBlock([&](const char* pIn, std::size_t n) {
-            m_render.CountLeftOut(pIn, pIn + n);
-            return true;
-        });
-    if (bBlank)
-        m_writer.Blank();
-    bQuoted = false;
-    return forEachBlock([&](const char* pIn, std::size_t n) {
-        char* pOut = m_writer.Reserve(CFieldRender::MaxOutput(n));
-        m_writer.Commit(m_render.Render(pIn, pIn + n, bQuoted, pOut));
-        return true;
-    });
+    return m_record.WritePieces(forEachBlock, bBlank);
 }

@@ -13,7 +13,7 @@
 #include "FieldRender.h"
 #include "ImportNotices.h"
 #include "ImportCursor.h"
-#include "LetterText.h"
+#include "RecordWriter.h"
 #include "RunPort.h"
 
 class CDocumentWriter;
@@ -44,7 +44,7 @@ public:
                    std::chrono::nanoseconds pacing);
 
     // How bytes above 127 are read (not owned); left out unless set.
-    void SetTextFormat(CTextFormat& format) { m_render.SetTextFormat(&format, &m_notices.loss); }
+    void SetTextFormat(CTextFormat& format) { m_record.SetTextFormat(format); }
 
     // Runs from the port's record count after the run's opening refresh, reading the import stream
     // it was given (seekable) and no other. The trail gets every record's course.
@@ -164,7 +164,7 @@ private:
 
     FILE* m_pImport;
     std::string m_strFieldDelim, m_strRecordDelim;
-    CFieldRender m_render;
+    CRecordWriter m_record;  // the field texts and joints, counting into m_notices.loss
     const CExportPlan& m_plan;
     CDocumentWriter& m_writer;
     CRunPort& m_port;
@@ -237,7 +237,6 @@ private:
     CTextFormat::LOSS m_renderedLoss;
     IMPORT_NOTICES m_notices;
     int64_t m_nLossBefore = 0;  // the loss counted before the body being written
-    CLetterText m_letterText{m_render, m_writer};  // a text with letters to keep, block by block
 
     int m_nReadErrno = 0;
     bool m_bCancelled = false, m_bLookedUp = false;

@@ -9,7 +9,7 @@
 #include "ExportPacer.h"
 #include "FieldRender.h"
 #include "ImportNotices.h"
-#include "LetterText.h"
+#include "RecordWriter.h"
 #include "RunPort.h"
 #include "ProgressText.h"
 
@@ -80,7 +80,6 @@ private:
     // letter to keep ends the reserve: the text then goes piecewise, and a new reserve of nBound
     // follows.
     [[gnu::noinline]] char* RenderKeepingLetters(char* pOut, const RANGE& range, bool bBlank, std::size_t nBound);
-    bool IsEmptyText(const RANGE& range);
     // Writes a field's text, after one blank when bBlank; an empty text writes nothing.
     void WriteField(const RANGE& range, bool bBlank);
     // The same for a text not held in the buffer, or too long to render at once, or with
@@ -90,7 +89,7 @@ private:
 
     FILE* m_pImport;
     std::string m_strFieldDelim, m_strRecordDelim;
-    CFieldRender m_render;
+    CRecordWriter m_record;  // the field texts and joints, counting into m_notices.loss
     bool m_bKeepsLetters;  // the text format keeps letters above 127
     bool m_bShortWide;     // short texts take the render's 64-byte step
     IMPORT_NOTICES m_notices;
@@ -105,7 +104,6 @@ private:
     // The read buffer holds file bytes [m_nBase, m_nBase + m_nLen).
     CBulkBuffer m_buffer;
     std::vector<char> m_spill;  // bytes read back for a record that left the buffer
-    CLetterText m_letterText{m_render, m_writer};  // a text with letters to keep, block by block
     int64_t m_nBase = 0;
     std::size_t m_nLen = 0;
     std::size_t m_nPos = 0;

@@ -96,8 +96,9 @@ TEST(DocumentWriterDeathTest, AReserveBeyondTheBufferStopsTheProgram)
         ASSERT_NE(pOut, nullptr);
         {
             CDocumentWriter writer(pOut, c.nBuffer);
-            if (c.nBuffer > 0)
+            if (c.nBuffer > 0) {
                 EXPECT_NE(writer.Reserve(c.nBuffer), nullptr);  // the whole buffer is within it
+            }
             EXPECT_DEATH(writer.Reserve(c.nReserve), c.pszMessage);
         }
         std::fclose(pOut);
