@@ -168,14 +168,7 @@ COnePassExport::RESULT COnePassExport::Run()
                 // there is none) end one field each, in a loop of their own.
                 const uint64_t recordCandidates = candidates & ~fieldBits;
                 const uint64_t before = recordCandidates ^ (recordCandidates - 1);
-                for (uint64_t fields = candidates & fieldBits & before; fields != 0; fields &= fields - 1) {
-                    const int64_t nEnd = nBlockStart + std::countr_zero(fields);
-                    if (++nFields == nWant) {
-                        TakeField(nFieldStart, nEnd);
-                        nWant = m_nWant;
-                    }
-                    nFieldStart = nEnd + 1;
-                }
+                EndFields(candidates & fieldBits & before, nBlockStart, nFields, nFieldStart, nWant);
                 candidates &= ~(fieldBits & before);
                 if (!candidates)
                     break;
@@ -237,6 +230,11 @@ COnePassExport::RESULT COnePassExport::Run()
             bQuoted = bNextQuoted;
         }
     }
+    return Finish(bDone, bQuoted);
+}
+
+COnePassExport::RESULT COnePassExport::Finish(bool bDone, bool bQuoted)
+{
     if (!bDone && m_nReadErrno == 0) {
         // The file ended inside a record: its text after the last delimiter is the end row.
         NoteField(m_nFields + 1, m_nFieldStart, m_nBase + static_cast<int64_t>(m_nLen));
@@ -286,6 +284,19 @@ bool COnePassExport::Refill()
     if (nRead == 0)
         m_bEof = true;
     return true;
+}
+
+inline void COnePassExport::EndFields(uint64_t fields, int64_t nBlockStart, int64_t& nFields,
+                                      int64_t& nFieldStart, int64_t& nWant)
+{
+    for (; fields != 0; fields &= fields - 1) {
+        const int64_t nEnd = nBlockStart + std::countr_zero(fields);
+        if (++nFields == nWant) {
+            TakeField(nFieldStart, nEnd);
+            nWant = m_nWant;
+        }
+        nFieldStart = nEnd + 1;
+    }
 }
 
 void COnePassExport::NoteField(int64_t nField, int64_t nStart, int64_t nEnd)

@@ -57,6 +57,12 @@ private:
         int64_t nBegin, nEnd;  // file offsets
     };
 
+    // The end of the run: the record the file ended inside (unless bDone), and the result.
+    RESULT Finish(bool bDone, bool bQuoted);
+    // The one-byte field delimiters at the bits of fields end a field each, in a block whose
+    // first byte is at nBlockStart.
+    [[gnu::always_inline]] inline void EndFields(uint64_t fields, int64_t nBlockStart, int64_t& nFields,
+                                                 int64_t& nFieldStart, int64_t& nWant);
     bool Refill();
     // A cancel waits (CRunPort::CancelWaiting) while a record is read: the run ends as the
     // record's first turn would end it, its body begun and empty, without reading on.

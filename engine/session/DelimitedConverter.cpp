@@ -125,19 +125,17 @@ void CDelimitedConverter::UpdateDelimiters()
         SetDelimiter(m_szRecordDelim, pszRecord);
 }
 
-int CDelimitedConverter::EnableFieldDelimOther(const std::string& strChoice)
+void CDelimitedConverter::EnableFieldDelimOther(const std::string& strChoice)
 {
     m_window.EnableFieldDelimOther(strChoice == CDelimiterChoices::OTHER);
-    return 1;
 }
 
-int CDelimitedConverter::EnableRecordDelimOther(const std::string& strChoice)
+void CDelimitedConverter::EnableRecordDelimOther(const std::string& strChoice)
 {
     m_window.EnableRecordDelimOther(strChoice == CDelimiterChoices::OTHER);
-    return 1;
 }
 
-int CDelimitedConverter::SetImportFile(FILE* pFile)
+void CDelimitedConverter::SetImportFile(FILE* pFile)
 {
     if (pFile)
         ++m_nHandOvers;
@@ -146,7 +144,7 @@ int CDelimitedConverter::SetImportFile(FILE* pFile)
             FailRun(ImportText("changed during the conversion"));
         if (pFile && pFile != m_pFile)
             std::fclose(pFile);
-        return 1;
+        return;
     }
     if (m_pFile && m_pFile != pFile)
         std::fclose(m_pFile);
@@ -155,16 +153,15 @@ int CDelimitedConverter::SetImportFile(FILE* pFile)
         m_bFromUtf16 = CImportText::FromUtf16(pFile);
         SetTextFormat(m_chosenFormat);
     }
-    return 1;
 }
 
-int CDelimitedConverter::LoadPreview() { return LoadPreviewFrom(0, 1); }
+void CDelimitedConverter::LoadPreview() { LoadPreviewFrom(0, 1); }
 
-int CDelimitedConverter::LoadPreviewFrom(int64_t nOffset, int64_t nRecord)
+void CDelimitedConverter::LoadPreviewFrom(int64_t nOffset, int64_t nRecord)
 {
     if (!m_pFile) {
         m_window.ShowMessage("An error occured opening the import File");
-        return 1;
+        return;
     }
     UpdateDelimiters();
     const int64_t nCur = ClampCurrentRecord();
@@ -209,7 +206,6 @@ int CDelimitedConverter::LoadPreviewFrom(int64_t nOffset, int64_t nRecord)
         ClampCurrentRecord();
         LoadPreview();
     }
-    return 1;
 }
 
 bool CDelimitedConverter::LoadPreviewPair(int64_t nRecord, int64_t nFirst)
@@ -257,10 +253,10 @@ void CDelimitedConverter::AddMapping(std::unique_ptr<CFieldMap> pMap)
     list.push_back(std::move(pMap));
 }
 
-int CDelimitedConverter::CollectMappings()
+void CDelimitedConverter::CollectMappings()
 {
     if (m_run.bActive)
-        return 1;
+        return;
     for (const PREVIEW_ROW& row : m_window.m_grid.m_rows) {
         if (row.strName.empty())
             continue;
@@ -269,10 +265,9 @@ int CDelimitedConverter::CollectMappings()
         pMap->m_nField = LabelNumber(row.strNumber);
         AddMapping(std::move(pMap));
     }
-    return 1;
 }
 
-int CDelimitedConverter::ShowMappings()
+void CDelimitedConverter::ShowMappings()
 {
     CPreviewGrid& grid = m_window.m_grid;
     for (PREVIEW_ROW& row : grid.m_rows)
@@ -287,7 +282,6 @@ int CDelimitedConverter::ShowMappings()
             grid.m_rows[nOffset].strName = pMap->m_strName;
         }
     }
-    return 1;
 }
 
 // ---- export ----

@@ -35,23 +35,23 @@ public:
     // Delimiters from the window's choice texts and "Other" texts; during an export they stay
     // those the run began with.
     void UpdateDelimiters();
-    // Enable the matching "Other" edit when the text is exactly "Other"; return 1.
-    int EnableFieldDelimOther(const std::string& strChoice);
-    int EnableRecordDelimOther(const std::string& strChoice);
+    // Enable the matching "Other" edit when the text is exactly "Other".
+    void EnableFieldDelimOther(const std::string& strChoice);
+    void EnableRecordDelimOther(const std::string& strChoice);
 
-    // Takes ownership of pFile (may be null), closing the stream held before; returns 1.
+    // Takes ownership of pFile (may be null), closing the stream held before.
     // During an export the run keeps the stream it reads: a stream handed over then is closed at
     // once, and when it is another file than the run's, the run fails as the file changed.
-    int SetImportFile(FILE* pFile);
+    void SetImportFile(FILE* pFile);
 
-    // The record scan: clamps the counters, reads the whole file, fills the grid; returns 1.
+    // The record scan: clamps the counters, reads the whole file, fills the grid.
     // Without an import file it shows the open error message and changes nothing. A read error
     // ends the scan as the end of the file would; ScanFailed() then tells it, with the reason
     // ("read error on '<path>': <reason>") in GetLastError().
-    int LoadPreview();
+    void LoadPreview();
     // The same scan where record nRecord is known to start at byte nOffset, outside quotes:
     // when the current record is nRecord or later, the records before it are not read again.
-    int LoadPreviewFrom(int64_t nOffset, int64_t nRecord);
+    void LoadPreviewFrom(int64_t nOffset, int64_t nRecord);
     // A fresh window's preview of record nRecord from field nFirst, read in one pass with the
     // scan of record 1 before it (CPreviewFill::ScanPair); false, with the window unchanged, where
     // that pass cannot be exact. The delimiters must be up to date.
@@ -71,8 +71,8 @@ public:
     // Inserts or replaces in place by field number; the list takes ownership. During an export
     // the list stays as the run found it: both leave it unchanged.
     void AddMapping(std::unique_ptr<CFieldMap> pMap);
-    int CollectMappings();  // every named row becomes a record; returns 1
-    int ShowMappings();     // rewrites the twelve name texts from the list; returns 1
+    void CollectMappings();  // every named row becomes a record
+    void ShowMappings();     // rewrites the twelve name texts from the list
 
     // The output document. OpenOutput returns the stream with the header written, or null
     // (the reason is then in GetLastError(), empty when a cancel came during the open). The
