@@ -1,3 +1,4 @@
+// Over 500 lines: the walks, the split and the body writing share one path cache and cursor.
 #include "GeneralExport.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Over 500 lines: scan, run checks and output all act on the one import stream it holds.
 #include "DelimitedConverter.h"
 
 #include <sys/stat.h>
