@@ -47,7 +47,7 @@ public:
     void SetTextFormat(CTextFormat& format) { m_record.SetTextFormat(format); }
 
     // Runs from the port's record count after the run's opening refresh, reading the import stream
-    // it was given (seekable) and no other. The trail gets every record's course.
+    // it was given (seekable) and no other. The port is told every record's course.
     RESULT Run();
 
     // The first user-interface turn passed: the step-by-step run would have looked every
