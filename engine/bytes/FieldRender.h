@@ -20,6 +20,8 @@ public:
 
     // Longest output of n input bytes.
     static constexpr std::size_t MaxOutput(std::size_t n) { return n * 5 + PAD; }
+    // The same written after one blank, as a field after the first of its group.
+    static constexpr std::size_t MaxOutputAfterBlank(std::size_t n) { return MaxOutput(n) + 1; }
     // Readable bytes needed beyond the input's end and writable beyond the output's end
     // (at least ByteScan::OVERREAD, and 16 for the copy of a short run).
     static constexpr std::size_t PAD = 64;

@@ -1,5 +1,7 @@
 #include "TextDetector.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -86,40 +88,80 @@ TEXT_FORMAT CTextDetector::FromBytes(std::string_view bytes, bool bWhole)
     return high == HIGH::UTF8 && !(bWhole && nCut > 0) ? TEXT_FORMAT::UTF8 : TEXT_FORMAT::WINDOWS_1252;
 }
 
-CTextDetector::RESULT CTextDetector::FromStream(FILE* pFile, std::size_t nLimit)
+namespace {
+
+// Samples up to nLimit bytes from the start of a file through read(p, n, nErrno), which returns
+// the bytes it read (fewer than n only at the end or on an error, which sets nErrno).
+template <class Read>
+CTextDetector::RESULT Sample(Read read, std::size_t nLimit)
 {
-    RESULT result;
-    if (CImportStart::Seek(pFile, 0) != 0) {
-        result.nReadErrno = errno != 0 ? errno : EIO;
-        return result;
-    }
+    CTextDetector::RESULT result;
     std::vector<unsigned char> buffer(READ_BYTES + 4);
     std::size_t nHeld = 0, nTotal = 0;  // nHeld: bytes of a cut sequence carried to the next read
     HIGH seen = HIGH::NONE;
-    bool bEnd = false;
     while (nTotal < nLimit && seen != HIGH::OTHER) {
         const std::size_t nWant = std::min(READ_BYTES, nLimit - nTotal);
-        const std::size_t nRead = std::fread(buffer.data() + nHeld, 1, nWant, pFile);
+        const std::size_t nRead = read(buffer.data() + nHeld, nWant, result.nReadErrno);
         nTotal += nRead;
-        bEnd = nRead < nWant;
         std::size_t nCut = 0;
         const HIGH high = Classify(buffer.data(), nHeld + nRead, nCut);
         if (high != HIGH::NONE)
             seen = high;
-        if (bEnd) {
-            if (nCut > 0 && std::feof(pFile))
+        if (nRead < nWant) {
+            if (nCut > 0 && result.nReadErrno == 0)
                 seen = HIGH::OTHER;  // the file ends inside a sequence
             break;
         }
         std::memmove(buffer.data(), buffer.data() + nHeld + nRead - nCut, nCut);
         nHeld = nCut;
     }
-    if (std::ferror(pFile))
-        result.nReadErrno = errno != 0 ? errno : EIO;
-    std::clearerr(pFile);
-    CImportStart::Seek(pFile, 0);
     if (result.nReadErrno == 0)
         result.format = seen == HIGH::NONE ? TEXT_FORMAT::ASCII
                                            : (seen == HIGH::UTF8 ? TEXT_FORMAT::UTF8 : TEXT_FORMAT::WINDOWS_1252);
     return result;
+}
+
+}  // namespace
+
+CTextDetector::RESULT CTextDetector::FromStream(FILE* pFile, std::size_t nLimit)
+{
+    if (CImportStart::Seek(pFile, 0) != 0) {
+        RESULT result;
+        result.nReadErrno = errno != 0 ? errno : EIO;
+        return result;
+    }
+    const RESULT result = Sample(
+        [pFile](unsigned char* p, std::size_t n, int& nErrno) {
+            const std::size_t nRead = std::fread(p, 1, n, pFile);
+            if (std::ferror(pFile))
+                nErrno = errno != 0 ? errno : EIO;
+            return nRead;
+        },
+        nLimit);
+    std::clearerr(pFile);
+    CImportStart::Seek(pFile, 0);
+    return result;
+}
+
+CTextDetector::RESULT CTextDetector::FromDescriptor(int fd, int64_t nStart, std::size_t nLimit)
+{
+    off_t nOffset = static_cast<off_t>(nStart);
+    return Sample(
+        [fd, &nOffset](unsigned char* p, std::size_t n, int& nErrno) {
+            std::size_t nGot = 0;
+            while (nGot < n) {
+                const ssize_t nRead = ::pread(fd, p + nGot, n - nGot, nOffset);
+                if (nRead < 0 && errno == EINTR)
+                    continue;
+                if (nRead <= 0) {
+                    if (nRead < 0)
+                        nErrno = errno != 0 ? errno : EIO;
+                    break;
+                }
+                nGot += static_cast<std::size_t>(nRead);
+                nOffset += nRead;
+            }
+            return nGot;
+        },
+        nLimit);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -23,6 +24,9 @@ public:
     // cut by their end counts as valid).
     static TEXT_FORMAT FromBytes(std::string_view bytes, bool bWhole);
 
-    // From up to nLimit bytes of pFile from its start (see CImportStart); the stream is left there.
+    // From up to nLimit bytes of pFile from its start; the stream is left at its start.
     static RESULT FromStream(FILE* pFile, std::size_t nLimit = SAMPLE_BYTES);
+    // The same from the file open as fd from byte nStart on, read at offsets of its own: its
+    // position is not moved.
+    static RESULT FromDescriptor(int fd, int64_t nStart, std::size_t nLimit = SAMPLE_BYTES);
 };

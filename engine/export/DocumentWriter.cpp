@@ -1,6 +1,8 @@
 #include "DocumentWriter.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 // Small pages: a 2 MiB page would add a megabyte to every run's memory.
@@ -10,6 +12,12 @@ CDocumentWriter::CDocumentWriter(FILE* pOut, std::size_t nBuffer)
 }
 
 CDocumentWriter::~CDocumentWriter() { Flush(); }
+
+void CDocumentWriter::ReserveFailed(std::size_t n) const
+{
+    std::fprintf(stderr, "document writer: reserve of %zu bytes beyond a buffer of %zu\n", n, m_buffer.size());
+    std::abort();
+}
 
 void CDocumentWriter::GroupHead(std::string_view type, long long nId) { Raw(HeadBytes(type, nId)); }
 

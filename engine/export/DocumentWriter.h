@@ -25,7 +25,6 @@ public:
     void GroupHead(std::string_view type, long long nId);
     void Text(std::string_view text);  // verbatim, LF stored as CR LF
     void Blank() { Raw(" "); }
-    void GroupEnd() { Raw(GROUP_END); }
     void BodyEnd() { Raw(BODY_END); }
     void Trailer() { Raw(TRAILER); }
 
@@ -39,10 +38,17 @@ public:
             RawFlushing(bytes);
         }
     }
-    // Room for at least n bytes in the buffer (capacity > 0 and n <= capacity); Commit(p)
-    // then takes the bytes written up to p. An export's writer has RUN_BUFFER bytes.
+    // Whether a writer of nCapacity bytes can reserve n: the contract of Reserve, which checks
+    // it in debug and sanitizer builds; callers check constant sizes with a static_assert.
+    static constexpr bool CanReserve(std::size_t nCapacity, std::size_t n) { return nCapacity > 0 && n <= nCapacity; }
+    // Room for at least n bytes in the buffer (CanReserve(Capacity(), n)); Commit(p) then takes
+    // the bytes written up to p. An export's writer has RUN_BUFFER bytes.
     char* Reserve(std::size_t n)
     {
+#if !defined(NDEBUG) || defined(QF_CHECKS)
+        if (!CanReserve(m_buffer.size(), n))
+            ReserveFailed(n);
+#endif
         if (m_nUsed + n > m_buffer.size())
             Flush();
         return m_buffer.data() + m_nUsed;
@@ -71,6 +77,7 @@ public:
     static constexpr std::string_view TRAILER = "</HTML>\r\n";
 
 private:
+    [[noreturn]] void ReserveFailed(std::size_t n) const;  // tells the broken contract and aborts
     void RawFlushing(std::string_view bytes);
     void Write(const char* p, std::size_t n);
 

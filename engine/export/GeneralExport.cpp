@@ -1,3 +1,4 @@
+// Over 500 lines: the walks, the split and the body writing share one path cache and cursor.
 #include "GeneralExport.h"
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 
 #include "ByteScan.h"
 #include "Constants.h"
-#include "ConvertWindow.h"
 #include "DocumentWriter.h"
 #include "ExportPlan.h"
 #include "RecordScanner.h"
@@ -17,15 +17,14 @@ namespace {
 
 constexpr std::size_t WALK_BUFFER = 1 << 18;   // bytes a walk's cursor reads at a time
 constexpr std::size_t SPLIT_BUFFER = 1 << 20;  // the same for the split, its texts and the starts
-constexpr std::size_t RENDER_BLOCK = 1 << 16;  // input bytes rendered per reserve
+constexpr std::size_t RENDER_BLOCK = CRecordWriter::RENDER_BLOCK;
 constexpr std::size_t AHEAD_MAX = 1 << 10;     // record starts found ahead of the export, at most
 constexpr int64_t AHEAD_STRETCH = 1 << 11;     // bytes whose starts are kept at once
 constexpr std::size_t RENDERED_MAX = 1 << 12;  // longest text kept for a field shown again
 constexpr std::size_t COUNT_PIECE = 1 << 16;   // bytes a count reads at a time
 constexpr std::size_t STEPS_MAX = 1 << 11;     // delimiters of a split walk kept, at most
 constexpr std::size_t AT_ONCE_SPAN = 1 << 14;  // longest record whose body is written at one reserve
-constexpr std::size_t COPY_STEP = 64;           // joints are copied in pieces of this many bytes
-static_assert(CFieldRender::MaxOutput(RENDER_BLOCK) + 1 <= CDocumentWriter::RUN_BUFFER, "a render block's text fits the writer");
+constexpr std::size_t COPY_STEP = CRecordWriter::COPY_STEP;
 
 std::string Effective(const std::string& strDelim)
 {
@@ -37,12 +36,11 @@ std::string Effective(const std::string& strDelim)
 
 CGeneralExport::CGeneralExport(FILE* pImport, const std::string& strFieldDelim,
                                const std::string& strRecordDelim, const CExportPlan& plan,
-                               CDocumentWriter& writer, CConvertWindow& window,
-                               CPreviewTrail& trail, std::chrono::nanoseconds pacing)
+                               CDocumentWriter& writer, CRunPort& port, std::chrono::nanoseconds pacing)
     : m_pImport(pImport), m_strFieldDelim(Effective(strFieldDelim)),
-      m_strRecordDelim(Effective(strRecordDelim)), m_render(m_strFieldDelim, m_strRecordDelim),
-      m_plan(plan), m_writer(writer), m_window(window), m_trail(trail), m_turnPacer(pacing),
-      m_progressPacer(pacing), m_bShowsProgress(window.ShowsProgress())
+      m_strRecordDelim(Effective(strRecordDelim)), m_record(m_strFieldDelim, m_strRecordDelim, writer, m_notices.loss),
+      m_plan(plan), m_writer(writer), m_port(port), m_turnPacer(pacing),
+      m_progressPacer(pacing), m_bShowsProgress(port.ShowsProgress())
 {
     // The double quote stands for "no delimiter": it is found anyway.
     m_nFieldFirst = m_strFieldDelim.empty() ? '"' : static_cast<unsigned char>(m_strFieldDelim[0]);
@@ -68,7 +66,7 @@ CGeneralExport::CGeneralExport(FILE* pImport, const std::string& strFieldDelim,
 
 CGeneralExport::RESULT CGeneralExport::Run()
 {
-    int64_t nCount = m_window.m_nRecordCount;
+    int64_t nCount = m_port.RecordCount();
     if (nCount < 1)
         return {EXPORT_OK, 0, 0, -1};
     m_pSplit = Cursor(SPLIT_BUFFER);
@@ -97,25 +95,25 @@ CGeneralExport::RESULT CGeneralExport::Run()
         // The opening scan left the count to the run: the first record's own count is the one
         // that scan would have made.
         nCount = 1 + record.totals.nAfter;
-        m_window.m_nRecordCount = nCount;
+        m_port.SetRecordCount(nCount);
         m_bOpenQuote = m_bEndQuoted;
     }
-    CPreviewTrail::SCAN scan{1, 1, false, nCount, nCount};
+    CRunPort::SCAN scan{1, 1, false, nCount, nCount};
     for (int64_t nCounter = 1; nCounter <= nCount; ++nCounter) {
         std::size_t nGroups = 0;
         nWrittenStart = record.nStart;
         const bool bWritten = NoteTags(record, nCounter) && WriteRecord(record, nGroups);
         m_notices.NoteRecord(nCounter, m_nLossBefore);
-        const CPreviewTrail::SHAPE shape{record.totals.nFields, record.totals.bLast,
+        const CRunPort::SHAPE shape{record.totals.nFields, record.totals.bLast,
                                          record.totals.bRecordEnded};
-        m_trail.Record(nCounter, shape, nGroups, scan);
+        m_port.RecordWritten(nCounter, shape, nGroups, scan);
         if (m_bCancelled)
             return {EXPORT_CANCELLED, 0, nWrittenStart, BytesAtEnd()};
         if (!bWritten)
             return fail();
-        m_window.m_nCurRecord = nCur;
+        m_port.SetCurrentRecord(nCur);
         if (m_bShowsProgress && (nCounter >= nCount || nCur >= nCount || m_progressPacer.Due()))
-            m_window.ReportProgress(nCur, m_progressText.For(nCur, nCount));
+            m_port.ReportProgress(nCur, m_progressText.For(nCur, nCount));
         if (m_writer.Failed())
             return {EXPORT_FAILED, 0, nWrittenStart, BytesAtEnd()};
 
@@ -135,7 +133,7 @@ CGeneralExport::RESULT CGeneralExport::Run()
         nCount = nCur + record.totals.nAfter;
         scan.nCur = nCur;
         scan.nCountAfter = nCount;
-        m_window.m_nRecordCount = nCount;
+        m_port.SetRecordCount(nCount);
     }
     return {EXPORT_OK, 0, nWrittenStart, BytesAtEnd()};
 }
@@ -190,7 +188,7 @@ CGeneralExport::RESULT CGeneralExport::Run()
 std::unique_ptr<CImportCursor> CGeneralExport::Cursor(std::size_t nBuffer)
 {
     auto pCursor = std::make_unique<CImportCursor>(m_pImport, nBuffer);
-    pCursor->SetAbandonCheck([this] { return m_bReading && (m_bAbandoned = m_window.CancelWaiting()); });
+    pCursor->SetAbandonCheck([this] { return m_bReading && (m_bAbandoned = m_port.CancelWaiting()); });
     return pCursor;
 }
 
@@ -622,7 +620,7 @@ bool CGeneralExport::WriteRecord(const RECORD& record, std::size_t& nGroups)
     // The record's turns come first: a turn changes nothing written, and one that meets a cancel
     // leaves the groups whose turns had all passed, as if it had come between them.
     std::size_t nTurns = 0;
-    m_turnPacer.TakeTurns(nTurns, m_plan.m_nMappings, [&] { return m_bCancelled = m_window.UserInterfaceTurn(); });
+    m_turnPacer.TakeTurns(nTurns, m_plan.m_nMappings, [&] { return m_bCancelled = m_port.UserInterfaceTurn(); });
     nGroups = m_plan.m_groups.size();
     if (!m_bCancelled) {
         bool bFailed = false;
@@ -712,7 +710,7 @@ bool CGeneralExport::WriteBodyAtOnce(const RECORD& record, const FETCHES& entry,
     const auto nSpan = static_cast<std::size_t>(nHigh - nLow);
     if (nSpan > AT_ONCE_SPAN)
         return false;
-    const std::size_t nBound = entry.joints.size() + entry.nFields * (CFieldRender::MaxOutput(nSpan) + 1);
+    const std::size_t nBound = entry.joints.size() + entry.nFields * CFieldRender::MaxOutputAfterBlank(nSpan);
     if (nBound > m_writer.Capacity())
         return false;
     const char* pLow = nullptr;
@@ -730,11 +728,7 @@ bool CGeneralExport::WriteBodyAtOnce(const RECORD& record, const FETCHES& entry,
     char* pOut = m_writer.Reserve(nBound);
     for (const BODY_STEP& step : entry.steps) {
         if (step.source == SOURCE::EMPTY) {
-            const char* p = entry.joints.data() + step.nAt;
-            std::memcpy(pOut, p, COPY_STEP);
-            for (std::size_t i = COPY_STEP; i < step.nLen; i += COPY_STEP)
-                std::memcpy(pOut + i, p + i, COPY_STEP);
-            pOut += step.nLen;
+            pOut = CRecordWriter::CopyJoint(pOut, entry.joints.data() + step.nAt, step.nLen);
             continue;
         }
         const RANGE range = SourceRange({step.source, 0, step.nSlot}, record);
@@ -754,11 +748,11 @@ bool CGeneralExport::WriteBodyAtOnce(const RECORD& record, const FETCHES& entry,
             const char* p = pLow + (range.nBegin - nLow);
             const auto n = static_cast<std::size_t>(range.nEnd - range.nBegin);
             const CTextFormat::LOSS lossBefore = m_notices.loss;
-            pEnd = n <= CFieldRender::SHORT ? m_render.RenderShort(p, n, pText) : nullptr;
+            pEnd = n <= CFieldRender::SHORT ? m_record.Render().RenderShort(p, n, pText) : nullptr;
             bool bQuoted = false;
             if (!pEnd)
-                pEnd = m_render.Render(p, p + n, bQuoted, pText);
-            if (m_render.TakeLetterSeen())
+                pEnd = m_record.Render().Render(p, p + n, bQuoted, pText);
+            if (m_record.Render().TakeLetterSeen())
                 return false;  // letters above 127 to keep: the body goes piece by piece
             // Only a text after the next record's start can be shown again.
             if (m_nNext >= 0 && range.nBegin >= m_nNext && pEnd - pText <= static_cast<std::ptrdiff_t>(RENDERED_MAX))
@@ -801,7 +795,7 @@ void CGeneralExport::BodySteps(FETCHES& entry) const
     entry.joints.append(COPY_STEP, '\0');
 }
 
-const CGeneralExport::FETCHES& CGeneralExport::Fetches(const CPreviewTrail::SHAPE& shape)
+const CGeneralExport::FETCHES& CGeneralExport::Fetches(const CRunPort::SHAPE& shape)
 {
     for (const FETCHES& cached : m_fetchCache)
         if (cached.bValid && cached.shape == shape)
@@ -884,22 +878,14 @@ bool CGeneralExport::WriteRange(const RANGE& range, bool bBlank)
         return false;
     }
     if (nLen <= static_cast<int64_t>(RENDER_BLOCK) && nAvail >= static_cast<std::size_t>(nLen)) {
-        // Rendered straight after its blank, which goes again if nothing follows it.
-        const char* pIn = reinterpret_cast<const char*>(p);
-        char* pStart = m_writer.Reserve(CFieldRender::MaxOutput(static_cast<std::size_t>(nLen)) + 1);
-        char* pText = pStart + (bBlank ? 1 : 0);
-        *pStart = ' ';
-        bool bQuoted = false;
+        // Rendered straight after its blank, unless it has letters to keep.
         const CTextFormat::LOSS lossBefore = m_notices.loss;
-        char* pEnd = m_render.Render(pIn, pIn + nLen, bQuoted, pText);
-        if (!m_render.TakeLetterSeen()) {
-            m_writer.Commit(pEnd == pText ? pStart : pEnd);
+        char* pText = nullptr;
+        if (char* pEnd = m_record.WriteHeld(reinterpret_cast<const char*>(p), static_cast<std::size_t>(nLen), bBlank, pText)) {
             if (pEnd - pText <= static_cast<std::ptrdiff_t>(RENDERED_MAX))
                 Remember(range, pText, pEnd, m_notices.loss - lossBefore);
             return true;
         }
-        m_writer.Commit(pStart);  // letters above 127 to keep: rendered once more, plainly
-        m_notices.loss = lossBefore;
     }
     // A long text: first whether it shows anything at all, then block by block.
     const auto forEachBlock = [&](auto fn) {
@@ -917,29 +903,5 @@ bool CGeneralExport::WriteRange(const RANGE& range, bool bBlank)
         }
         return true;
     };
-    if (m_render.KeepsLetters()) {
-        m_letterText.Begin(bBlank);
-        const bool bRead = forEachBlock([&](const char* pIn, std::size_t n) {
-            m_letterText.Add(pIn, n);
-            return true;
-        });
-        m_letterText.End();  // also after a read error: the next text starts a run of its own
-        return bRead;
-    }
-    bool bQuoted = false, bText = false;
-    if (!forEachBlock([&](const char* pIn, std::size_t n) { return !(bText = m_render.HasText(pIn, pIn + n, bQuoted)); }))
-        return false;
-    if (!bText)
-        return forEachBlock([&](const char* pIn, std::size_t n) {
-            m_render.CountLeftOut(pIn, pIn + n);
-            return true;
-        });
-    if (bBlank)
-        m_writer.Blank();
-    bQuoted = false;
-    return forEachBlock([&](const char* pIn, std::size_t n) {
-        char* pOut = m_writer.Reserve(CFieldRender::MaxOutput(n));
-        m_writer.Commit(m_render.Render(pIn, pIn + n, bQuoted, pOut));
-        return true;
-    });
+    return m_record.WritePieces(forEachBlock, bBlank);
 }

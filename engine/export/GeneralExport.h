@@ -13,10 +13,9 @@
 #include "FieldRender.h"
 #include "ImportNotices.h"
 #include "ImportCursor.h"
-#include "LetterText.h"
-#include "PreviewTrail.h"
+#include "RecordWriter.h"
+#include "RunPort.h"
 
-class CConvertWindow;
 class CDocumentWriter;
 class CExportPlan;
 
@@ -27,8 +26,9 @@ class CExportPlan;
 // other-record rules from that end. Walks that reach a position in a state an earlier walk had
 // there share the earlier walk's totals and delimiters instead of reading on, so no stretch of
 // the file is read over and over; the walk for record starts is that walk wherever a record ends
-// on it. Walks look for delimiter bytes outside quotes 64 bytes at a time. The document, progress reports, user-interface turns and the window's
-// final state are those of the step-by-step run, which pages the preview record by record.
+// on it. Walks look for delimiter bytes outside quotes 64 bytes at a time. The document, progress
+// reports, user-interface turns and the record shapes told to the port are those of the
+// step-by-step run, which pages the preview record by record.
 class CGeneralExport {
 public:
     struct RESULT {
@@ -40,20 +40,20 @@ public:
 
     CGeneralExport(FILE* pImport, const std::string& strFieldDelim,
                    const std::string& strRecordDelim, const CExportPlan& plan,
-                   CDocumentWriter& writer, CConvertWindow& window, CPreviewTrail& trail,
+                   CDocumentWriter& writer, CRunPort& port,
                    std::chrono::nanoseconds pacing);
 
     // How bytes above 127 are read (not owned); left out unless set.
-    void SetTextFormat(CTextFormat& format) { m_render.SetTextFormat(&format, &m_notices.loss); }
+    void SetTextFormat(CTextFormat& format) { m_record.SetTextFormat(format); }
 
-    // Runs from the window's state after the run's opening refresh, reading the import stream
-    // it was given (seekable) and no other. The trail gets every record's course.
+    // Runs from the port's record count after the run's opening refresh, reading the import stream
+    // it was given (seekable) and no other. The port is told every record's course.
     RESULT Run();
 
     // The first user-interface turn passed: the step-by-step run would have looked every
     // mapping up by now.
     bool LookedUp() const { return m_bLookedUp; }
-    // For a run that counted the records itself (the window's count was
+    // For a run that counted the records itself (the port's count was
     // CRecordScanner::UNCOUNTED): whether the file ends inside double quotes, as that count's
     // scan would have found.
     bool OpenQuote() const { return m_bOpenQuote; }
@@ -158,7 +158,7 @@ private:
     // AT_ONCE_SPAN bytes of the file and hold no letter above 127 to keep; false, with nothing
     // written, for any other, and with bFailed set on a read error.
     bool WriteBodyAtOnce(const RECORD& record, const FETCHES& entry, bool& bFailed);
-    const FETCHES& Fetches(const CPreviewTrail::SHAPE& shape);
+    const FETCHES& Fetches(const CRunPort::SHAPE& shape);
     void BodySteps(FETCHES& entry) const;
     RANGE SourceRange(const FETCH& fetch, const RECORD& record) const;
     std::size_t SlotOf(int64_t nField) const;  // nField's place in m_needed, SIZE_MAX if none
@@ -166,11 +166,10 @@ private:
 
     FILE* m_pImport;
     std::string m_strFieldDelim, m_strRecordDelim;
-    CFieldRender m_render;
+    CRecordWriter m_record;  // the field texts and joints, counting into m_notices.loss
     const CExportPlan& m_plan;
     CDocumentWriter& m_writer;
-    CConvertWindow& m_window;
-    CPreviewTrail& m_trail;
+    CRunPort& m_port;
     CExportPacer m_turnPacer, m_progressPacer;
     const bool m_bShowsProgress;
     CProgressText m_progressText;
@@ -223,7 +222,7 @@ private:
     // Fetches and body steps of the last two record shapes: records on one line often alternate
     // between two.
     struct FETCHES {
-        CPreviewTrail::SHAPE shape;
+        CRunPort::SHAPE shape;
         std::vector<FETCH> fetches;
         std::vector<BODY_STEP> steps;
         std::string joints;  // back to back, with room to copy each in pieces of COPY_STEP bytes
@@ -240,7 +239,6 @@ private:
     CTextFormat::LOSS m_renderedLoss;
     IMPORT_NOTICES m_notices;
     int64_t m_nLossBefore = 0;  // the loss counted before the body being written
-    CLetterText m_letterText{m_render, m_writer};  // a text with letters to keep, block by block
     std::vector<uint64_t> m_tagMarks;  // per needed field (and the unended text): the last stamp it was looked at
     uint64_t m_nTagStamp = 0;
     std::string m_tagTail;  // the last bytes of a text looked at for document tags
@@ -248,7 +246,7 @@ private:
     int m_nReadErrno = 0;
     bool m_bCancelled = false, m_bLookedUp = false;
     // The walks that find and split the next record are under way; a cancel that waits
-    // (CConvertWindow::CancelWaiting) abandons them.
+    // (CRunPort::CancelWaiting) abandons them.
     bool m_bReading = false, m_bAbandoned = false;
     bool m_bEndQuoted = false;  // the last count of record starts ended inside quotes
     bool m_bOpenQuote = false;  // what OpenQuote says

@@ -9,12 +9,12 @@
 
 #include "BlockMasks.h"
 #include "ByteScan.h"
-#include "ConvertWindow.h"
 #include "Constants.h"
 #include "DocumentWriter.h"
 #include "ExportPlan.h"
 #include "FieldRender.h"
 #include "ImportStart.h"
+#include "RecordWriter.h"
 #include "RecordScanner.h"
 #include "TagText.h"
 
@@ -22,14 +22,12 @@ namespace {
 
 constexpr std::size_t READ_SIZE = 1 << 20;      // bytes asked of the file at a time
 constexpr std::size_t KEEP_LIMIT = READ_SIZE / 2;  // longest record start kept across reads
-constexpr std::size_t RENDER_BLOCK = 1 << 16;   // input bytes rendered per reserve
 constexpr std::size_t SPILL_BLOCK = 1 << 16;    // bytes read back at a time
 constexpr std::size_t AT_ONCE_LIMIT = 1 << 16;  // most text bytes of a body written at one reserve
-constexpr std::size_t COPY_STEP = 64;           // joints up to this long are copied in one piece
+constexpr std::size_t COPY_STEP = CRecordWriter::COPY_STEP;
 
 constexpr std::size_t PAD = 64;  // readable bytes kept beyond every buffer's end
 static_assert(PAD >= ByteScan::BLOCK && PAD >= ByteScan::OVERREAD);
-static_assert(RENDER_BLOCK * 5 + PAD + 1 <= CDocumentWriter::RUN_BUFFER, "a render block's text fits the writer");
 
 const unsigned char* Bytes(const char* p) { return reinterpret_cast<const unsigned char*>(p); }
 
@@ -37,17 +35,16 @@ const unsigned char* Bytes(const char* p) { return reinterpret_cast<const unsign
 
 COnePassExport::COnePassExport(FILE* pImport, const std::string& strFieldDelim,
                                const std::string& strRecordDelim, const CExportPlan& plan,
-                               CDocumentWriter& writer, CConvertWindow& window,
-                               CPreviewTrail& trail, std::chrono::nanoseconds pacing, CTextFormat& format)
+                               CDocumentWriter& writer, CRunPort& port, std::chrono::nanoseconds pacing, CTextFormat& format)
     : m_pImport(pImport), m_strFieldDelim(Effective(strFieldDelim)),
-      m_strRecordDelim(Effective(strRecordDelim)), m_render(m_strFieldDelim, m_strRecordDelim),
-      m_plan(plan), m_writer(writer), m_window(window), m_trail(trail), m_turnPacer(pacing),
-      m_progressPacer(pacing), m_bShowsProgress(window.ShowsProgress()),
-      m_nRecordCount(window.m_nRecordCount)
+      m_strRecordDelim(Effective(strRecordDelim)), m_record(m_strFieldDelim, m_strRecordDelim, writer, m_notices.loss),
+      m_plan(plan), m_writer(writer), m_port(port), m_turnPacer(pacing),
+      m_progressPacer(pacing), m_bShowsProgress(port.ShowsProgress()),
+      m_nRecordCount(port.RecordCount())
 {
-    m_render.SetTextFormat(&format, &m_notices.loss);
-    m_bKeepsLetters = m_render.KeepsLetters();
-    m_bShortWide = m_render.TakesShortWide();
+    m_record.SetTextFormat(format);
+    m_bKeepsLetters = m_record.Render().KeepsLetters();
+    m_bShortWide = m_record.Render().TakesShortWide();
     for (const CExportPlan::GROUP& group : plan.m_groups)
         for (int64_t n : group.fields)
             if (n > 0)
@@ -172,14 +169,7 @@ COnePassExport::RESULT COnePassExport::Run()
                 // there is none) end one field each, in a loop of their own.
                 const uint64_t recordCandidates = candidates & ~fieldBits;
                 const uint64_t before = recordCandidates ^ (recordCandidates - 1);
-                for (uint64_t fields = candidates & fieldBits & before; fields != 0; fields &= fields - 1) {
-                    const int64_t nEnd = nBlockStart + std::countr_zero(fields);
-                    if (++nFields == nWant) {
-                        TakeField(nFieldStart, nEnd);
-                        nWant = m_nWant;
-                    }
-                    nFieldStart = nEnd + 1;
-                }
+                EndFields(candidates & fieldBits & before, nBlockStart, nFields, nFieldStart, nWant);
                 candidates &= ~(fieldBits & before);
                 if (!candidates)
                     break;
@@ -241,6 +231,11 @@ COnePassExport::RESULT COnePassExport::Run()
             bQuoted = bNextQuoted;
         }
     }
+    return Finish(bDone, bQuoted);
+}
+
+COnePassExport::RESULT COnePassExport::Finish(bool bDone, bool bQuoted)
+{
     if (!bDone && m_nReadErrno == 0) {
         // The file ended inside a record: its text after the last delimiter is the end row.
         NoteField(m_nFields + 1, m_nFieldStart, m_nBase + static_cast<int64_t>(m_nLen));
@@ -261,7 +256,7 @@ COnePassExport::RESULT COnePassExport::Run()
 bool COnePassExport::CancelledInRecord()
 {
     const int64_t nAt = m_nBase + static_cast<int64_t>(m_nPos);
-    if (nAt <= m_nRecordStart || m_nRecord >= m_nRecordCount || !m_window.CancelWaiting())
+    if (nAt <= m_nRecordStart || m_nRecord >= m_nRecordCount || !m_port.CancelWaiting())
         return false;
     m_bCancelled = true;
     m_nLastStart = m_nRecordStart;
@@ -292,6 +287,19 @@ bool COnePassExport::Refill()
     return true;
 }
 
+inline void COnePassExport::EndFields(uint64_t fields, int64_t nBlockStart, int64_t& nFields,
+                                      int64_t& nFieldStart, int64_t& nWant)
+{
+    for (; fields != 0; fields &= fields - 1) {
+        const int64_t nEnd = nBlockStart + std::countr_zero(fields);
+        if (++nFields == nWant) {
+            TakeField(nFieldStart, nEnd);
+            nWant = m_nWant;
+        }
+        nFieldStart = nEnd + 1;
+    }
+}
+
 void COnePassExport::NoteField(int64_t nField, int64_t nStart, int64_t nEnd)
 {
     if (m_nNextSlot < m_needed.size() && m_needed[m_nNextSlot] == nField)
@@ -305,19 +313,19 @@ inline void COnePassExport::TakeField(int64_t nStart, int64_t nEnd)
     m_nWant = m_wants[++m_nNextSlot];
 }
 
-bool COnePassExport::EmitRecord(const CPreviewTrail::SHAPE& shape)
+bool COnePassExport::EmitRecord(const CRunPort::SHAPE& shape)
 {
     const int64_t k = ++m_nRecord;
     m_nLastStart = m_nRecordStart;
     NoteTags(k);
     const std::size_t nGroups = WriteGroups();
     m_notices.NoteRecord(k, m_nLossBefore);
-    m_trail.Record(k, shape, nGroups);
+    m_port.RecordWritten(k, shape, nGroups);
     if (m_bCancelled)
         return false;
-    m_window.m_nCurRecord = k;
+    m_port.SetCurrentRecord(k);
     if (m_bShowsProgress && (k >= m_nRecordCount || m_progressPacer.Due()))
-        m_window.ReportProgress(k, m_progressText.For(k, m_nRecordCount));
+        m_port.ReportProgress(k, m_progressText.For(k, m_nRecordCount));
     if (m_writer.Failed() || m_nReadErrno != 0) {
         m_bFailed = true;
         return false;
@@ -350,7 +358,7 @@ std::size_t COnePassExport::WriteGroups()
     // The record's turns come first: a turn changes nothing written, and one that meets a cancel
     // leaves the groups whose turns had all passed, as if it had come between them.
     std::size_t nTurns = 0;
-    m_turnPacer.TakeTurns(nTurns, m_plan.m_nMappings, [&] { return m_bCancelled = m_window.UserInterfaceTurn(); });
+    m_turnPacer.TakeTurns(nTurns, m_plan.m_nMappings, [&] { return m_bCancelled = m_port.UserInterfaceTurn(); });
     if (!m_bCancelled && WriteBodyAtOnce())
         return m_plan.m_groups.size();
     // A cancelled record ends after the last group it began.
@@ -379,13 +387,13 @@ inline char* COnePassExport::RenderHeld(char* pOut, const RANGE& range, bool bBl
     const auto n = static_cast<std::size_t>(range.nEnd - range.nBegin);
     *pOut = ' ';
     char* pText = pOut + (bBlank ? 1 : 0);
-    char* pEnd = m_bShortWide ? (n <= CFieldRender::SHORT ? m_render.RenderShort(p, n, pText) : nullptr)
-                              : m_render.RenderPlainShort(p, n, pText);
+    char* pEnd = m_bShortWide ? (n <= CFieldRender::SHORT ? m_record.Render().RenderShort(p, n, pText) : nullptr)
+                              : m_record.Render().RenderPlainShort(p, n, pText);
     if (!pEnd) {
         if (m_bKeepsLetters)
             return RenderKeepingLetters(pOut, range, bBlank, nBound);
         bool bQuoted = false;
-        pEnd = m_render.Render(p, p + n, bQuoted, pText);
+        pEnd = m_record.Render().Render(p, p + n, bQuoted, pText);
     }
     return pEnd == pText ? pOut : pEnd;
 }
@@ -403,11 +411,7 @@ bool COnePassExport::WriteBodyAtOnce()
     const char* pJoints = m_jointBytes.data();
     const std::size_t nSlots = m_nNextSlot;
     for (const BODY_STEP& step : m_bodySteps) {
-        const char* p = pJoints + step.nAt;
-        std::memcpy(pOut, p, COPY_STEP);
-        for (std::size_t i = COPY_STEP; i < step.nLen; i += COPY_STEP)
-            std::memcpy(pOut + i, p + i, COPY_STEP);
-        pOut += step.nLen;
+        pOut = CRecordWriter::CopyJoint(pOut, pJoints + step.nAt, step.nLen);
         if (step.nSlot < nSlots)
             pOut = RenderHeld(pOut, m_slots[step.nSlot], step.bBlank, nBound);
     }
@@ -422,8 +426,8 @@ char* COnePassExport::RenderKeepingLetters(char* pOut, const RANGE& range, bool 
     char* pText = pOut + (bBlank ? 1 : 0);
     bool bQuoted = false;
     const CTextFormat::LOSS lossBefore = m_notices.loss;
-    char* pEnd = m_render.Render(p, p + (range.nEnd - range.nBegin), bQuoted, pText);
-    if (!m_render.TakeLetterSeen())
+    char* pEnd = m_record.Render().Render(p, p + (range.nEnd - range.nBegin), bQuoted, pText);
+    if (!m_record.Render().TakeLetterSeen())
         return pEnd == pText ? pOut : pEnd;
     // Letters above 127 to keep: rendered once more, plainly, through the writer.
     m_notices.loss = lossBefore;
@@ -454,73 +458,24 @@ template <class Fn> bool COnePassExport::ForEachPiece(const RANGE& range, Fn fn)
     return true;
 }
 
-bool COnePassExport::IsEmptyText(const RANGE& range)
-{
-    if (range.nBegin == range.nEnd)
-        return true;
-    if (range.nBegin >= m_nBase) {
-        const unsigned char b = static_cast<unsigned char>(m_buffer[range.nBegin - m_nBase]);
-        if (b != '"' && b != 0 && b <= 127)
-            return false;
-    }
-    bool bQuoted = false, bEmpty = true;
-    ForEachPiece(range, [&](const char* p, std::size_t n) {
-        return bEmpty = !m_render.HasText(p, p + n, bQuoted);
-    });
-    return bEmpty;
-}
-
 void COnePassExport::WriteField(const RANGE& range, bool bBlank)
 {
     const std::size_t nLen = static_cast<std::size_t>(range.nEnd - range.nBegin);
-    if (range.nBegin >= m_nBase && nLen <= RENDER_BLOCK) {
-        // Held in the buffer: rendered straight after its blank, which goes if nothing follows.
-        const char* p = m_buffer.data() + (range.nBegin - m_nBase);
-        char* pStart = m_writer.Reserve(nLen * 5 + PAD + 1);
-        char* pText = pStart + (bBlank ? 1 : 0);
-        *pStart = ' ';
-        bool bQuoted = false;
-        const CTextFormat::LOSS lossBefore = m_notices.loss;
-        char* pEnd = m_render.Render(p, p + nLen, bQuoted, pText);
-        if (!m_render.TakeLetterSeen()) {
-            m_writer.Commit(pEnd == pText ? pStart : pEnd);
-            return;
-        }
-        m_writer.Commit(pStart);  // letters above 127 to keep: rendered once more, plainly
-        m_notices.loss = lossBefore;
-    }
+    char* pText = nullptr;
+    // Held in the buffer: rendered straight after its blank, unless it has letters to keep.
+    if (range.nBegin >= m_nBase && nLen <= CRecordWriter::RENDER_BLOCK &&
+        m_record.WriteHeld(m_buffer.data() + (range.nBegin - m_nBase), nLen, bBlank, pText))
+        return;
     WriteFieldPiecewise(range, bBlank);
 }
 
 void COnePassExport::WriteFieldPiecewise(const RANGE& range, bool bBlank)
 {
-    if (m_render.KeepsLetters()) {
-        m_letterText.Begin(bBlank);
-        ForEachPiece(range, [&](const char* p, std::size_t n) {
-            m_letterText.Add(p, n);
-            return true;
-        });
-        m_letterText.End();
-        return;
+    // A plain first byte held in the buffer shows the text is not empty without reading it all.
+    bool bText = false;
+    if (range.nBegin < range.nEnd && range.nBegin >= m_nBase) {
+        const unsigned char b = static_cast<unsigned char>(m_buffer[range.nBegin - m_nBase]);
+        bText = b != '"' && b != 0 && b <= 127;
     }
-    if (IsEmptyText(range)) {
-        ForEachPiece(range, [&](const char* p, std::size_t n) {
-            m_render.CountLeftOut(p, p + n);
-            return true;
-        });
-        return;
-    }
-    if (bBlank)
-        m_writer.Blank();
-    bool bQuoted = false;
-    ForEachPiece(range, [&](const char* p, std::size_t n) {
-        while (n > 0) {
-            const std::size_t nBlock = std::min(n, RENDER_BLOCK);
-            char* pOut = m_writer.Reserve(nBlock * 5 + PAD);
-            m_writer.Commit(m_render.Render(p, p + nBlock, bQuoted, pOut));
-            p += nBlock;
-            n -= nBlock;
-        }
-        return true;
-    });
+    m_record.WritePieces([&](auto fn) { return ForEachPiece(range, fn); }, bBlank, bText);
 }

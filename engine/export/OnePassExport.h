@@ -9,11 +9,10 @@
 #include "ExportPacer.h"
 #include "FieldRender.h"
 #include "ImportNotices.h"
-#include "LetterText.h"
-#include "PreviewTrail.h"
+#include "RecordWriter.h"
+#include "RunPort.h"
 #include "ProgressText.h"
 
-class CConvertWindow;
 class CDocumentWriter;
 class CExportPlan;
 
@@ -27,7 +26,7 @@ public:
         int nResult;  // EXPORT_OK, EXPORT_FAILED (read error or write error) or EXPORT_CANCELLED
         int nReadErrno;   // set when reading the import file failed
         int64_t nRecords; // bodies begun
-        bool bShort;      // the file ended before the records the window counted
+        bool bShort;      // the file ended before the records the port counted
         int64_t nBytesAtEnd;  // bytes of the file when its end was read; -1 if it was not
         int64_t nLastStart;   // where the last record begun starts
         IMPORT_NOTICES notices;  // what the texts written left out; a quote left open
@@ -35,7 +34,7 @@ public:
 
     COnePassExport(FILE* pImport, const std::string& strFieldDelim,
                    const std::string& strRecordDelim, const CExportPlan& plan,
-                   CDocumentWriter& writer, CConvertWindow& window, CPreviewTrail& trail,
+                   CDocumentWriter& writer, CRunPort& port,
                    std::chrono::nanoseconds pacing, CTextFormat& format);
 
     // Every record has the same bounds and quote state whichever record is current: the field
@@ -43,7 +42,7 @@ public:
     // delimiter that starts with the double quote never matches and counts as empty).
     static bool IsExact(const std::string& strFieldDelim, const std::string& strRecordDelim);
 
-    // Writes the bodies of records 1 to the window's record count; the stream is read from
+    // Writes the bodies of records 1 to the port's record count; the stream is read from
     // its first byte.
     RESULT Run();
 
@@ -58,15 +57,21 @@ private:
         int64_t nBegin, nEnd;  // file offsets
     };
 
+    // The end of the run: the record the file ended inside (unless bDone), and the result.
+    RESULT Finish(bool bDone, bool bQuoted);
+    // The one-byte field delimiters at the bits of fields end a field each, in a block whose
+    // first byte is at nBlockStart.
+    [[gnu::always_inline]] inline void EndFields(uint64_t fields, int64_t nBlockStart, int64_t& nFields,
+                                                 int64_t& nFieldStart, int64_t& nWant);
     bool Refill();
-    // A cancel waits (CConvertWindow::CancelWaiting) while a record is read: the run ends as the
+    // A cancel waits (CRunPort::CancelWaiting) while a record is read: the run ends as the
     // record's first turn would end it, its body begun and empty, without reading on.
     bool CancelledInRecord();
     // Field nField spans [nStart, nEnd): kept when it is the next needed one.
     void NoteField(int64_t nField, int64_t nStart, int64_t nEnd);
     // The same for the field m_nWant, known to be the next needed one.
     void TakeField(int64_t nStart, int64_t nEnd);
-    bool EmitRecord(const CPreviewTrail::SHAPE& shape);
+    bool EmitRecord(const CRunPort::SHAPE& shape);
     // The record's body; returns the groups written before a cancel, or all.
     [[gnu::always_inline]] inline std::size_t WriteGroups();
     // The whole body at one reserve of the writer, for a record whose texts are all held in the
@@ -81,7 +86,6 @@ private:
     // letter to keep ends the reserve: the text then goes piecewise, and a new reserve of nBound
     // follows.
     [[gnu::noinline]] char* RenderKeepingLetters(char* pOut, const RANGE& range, bool bBlank, std::size_t nBound);
-    bool IsEmptyText(const RANGE& range);
     // Writes a field's text, after one blank when bBlank; an empty text writes nothing.
     void WriteField(const RANGE& range, bool bBlank);
     // The same for a text not held in the buffer, or too long to render at once, or with
@@ -91,15 +95,14 @@ private:
 
     FILE* m_pImport;
     std::string m_strFieldDelim, m_strRecordDelim;
-    CFieldRender m_render;
+    CRecordWriter m_record;  // the field texts and joints, counting into m_notices.loss
     bool m_bKeepsLetters;  // the text format keeps letters above 127
     bool m_bShortWide;     // short texts take the render's 64-byte step
     IMPORT_NOTICES m_notices;
     int64_t m_nLossBefore = 0;  // the loss counted before the record being written
     const CExportPlan& m_plan;
     CDocumentWriter& m_writer;
-    CConvertWindow& m_window;
-    CPreviewTrail& m_trail;
+    CRunPort& m_port;
     CExportPacer m_turnPacer, m_progressPacer;
     const bool m_bShowsProgress;
     CProgressText m_progressText;
@@ -108,7 +111,6 @@ private:
     CBulkBuffer m_buffer;
     std::vector<char> m_spill;  // bytes read back for a record that left the buffer
     std::string m_tagTail;      // the last bytes of a text looked at for document tags
-    CLetterText m_letterText{m_render, m_writer};  // a text with letters to keep, block by block
     int64_t m_nBase = 0;
     std::size_t m_nLen = 0;
     std::size_t m_nPos = 0;
@@ -117,7 +119,7 @@ private:
 
     // The record being read.
     int64_t m_nRecord = 0;  // records begun so far
-    int64_t m_nRecordCount;  // the window's count when the run began
+    int64_t m_nRecordCount;  // the port's count when the run began
     int64_t m_nRecordStart = 0, m_nFieldStart = 0;
     int64_t m_nLastStart = 0;  // start of the last record begun
     int64_t m_nFields = 0;       // fields ended so far

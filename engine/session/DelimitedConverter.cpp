@@ -1,3 +1,4 @@
+// Over 500 lines: scan, run checks and output all act on the one import stream it holds.
 #include "DelimitedConverter.h"
 
 #include <sys/stat.h>
@@ -24,6 +25,7 @@
 #include "ImportStart.h"
 #include "ImportText.h"
 #include "TextDetector.h"
+#include "WindowRunPort.h"
 #include "OnePassExport.h"
 #include "OutputFile.h"
 #include "OutputName.h"
@@ -65,7 +67,7 @@ void CDelimitedConverter::SetTextFormat(TEXT_FORMAT format)
         m_pTextFormat = std::make_unique<CTextFormat>(format);
 }
 
-IMPORT_NOTICES CDelimitedConverter::PreviewNotices()
+IMPORT_NOTICES CDelimitedConverter::PreviewNotices() const
 {
     IMPORT_NOTICES notices;
     notices.loss = m_lastScan.loss;
@@ -79,22 +81,22 @@ IMPORT_NOTICES CDelimitedConverter::PreviewNotices()
     return notices;
 }
 
-void CDelimitedConverter::NoteFileText(IMPORT_NOTICES& notices)
+void CDelimitedConverter::NoteFileText(IMPORT_NOTICES& notices) const
 {
     if (!m_pFile)
         return;
+    // Read at offsets of their own: the stream's position and buffer stay as they were.
+    const int fd = ::fileno(m_pFile);
     char start[64];
-    CImportStart::Seek(m_pFile, 0);
-    const size_t nRead = std::fread(start, 1, sizeof start, m_pFile);
-    CImportStart::Seek(m_pFile, 0);
-    notices.bLooksUtf16 = IMPORT_NOTICES::LooksUtf16(std::string_view(start, nRead));
+    const ssize_t nRead = CImportStart::ReadAt(m_pFile, start, sizeof start, 0);
+    notices.bLooksUtf16 = IMPORT_NOTICES::LooksUtf16(std::string_view(start, nRead > 0 ? static_cast<size_t>(nRead) : 0));
     // Decoded UTF-16 is UTF-8 and either letter format keeps it; other files are looked at only
     // where a notice needs it: a loss in ASCII, or a file read as Windows-1252.
     const TEXT_FORMAT chosen = m_chosenFormat;
     const bool bAscii = chosen == TEXT_FORMAT::ASCII && notices.loss.nBytes > 0;
     if (m_bFromUtf16 || (!bAscii && chosen != TEXT_FORMAT::WINDOWS_1252))
         return;
-    const TEXT_FORMAT detected = CTextDetector::FromStream(m_pFile, CTextDetector::NOTICE_BYTES).format;
+    const TEXT_FORMAT detected = CTextDetector::FromDescriptor(fd, CImportStart::Of(m_pFile), CTextDetector::NOTICE_BYTES).format;
     notices.keeping = detected == TEXT_FORMAT::WINDOWS_1252 ? TEXT_FORMAT::WINDOWS_1252 : TEXT_FORMAT::UTF8;
     notices.bLooksUtf8 = chosen == TEXT_FORMAT::WINDOWS_1252 && detected == TEXT_FORMAT::UTF8;
 }
@@ -125,19 +127,17 @@ void CDelimitedConverter::UpdateDelimiters()
         SetDelimiter(m_szRecordDelim, pszRecord);
 }
 
-int CDelimitedConverter::EnableFieldDelimOther(const std::string& strChoice)
+void CDelimitedConverter::EnableFieldDelimOther(const std::string& strChoice)
 {
     m_window.EnableFieldDelimOther(strChoice == CDelimiterChoices::OTHER);
-    return 1;
 }
 
-int CDelimitedConverter::EnableRecordDelimOther(const std::string& strChoice)
+void CDelimitedConverter::EnableRecordDelimOther(const std::string& strChoice)
 {
     m_window.EnableRecordDelimOther(strChoice == CDelimiterChoices::OTHER);
-    return 1;
 }
 
-int CDelimitedConverter::SetImportFile(FILE* pFile)
+void CDelimitedConverter::SetImportFile(FILE* pFile)
 {
     if (pFile)
         ++m_nHandOvers;
@@ -146,7 +146,7 @@ int CDelimitedConverter::SetImportFile(FILE* pFile)
             FailRun(ImportText("changed during the conversion"));
         if (pFile && pFile != m_pFile)
             CImportStart::Close(pFile);
-        return 1;
+        return;
     }
     if (m_pFile && m_pFile != pFile)
         CImportStart::Close(m_pFile);
@@ -155,16 +155,15 @@ int CDelimitedConverter::SetImportFile(FILE* pFile)
         m_bFromUtf16 = CImportText::FromUtf16(pFile);
         SetTextFormat(m_chosenFormat);
     }
-    return 1;
 }
 
-int CDelimitedConverter::LoadPreview() { return LoadPreviewFrom(0, 1); }
+void CDelimitedConverter::LoadPreview() { LoadPreviewFrom(0, 1); }
 
-int CDelimitedConverter::LoadPreviewFrom(int64_t nOffset, int64_t nRecord)
+void CDelimitedConverter::LoadPreviewFrom(int64_t nOffset, int64_t nRecord)
 {
     if (!m_pFile) {
         m_window.ShowMessage("An error occured opening the import File");
-        return 1;
+        return;
     }
     UpdateDelimiters();
     const int64_t nCur = ClampCurrentRecord();
@@ -209,7 +208,13 @@ int CDelimitedConverter::LoadPreviewFrom(int64_t nOffset, int64_t nRecord)
         ClampCurrentRecord();
         LoadPreview();
     }
-    return 1;
+}
+
+bool CDelimitedConverter::LoadPreviewPair(int64_t nRecord, int64_t nFirst)
+{
+    CRecordScanner scanner(m_szFieldDelim, m_szRecordDelim);
+    scanner.SetTextFormat(m_pTextFormat.get());
+    return CPreviewFill::ScanPair(m_pFile, scanner, m_window, nRecord, nFirst, m_lastScan);
 }
 
 int64_t CDelimitedConverter::ClampCurrentRecord()
@@ -250,10 +255,10 @@ void CDelimitedConverter::AddMapping(std::unique_ptr<CFieldMap> pMap)
     list.push_back(std::move(pMap));
 }
 
-int CDelimitedConverter::CollectMappings()
+void CDelimitedConverter::CollectMappings()
 {
     if (m_run.bActive)
-        return 1;
+        return;
     for (const PREVIEW_ROW& row : m_window.m_grid.m_rows) {
         if (row.strName.empty())
             continue;
@@ -262,10 +267,9 @@ int CDelimitedConverter::CollectMappings()
         pMap->m_nField = LabelNumber(row.strNumber);
         AddMapping(std::move(pMap));
     }
-    return 1;
 }
 
-int CDelimitedConverter::ShowMappings()
+void CDelimitedConverter::ShowMappings()
 {
     CPreviewGrid& grid = m_window.m_grid;
     for (PREVIEW_ROW& row : grid.m_rows)
@@ -280,7 +284,6 @@ int CDelimitedConverter::ShowMappings()
             grid.m_rows[nOffset].strName = pMap->m_strName;
         }
     }
-    return 1;
 }
 
 // ---- export ----
@@ -440,8 +443,9 @@ int CDelimitedConverter::WriteDocument(FILE* pOut, int& nWriteErrno)
 
 int CDelimitedConverter::RunOnePass(const CExportPlan& plan, CDocumentWriter& writer, CPreviewTrail& trail)
 {
-    COnePassExport pass(m_pFile, m_szFieldDelim, m_szRecordDelim, plan, writer, m_window, trail,
-                        m_pacing, *m_pTextFormat);
+    CWindowRunPort port(m_window, trail);
+    COnePassExport pass(m_pFile, m_szFieldDelim, m_szRecordDelim, plan, writer, port, m_pacing,
+                        *m_pTextFormat);
     const COnePassExport::RESULT result = pass.Run();
     m_notices = result.notices;
     if (ReadFailed(result.nReadErrno, result.bShort, result.nBytesAtEnd))
@@ -456,8 +460,8 @@ int CDelimitedConverter::RunOnePass(const CExportPlan& plan, CDocumentWriter& wr
 
 int CDelimitedConverter::RunGeneral(const CExportPlan& plan, CDocumentWriter& writer, CPreviewTrail& trail)
 {
-    CGeneralExport run(m_pFile, m_szFieldDelim, m_szRecordDelim, plan, writer, m_window, trail,
-                       m_pacing);
+    CWindowRunPort port(m_window, trail);
+    CGeneralExport run(m_pFile, m_szFieldDelim, m_szRecordDelim, plan, writer, port, m_pacing);
     run.SetTextFormat(*m_pTextFormat);
     const bool bCountHere = m_window.m_nRecordCount == CRecordScanner::UNCOUNTED;
     const CGeneralExport::RESULT result = run.Run();
@@ -502,7 +506,7 @@ int CDelimitedConverter::EndPass(int nResult, bool bLookedUp, CPreviewTrail& tra
         for (const auto& pMap : m_window.m_mapList)
             LookupFieldType(pMap.get());
     EndRun();  // the file is read: the closing scan or refresh may take a fresh stream
-    trail.Apply(m_window, *this);
+    trail.Apply(m_window, [this](int64_t nOffset, int64_t nRecord) { LoadPreviewFrom(nOffset, nRecord); });
     return nResult;
 }
 

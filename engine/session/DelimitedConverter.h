@@ -35,23 +35,27 @@ public:
     // Delimiters from the window's choice texts and "Other" texts; during an export they stay
     // those the run began with.
     void UpdateDelimiters();
-    // Enable the matching "Other" edit when the text is exactly "Other"; return 1.
-    int EnableFieldDelimOther(const std::string& strChoice);
-    int EnableRecordDelimOther(const std::string& strChoice);
+    // Enable the matching "Other" edit when the text is exactly "Other".
+    void EnableFieldDelimOther(const std::string& strChoice);
+    void EnableRecordDelimOther(const std::string& strChoice);
 
-    // Takes ownership of pFile (may be null), closing the stream held before; returns 1.
+    // Takes ownership of pFile (may be null), closing the stream held before.
     // During an export the run keeps the stream it reads: a stream handed over then is closed at
     // once, and when it is another file than the run's, the run fails as the file changed.
-    int SetImportFile(FILE* pFile);
+    void SetImportFile(FILE* pFile);
 
-    // The record scan: clamps the counters, reads the whole file, fills the grid; returns 1.
+    // The record scan: clamps the counters, reads the whole file, fills the grid.
     // Without an import file it shows the open error message and changes nothing. A read error
     // ends the scan as the end of the file would; ScanFailed() then tells it, with the reason
     // ("read error on '<path>': <reason>") in GetLastError().
-    int LoadPreview();
+    void LoadPreview();
     // The same scan where record nRecord is known to start at byte nOffset, outside quotes:
     // when the current record is nRecord or later, the records before it are not read again.
-    int LoadPreviewFrom(int64_t nOffset, int64_t nRecord);
+    void LoadPreviewFrom(int64_t nOffset, int64_t nRecord);
+    // A fresh window's preview of record nRecord from field nFirst, read in one pass with the
+    // scan of record 1 before it (CPreviewFill::ScanPair); false, with the window unchanged, where
+    // that pass cannot be exact. The delimiters must be up to date.
+    bool LoadPreviewPair(int64_t nRecord, int64_t nFirst);
     bool ScanFailed() const { return m_bScanFailed; }
     int64_t ClampCurrentRecord();
     int64_t ClampFirstField();
@@ -67,8 +71,8 @@ public:
     // Inserts or replaces in place by field number; the list takes ownership. During an export
     // the list stays as the run found it: both leave it unchanged.
     void AddMapping(std::unique_ptr<CFieldMap> pMap);
-    int CollectMappings();  // every named row becomes a record; returns 1
-    int ShowMappings();     // rewrites the twelve name texts from the list; returns 1
+    void CollectMappings();  // every named row becomes a record
+    void ShowMappings();     // rewrites the twelve name texts from the list
 
     // The output document. OpenOutput returns the stream with the header written, or null
     // (the reason is then in GetLastError(), empty when a cancel came during the open). The
@@ -87,8 +91,9 @@ public:
     // How bytes above 127 are read by the scan and the export; ASCII (left out) unless set.
     void SetTextFormat(TEXT_FORMAT format);
     CTextFormat& GetTextFormat() { return *m_pTextFormat; }
-    // What the last scan found in the record it showed and in the file's shape.
-    IMPORT_NOTICES PreviewNotices();
+    // What the last scan found in the record it showed and in the file's shape. Reads the
+    // file's start without moving the import stream.
+    IMPORT_NOTICES PreviewNotices() const;
     // Why the last refresh found no import file with content: "cannot open import file '<path>':
     // <reason>", or that the file is empty (or changed, during a run).
     std::string ImportRefusal() const;
@@ -105,9 +110,8 @@ public:
     bool IsExporting() const { return m_run.bActive; }
 
     // The check of a scan of the run's stream (a read error or a file that ended short fails
-    // the run). RunFailed() tells whether the run failed so far.
+    // the run).
     void CheckRunScan(const SCAN_RESULT& result);
-    bool RunFailed() const { return !m_run.strFault.empty(); }
 
     // The reason of the last failed OpenOutput or Export, as one short line naming the path.
     const std::string& GetLastError() const { return m_strLastError; }
@@ -140,8 +144,8 @@ private:
 
     CConvertWindow& m_window;
     // Notices from the import file's text: UTF-16, the format that keeps its letters, UTF-8
-    // read as Windows-1252. Leaves the stream at its start.
-    void NoteFileText(IMPORT_NOTICES& notices);
+    // read as Windows-1252. Reads at offsets of its own: the stream is left as it was.
+    void NoteFileText(IMPORT_NOTICES& notices) const;
     bool CheckImportFile();
     void BeginRun();
     void EndRun() { m_run.bActive = false; }

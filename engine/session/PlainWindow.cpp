@@ -1,6 +1,5 @@
 #include "PlainWindow.h"
 
-#include "PreviewFill.h"
 #include "WindowRefresh.h"
 
 CPlainWindow::CPlainWindow()
@@ -17,7 +16,7 @@ void CPlainWindow::RefreshAndMove(int64_t nRecord, int64_t nFirst)
     if (!CWindowRefresh::Open(*this, m_pConverter.get()))
         return;
     m_pConverter->UpdateDelimiters();  // LoadPreview takes them again: the texts are the same
-    if (!CPreviewFill::ScanPair(*m_pConverter, *this, nRecord, nFirst)) {
+    if (!m_pConverter->LoadPreviewPair(nRecord, nFirst)) {
         m_pConverter->LoadPreview();
         m_pConverter->ShowMappings();
         m_nCurRecord = nRecord;

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "ConvertWindow.h"
-#include "DelimitedConverter.h"
 #include "ImportStart.h"
 
 void CPreviewFill::OnFieldEnd(int64_t, int64_t nField, std::string_view text, bool bRecordEnd)
@@ -133,18 +132,16 @@ public:
 
 }  // namespace
 
-bool CPreviewFill::ScanPair(CDelimitedConverter& converter, CConvertWindow& window, int64_t nRecord,
-                            int64_t nFirst)
+bool CPreviewFill::ScanPair(FILE* pFile, CRecordScanner& scanner, CConvertWindow& window, int64_t nRecord,
+                            int64_t nFirst, SCAN_RESULT& lastScan)
 {
-    CRecordScanner scanner(converter.m_szFieldDelim, converter.m_szRecordDelim);
-    if (!converter.m_pFile || nRecord < 2 || !IsFresh(window) || !scanner.BoundsIndependentOfSplit())
+    if (!pFile || nRecord < 2 || !IsFresh(window) || !scanner.BoundsIndependentOfSplit())
         return false;
     scanner.SetSecondRecord(1);
-    scanner.SetTextFormat(&converter.GetTextFormat());
     CPairFill pair(window.m_grid, nRecord, nFirst);
-    CImportStart::Seek(converter.m_pFile, 0);
-    const SCAN_RESULT result = scanner.Scan(converter.m_pFile, nRecord, pair);
-    converter.m_lastScan = result;
+    CImportStart::Seek(pFile, 0);
+    const SCAN_RESULT result = scanner.Scan(pFile, nRecord, pair);
+    lastScan = result;
     if (result.nRecordCount < nRecord || result.nReadErrno != 0)
         return false;  // the two scans one at a time, which report a read error
 

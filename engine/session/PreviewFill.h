@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string_view>
 
 #include "PreviewGrid.h"
@@ -7,7 +8,6 @@
 #include "ScanSink.h"
 
 class CConvertWindow;
-class CDelimitedConverter;
 
 // Fills the preview rows from the fields of the record that a scan splits, as LoadPreview
 // shows them: the fields first..first+11 ended by a delimiter in rows from the top, then the
@@ -29,9 +29,11 @@ public:
     // m_nFirstField = nFirst, then LoadPreview again, computed in one pass over the file.
     // Returns false and changes nothing when one pass cannot be exact: the window is not fresh
     // (counters and labels as created), nRecord is below 2 or beyond the record count, or
-    // record bounds depend on which record is split. The delimiters must be up to date.
-    static bool ScanPair(CDelimitedConverter& converter, CConvertWindow& window, int64_t nRecord,
-                         int64_t nFirst);
+    // record bounds depend on which record is split. The scanner carries the delimiters and
+    // text format; it reads pFile (not owned) from its start. lastScan gets the scan's counts
+    // whenever the scan ran.
+    static bool ScanPair(FILE* pFile, CRecordScanner& scanner, CConvertWindow& window, int64_t nRecord,
+                         int64_t nFirst, SCAN_RESULT& lastScan);
 
 private:
     void Fill(int64_t nField, std::string_view text);

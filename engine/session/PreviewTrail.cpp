@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "ConvertWindow.h"
-#include "DelimitedConverter.h"
 #include "ExportPlan.h"
 
 CPreviewTrail::CPreviewTrail(const CConvertWindow& window, const CExportPlan& plan)
@@ -170,7 +169,7 @@ void CPreviewTrail::ShowMappings()
     }
 }
 
-void CPreviewTrail::Apply(CConvertWindow& window, CDelimitedConverter& converter) const
+void CPreviewTrail::Apply(CConvertWindow& window, const RESCAN& rescan) const
 {
     if (!m_bFollows)
         return;
@@ -187,9 +186,9 @@ void CPreviewTrail::Apply(CConvertWindow& window, CDelimitedConverter& converter
     }
     ApplyState(window, before, last);
     if (last.op == OP::SCAN && m_bClosed && m_nLastStart >= 0)
-        converter.LoadPreviewFrom(m_nLastStart, m_lastScan.nCur);  // the records before are known
+        rescan(m_nLastStart, m_lastScan.nCur);  // the records before are known
     else if (last.op == OP::SCAN)
-        converter.LoadPreview();
+        rescan(0, 1);
     else if (last.op == OP::REFRESH)
         window.Refresh();
 }

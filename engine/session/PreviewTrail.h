@@ -3,14 +3,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Constants.h"
 #include "FieldMap.h"
+#include "RunPort.h"
 
 class CConvertWindow;
-class CDelimitedConverter;
 class CExportPlan;
 
 // Follows, without reading the import file, what the step-by-step export does to the window:
@@ -21,25 +22,11 @@ class CExportPlan;
 // For a window that keeps no preview after an export it follows nothing and changes nothing.
 class CPreviewTrail {
 public:
-    // What the scan of a record depends on, beyond the counters.
-    struct SHAPE {
-        int64_t nFields = 0;        // fields ended by a delimiter
-        bool bLast = false;         // the record is the last one of the file
-        bool bRecordEnded = false;  // its last ended field was ended by the record delimiter
-        bool operator==(const SHAPE&) const = default;
-    };
+    using SHAPE = CRunPort::SHAPE;  // what the scan of a record depends on, beyond the counters
+    using SCAN = CRunPort::SCAN;    // how the scan before a record's body went
 
     // Starts from the window as the run's opening refresh left it.
     CPreviewTrail(const CConvertWindow& window, const CExportPlan& plan);
-
-    // How the scan before a record's body went, where record bounds depend on the record split.
-    struct SCAN {
-        int64_t nScanCur = 0;      // the current record set before the scan, unclamped
-        int64_t nCur = 0;          // the current record the scan (and any rescan) settled on
-        bool bRescan = false;      // nScanCur lay past the file's records: scanned again at nCur
-        int64_t nCountBefore = 0;  // the record count the scan clamped against
-        int64_t nCountAfter = 0;   // the record count it left
-    };
 
     // Record k (from 1) was written up to, not including, group nGroups of the plan.
     void Record(int64_t k, const SHAPE& shape, std::size_t nGroups)
@@ -54,8 +41,11 @@ public:
     // itself; the last record written starts at nLastStart (-1: not known).
     void Close(int64_t nCount, int64_t nLastStart);
 
-    // Puts the state into the window and runs the last scan or refresh through them.
-    void Apply(CConvertWindow& window, CDelimitedConverter& converter) const;
+    // Runs the last scan, where record nRecord is known to start at byte nOffset outside quotes
+    // (0 and 1: nothing is known), as CDelimitedConverter::LoadPreviewFrom does.
+    using RESCAN = std::function<void(int64_t nOffset, int64_t nRecord)>;
+    // Puts the state into the window and runs the last scan (through rescan) or refresh.
+    void Apply(CConvertWindow& window, const RESCAN& rescan) const;
 
 private:
     enum class NAME { ORIGINAL, EMPTY, MAPPED };

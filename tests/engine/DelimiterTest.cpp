@@ -78,8 +78,8 @@ TEST(Delimiters, OtherEditEnabledOnlyForOther)
     for (const auto& c : cases) {
         CPlainWindow window;
         window.m_bFieldOtherEnabled = window.m_bRecordOtherEnabled = !c.bEnabled;
-        EXPECT_EQ(window.m_pConverter->EnableFieldDelimOther(c.pszChoice), 1);
-        EXPECT_EQ(window.m_pConverter->EnableRecordDelimOther(c.pszChoice), 1);
+        window.m_pConverter->EnableFieldDelimOther(c.pszChoice);
+        window.m_pConverter->EnableRecordDelimOther(c.pszChoice);
         EXPECT_EQ(window.m_bFieldOtherEnabled, c.bEnabled) << c.pszChoice;
         EXPECT_EQ(window.m_bRecordOtherEnabled, c.bEnabled) << c.pszChoice;
     }

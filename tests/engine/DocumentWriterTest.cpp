@@ -77,3 +77,31 @@ TEST(DocumentWriter, AFailedWriteKeepsTheDocumentsStartAndIsReported)
         EXPECT_EQ(sink.bytes, expected.substr(0, std::min(nRoom, expected.size())));
     }
 }
+
+TEST(DocumentWriterDeathTest, AReserveBeyondTheBufferStopsTheProgram)
+{
+#if defined(NDEBUG) && !defined(QF_CHECKS)
+    GTEST_SKIP() << "the contract is checked in debug and sanitizer builds";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        std::size_t nBuffer, nReserve;
+        const char* pszMessage;
+    } cases[] = {
+        {4096, 4097, "reserve of 4097 bytes beyond a buffer of 4096"},
+        {0, 1, "reserve of 1 bytes beyond a buffer of 0"},
+    };
+    for (const auto& c : cases) {
+        FILE* pOut = std::fopen("/dev/null", "wb");
+        ASSERT_NE(pOut, nullptr);
+        {
+            CDocumentWriter writer(pOut, c.nBuffer);
+            if (c.nBuffer > 0) {
+                EXPECT_NE(writer.Reserve(c.nBuffer), nullptr);  // the whole buffer is within it
+            }
+            EXPECT_DEATH(writer.Reserve(c.nReserve), c.pszMessage);
+        }
+        std::fclose(pOut);
+    }
+#endif
+}

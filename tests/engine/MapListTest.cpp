@@ -109,7 +109,7 @@ TEST(MapList, ShowMappingsUsesTheFirstRowsLabelAsWindowStart)
         window.m_grid.m_rows[0].strNumber = c.pszStart;
         for (PREVIEW_ROW& row : window.m_grid.m_rows)
             row.strName = "stale";
-        EXPECT_EQ(window.m_pConverter->ShowMappings(), 1);
+        window.m_pConverter->ShowMappings();
         std::vector<std::pair<int, const char*>> shown;
         for (int r = 0; r < PREVIEW_ROWS; ++r)
             if (!window.m_grid.m_rows[r].strName.empty())

@@ -135,3 +135,20 @@ TEST(PlainWindow, ImportFileOpenedComesBeforeTheHandOverAndOnlyWithContent)
     EXPECT_FALSE(window.bHeldByConverter);
     EXPECT_EQ(window.m_pConverter->m_pFile, window.m_pImportFile);
 }
+
+TEST(PlainWindow, PreviewNoticesLeaveTheImportStreamWhereItWas)
+{
+    // A letter above 127 lost in ASCII: the notices look at the file's text to name the format
+    // that keeps it.
+    CTempFile file("caf\xe9,b\r\nc,d\r\n");
+    CPlainWindow window;
+    Open(window, file.Path());
+    FILE* pFile = window.m_pConverter->m_pFile;
+    ASSERT_NE(pFile, nullptr);
+    ASSERT_EQ(std::fseek(pFile, 7, SEEK_SET), 0);
+    const IMPORT_NOTICES notices = window.m_pConverter->PreviewNotices();
+    EXPECT_EQ(notices.keeping, TEXT_FORMAT::WINDOWS_1252);
+    EXPECT_EQ(notices.nLossRecords, 1);
+    EXPECT_EQ(std::ftell(pFile), 7);
+    EXPECT_EQ(std::fgetc(pFile), '\n');
+}

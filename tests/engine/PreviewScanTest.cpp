@@ -220,7 +220,7 @@ TEST(PreviewScan, WithoutFileShowsTheOpenErrorAndChangesNothing)
     CPlainWindow window;
     window.m_nCurRecord = 5;
     window.m_grid.m_rows[0].strData = "kept";
-    EXPECT_EQ(window.m_pConverter->LoadPreview(), 1);
+    window.m_pConverter->LoadPreview();
     EXPECT_EQ(window.m_messages, std::vector<std::string>{"An error occured opening the import File"});
     EXPECT_EQ(window.m_nCurRecord, 5);
     EXPECT_EQ(window.m_grid.m_rows[0].strData, "kept");

@@ -1,0 +1,31 @@
+#include "WindowRunPort.h"
+
+#include "ConvertWindow.h"
+#include "PreviewTrail.h"
+
+int64_t CWindowRunPort::RecordCount() const { return m_window.m_nRecordCount; }
+
+void CWindowRunPort::SetRecordCount(int64_t nCount) { m_window.m_nRecordCount = nCount; }
+
+void CWindowRunPort::SetCurrentRecord(int64_t nRecord) { m_window.m_nCurRecord = nRecord; }
+
+void CWindowRunPort::RecordWritten(int64_t k, const SHAPE& shape, std::size_t nGroups, const SCAN& scan)
+{
+    m_trail.Record(k, shape, nGroups, scan);
+}
+
+void CWindowRunPort::RecordWritten(int64_t k, const SHAPE& shape, std::size_t nGroups)
+{
+    m_trail.Record(k, shape, nGroups);
+}
+
+bool CWindowRunPort::ShowsProgress() const { return m_window.ShowsProgress(); }
+
+void CWindowRunPort::ReportProgress(int64_t nPos, const std::string& strText)
+{
+    m_window.ReportProgress(nPos, strText);
+}
+
+bool CWindowRunPort::UserInterfaceTurn() { return m_window.UserInterfaceTurn(); }
+
+bool CWindowRunPort::CancelWaiting() { return m_window.CancelWaiting(); }

@@ -1,0 +1,2 @@
+#include "Owner.h"
+#include "Shaped.h"
