@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Commands.h"
 #include "HeadingRecord.h"
 #include "ImportText.h"
 
@@ -19,6 +18,8 @@ namespace {
 constexpr std::size_t COPY_BUFFER = 1 << 20;
 
 std::string FdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+std::string Quoted(const std::string& strText) { return "'" + strText + "'"; }
 
 // Writes all n bytes; false with errno set on failure.
 bool WriteAll(int fd, const char* p, std::size_t n)
@@ -98,7 +99,7 @@ bool CImportSource::Open(const std::string& strImport, std::string& strError)
     return strError.empty();
 }
 
-bool CImportSource::Copy(std::string& strError)
+bool CImportSource::Copy(std::string& strError, const std::function<bool()>& cancel)
 {
     const int fdCopy = NewTemporary(strError);
     if (fdCopy < 0)
@@ -106,6 +107,11 @@ bool CImportSource::Copy(std::string& strError)
     std::string buffer(COPY_BUFFER, '\0');
     off_t nTotal = 0;
     for (;;) {
+        if (cancel && cancel()) {
+            m_bCancelled = true;
+            strError = "cancelled";
+            return false;
+        }
         const ssize_t nRead = ::read(m_fdStream, buffer.data(), buffer.size());
         if (nRead < 0 && errno == EINTR)
             continue;
