@@ -21,16 +21,21 @@ namespace {
 
 std::string Quoted(const std::string& strText) { return "'" + strText + "'"; }
 
-// A field text as the scan renders it, with the "&amp;" it writes for "&" undone.
-std::string RawText(std::string_view text)
+// A detector's guess from the start of the import file; false with the reason when it cannot be
+// opened or read (a guess from bytes that could not be read would read the file wrongly).
+template <class DETECTOR>
+bool Detect(const CImportSource& source, typename DETECTOR::RESULT& detected, std::string& strMessage)
 {
-    std::string strRaw;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        strRaw += text[i];
-        if (text.compare(i, 5, "&amp;") == 0)
-            i += 4;
+    FILE* pFile = std::fopen(source.Path().c_str(), "rb");
+    if (!pFile) {
+        strMessage = "cannot open import file " + Quoted(source.Name()) + ": " + std::strerror(errno);
+        return false;
     }
-    return strRaw;
+    detected = DETECTOR::FromStream(pFile);
+    std::fclose(pFile);
+    if (detected.nReadErrno != 0)
+        strMessage = "read error on " + Quoted(source.Name()) + ": " + std::strerror(detected.nReadErrno);
+    return detected.nReadErrno == 0;
 }
 
 // Collects the texts of the record a scan splits, field 1 first; a record the file ends in
@@ -39,13 +44,13 @@ class CTextSink : public CScanSink {
 public:
     void OnFieldEnd(int64_t, int64_t, std::string_view text, bool bRecordEnd) override
     {
-        m_texts.push_back(RawText(text));
+        m_texts.push_back(CHeadingMatch::RawText(text));
         m_bEnded = bRecordEnd;
     }
     void OnEndOfFile(int64_t, int64_t, std::string_view text) override
     {
         if (!m_bEnded)
-            m_texts.push_back(RawText(text));
+            m_texts.push_back(CHeadingMatch::RawText(text));
     }
     std::vector<std::string> m_texts;
 
@@ -134,17 +139,9 @@ Code CApiSession::OpenSource(std::string& strMessage, bool bDerivesOutput)
 
 Code CApiSession::DetectFormat(std::string& strMessage)
 {
-    FILE* pFile = std::fopen(m_source.Path().c_str(), "rb");
-    if (!pFile) {
-        strMessage = "cannot open import file " + Quoted(m_source.Name()) + ": " + std::strerror(errno);
+    CTextDetector::RESULT detected;
+    if (!Detect<CTextDetector>(m_source, detected, strMessage))
         return Code::ImportError;
-    }
-    const CTextDetector::RESULT detected = CTextDetector::FromStream(pFile);
-    std::fclose(pFile);
-    if (detected.nReadErrno != 0) {
-        strMessage = "read error on " + Quoted(m_source.Name()) + ": " + std::strerror(detected.nReadErrno);
-        return Code::ImportError;
-    }
     // Decoded UTF-16 is UTF-8; a build without the letters module reads every file as ascii.
     const TEXT_FORMAT format = m_source.FromUtf16() ? TEXT_FORMAT::UTF8 : detected.format;
     if (format != TEXT_FORMAT::ASCII && CTextFormat::Available()) {
@@ -161,18 +158,9 @@ Code CApiSession::GuessDelimiters(std::string& strMessage)
     // A format taken from the file is told with the delimiters, and read from the file alike.
     if (bFieldGiven && bRecordGiven && !m_bFormatDetected)
         return Code::Ok;
-    FILE* pFile = std::fopen(m_source.Path().c_str(), "rb");
-    if (!pFile) {
-        strMessage = "cannot open import file " + Quoted(m_source.Name()) + ": " + std::strerror(errno);
+    CDelimiterDetector::RESULT detected;
+    if (!Detect<CDelimiterDetector>(m_source, detected, strMessage))
         return Code::ImportError;
-    }
-    const CDelimiterDetector::RESULT detected = CDelimiterDetector::FromStream(pFile);
-    std::fclose(pFile);
-    if (detected.nReadErrno != 0) {
-        // A guess from bytes that could not be read would convert with the wrong delimiters.
-        strMessage = "read error on " + Quoted(m_source.Name()) + ": " + std::strerror(detected.nReadErrno);
-        return Code::ImportError;
-    }
     if (!bFieldGiven)
         m_window.m_strFieldOther = detected.strField;
     if (!bRecordGiven)

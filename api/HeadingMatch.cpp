@@ -16,18 +16,6 @@ std::string Lower(std::string strText)
     return strText;
 }
 
-// A heading as the preview shows it, with the "&amp;" it writes for "&" undone.
-std::string RawText(const std::string& strData)
-{
-    std::string strText;
-    for (std::size_t i = 0; i < strData.size(); ++i) {
-        strText += strData[i];
-        if (strData.compare(i, 5, "&amp;") == 0)
-            i += 4;
-    }
-    return strText;
-}
-
 // A typed heading as the preview shows a heading under format: each run of bytes above 127 in
 // plain letters (or left out, for ASCII).
 std::string ShownHeading(const std::string& strTyped, TEXT_FORMAT format)
@@ -46,7 +34,7 @@ std::string ShownHeading(const std::string& strTyped, TEXT_FORMAT format)
             text.AppendPlain(std::string_view(strTyped).substr(i, nEnd - i), strShown, loss);
         i = std::max(i, nEnd);
     }
-    return RawText(strShown);
+    return CHeadingMatch::RawText(strShown);
 }
 
 // The headings quoted one after the other, the first HEADINGS_LISTED of them.
@@ -90,4 +78,15 @@ int64_t CHeadingMatch::Field(const std::vector<std::string>& headings, const std
         return 0;
     }
     return fields[0];
+}
+
+std::string CHeadingMatch::RawText(std::string_view text)
+{
+    std::string strRaw;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        strRaw += text[i];
+        if (text.compare(i, 5, "&amp;") == 0)
+            i += 4;
+    }
+    return strRaw;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TextFormat.h"
@@ -15,4 +16,6 @@ public:
     // naming the file as strName in strError.
     static int64_t Field(const std::vector<std::string>& headings, const std::string& strTyped, TEXT_FORMAT format,
                          const std::string& strName, std::string& strError);
+    // A field text as the scan renders it, with the "&amp;" it writes for "&" undone.
+    static std::string RawText(std::string_view text);
 };

@@ -207,18 +207,8 @@ bool CImportSource::SplitHeadings(const char* pszRecordDelim, std::string& strHe
 
 int CImportSource::NewTemporary(std::string& strError)
 {
-    const char* pszDir = std::getenv("TMPDIR");
-    const std::string strDir = pszDir && *pszDir ? pszDir : "/tmp";
-    int fd = ::open(strDir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        std::string strPattern = strDir + "/qfconvert-XXXXXX";
-        fd = ::mkostemp(strPattern.data(), O_CLOEXEC);
-        if (fd >= 0)
-            ::unlink(strPattern.c_str());
-    }
-    if (fd < 0)
-        strError = "cannot create a temporary file in " + Quoted(strDir) + ": " + std::strerror(errno);
-    else
+    const int fd = CImportText::NewTemporary(strError);
+    if (fd >= 0)
         m_temporaries.push_back(fd);
     return fd;
 }
