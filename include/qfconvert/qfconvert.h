@@ -142,7 +142,8 @@ struct ConvertResult {
 
 // Records done so far and the records the file holds; called at most every few milliseconds.
 using ProgressCallback = std::function<void(std::int64_t done, std::int64_t total)>;
-// Asked between records (and during long reads); true ends the run as a cancel.
+// Asked between records (and during long reads, and while a stream is copied); true ends the
+// run as a cancel.
 using CancelPredicate = std::function<bool()>;
 
 // An import `path` of "-" reads standard input; standard input, a pipe, a FIFO or a socket is
