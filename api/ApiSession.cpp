@@ -1,5 +1,6 @@
 #include "ApiSession.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -83,7 +84,7 @@ CApiSession::CApiSession(const std::string& strPath, const qfconvert::Options& o
 {
 }
 
-Code CApiSession::Open(std::string& strMessage, bool bDerivesOutput)
+Code CApiSession::Open(std::string& strMessage, bool bDerivesOutput, bool bHeadingTexts)
 {
     if (const Code code = CheckOptions(strMessage); code != Code::Ok)
         return code;
@@ -100,7 +101,7 @@ Code CApiSession::Open(std::string& strMessage, bool bDerivesOutput)
         return code;
     m_window.m_strImportPath = m_source.Path();
     Converter().SetTextFormat(m_format);
-    return m_options.headings ? SplitHeadings(strMessage) : Code::Ok;
+    return m_options.headings ? SplitHeadings(strMessage, bHeadingTexts) : Code::Ok;
 }
 
 Code CApiSession::CheckOptions(std::string& strMessage) const
@@ -176,12 +177,17 @@ Code CApiSession::GuessDelimiters(std::string& strMessage)
     return Code::Ok;
 }
 
-Code CApiSession::SplitHeadings(std::string& strMessage)
+Code CApiSession::SplitHeadings(std::string& strMessage, bool bHeadingTexts)
 {
     std::string strHeadingPath;
     if (!m_source.SplitHeadings(RecordDelimiter().c_str(), strHeadingPath, strMessage))
         return Code::ImportError;
     m_window.m_strImportPath = m_source.Path();
+    // The heading record is read whole only when its texts are wanted.
+    const bool bByHeading = std::any_of(m_options.mappings.begin(), m_options.mappings.end(),
+                                        [](const qfconvert::Mapping& mapping) { return !mapping.heading.empty(); });
+    if (!bByHeading && !bHeadingTexts)
+        return Code::Ok;
     if (!ReadRecord(strHeadingPath, 1, ReadFormat(), m_headings, strMessage))
         return Code::ImportError;
     for (const qfconvert::Mapping& mapping : m_options.mappings) {

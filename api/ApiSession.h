@@ -19,9 +19,10 @@ public:
                 const qfconvert::CancelPredicate& cancel = {});
 
     // Checks the options and the file and sets up the window; Code::Ok, Cancelled while a stream
-    // was copied, or the failure with a one-line reason in strMessage. bDerivesOutput: a stream, which has no name to derive an
-    // output name from, is refused with NoOutputName.
-    qfconvert::Code Open(std::string& strMessage, bool bDerivesOutput);
+    // was copied, or the failure with a one-line reason in strMessage. bDerivesOutput: a stream,
+    // which has no name to derive an output name from, is refused with NoOutputName.
+    // bHeadingTexts: the heading texts are read even when no mapping names a heading.
+    qfconvert::Code Open(std::string& strMessage, bool bDerivesOutput, bool bHeadingTexts);
     // Adds the options' mappings to the converter; InvalidOptions (with the reason) for a field
     // below 1 or a name the catalogue does not hold, NoMapping when bRequired and there are none.
     qfconvert::Code AddMappings(std::string& strMessage, bool bRequired);
@@ -51,7 +52,7 @@ private:
     qfconvert::Code DetectFormat(std::string& strMessage);
     // Fills the delimiters not given from the start of the file.
     qfconvert::Code GuessDelimiters(std::string& strMessage);
-    qfconvert::Code SplitHeadings(std::string& strMessage);
+    qfconvert::Code SplitHeadings(std::string& strMessage, bool bHeadingTexts);
     // The format the converter reads with: a decoded UTF-16 file is UTF-8 where Windows-1252
     // was asked for.
     TEXT_FORMAT ReadFormat() const;

@@ -52,11 +52,12 @@ void TakeView(CApiSession& session, PreviewResult& result)
     result.noticeCounts = CApiValues::Counts(notices);
 }
 
-PreviewResult PreviewChecked(const std::string& path, const Options& options, std::int64_t record, std::int64_t field)
+PreviewResult PreviewChecked(const std::string& path, const Options& options, std::int64_t record, std::int64_t field,
+                             bool bTexts)
 {
     PreviewResult result;
     CApiSession session(path, options, result.guessed);
-    if ((result.code = TakeSetup(session, session.Open(result.message, false), result)) != Code::Ok ||
+    if ((result.code = TakeSetup(session, session.Open(result.message, false, bTexts), result)) != Code::Ok ||
         (result.code = session.AddMappings(result.message, false)) != Code::Ok)
         return result;
     CPlainWindow& window = session.Window();
@@ -78,7 +79,7 @@ PreviewResult PreviewChecked(const std::string& path, const Options& options, st
         result.message = session.ForUser(session.Converter().GetLastError());
         return result;
     }
-    if (!session.RecordTexts(window.m_nCurRecord, result.fields, result.message)) {
+    if (bTexts && !session.RecordTexts(window.m_nCurRecord, result.fields, result.message)) {
         result.code = Code::ImportError;
         return result;
     }
@@ -147,7 +148,7 @@ ConvertResult ConvertChecked(const std::string& path, const std::string& output,
     ConvertResult result;
     result.outputPath = output == STANDARD_STREAM ? "standard output" : output;
     CApiSession session(path, options, result.guessed, cancel);
-    if ((result.code = TakeSetup(session, session.Open(result.message, output.empty()), result)) != Code::Ok)
+    if ((result.code = TakeSetup(session, session.Open(result.message, output.empty(), false), result)) != Code::Ok)
         return result;
     // A copy of the file (a stream, the records after the headings) is no guard against
     // replacing the file itself.
@@ -200,9 +201,10 @@ RESULT Guarded(CALL call)
 
 }  // namespace
 
-PreviewResult Preview(const std::string& path, const Options& options, std::int64_t record, std::int64_t field)
+PreviewResult Preview(const std::string& path, const Options& options, std::int64_t record, std::int64_t field,
+                      bool texts)
 {
-    return Guarded<PreviewResult>([&] { return PreviewChecked(path, options, record, field); });
+    return Guarded<PreviewResult>([&] { return PreviewChecked(path, options, record, field, texts); });
 }
 
 ConvertResult Convert(const std::string& path, const std::string& output, const Options& options,

@@ -174,7 +174,7 @@ int CPreviewCommand::Run()
     if (!m_import.Check(strError))
         return UsageError("preview", strError);
     const qfconvert::PreviewResult preview =
-        qfconvert::Preview(m_import.m_strImport, m_import.LibraryOptions(), m_nRecord, m_nFirst);
+        qfconvert::Preview(m_import.m_strImport, m_import.LibraryOptions(), m_nRecord, m_nFirst, false);
     m_import.TellGuess(preview.guessed, preview.fieldDelimiter, preview.recordDelimiter, preview.format);
     if (preview.code != qfconvert::Code::Ok)
         return m_import.Failed("preview", preview.code, preview.message);

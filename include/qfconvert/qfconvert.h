@@ -151,9 +151,11 @@ using CancelPredicate = std::function<bool()>;
 // as its decoded text.
 
 // The fields, counts and notices of one record of the file at `path` (from 1; a record past the
-// end shows the last), its grid from field `field` on.
+// end shows the last), its grid from field `field` on. Without `texts`, `fields` and `headings`
+// stay empty: the record is not read whole, however long it is (the grid holds the start of
+// each field it shows).
 PreviewResult Preview(const std::string& path, const Options& options, std::int64_t record = 1,
-                      std::int64_t field = 1);
+                      std::int64_t field = 1, bool texts = true);
 
 // Converts the file at `path` into the document at `output`, replaced only by a run that
 // succeeds or is cancelled; an empty `output` derives the name from `path` (the name cut at its

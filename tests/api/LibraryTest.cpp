@@ -285,6 +285,10 @@ TEST_F(CLibraryTest, PreviewGridAndGuesses)
     EXPECT_FALSE(result.guessed.format);
     EXPECT_EQ(result.format, qfconvert::TextFormat::Ascii);
     EXPECT_EQ(qfconvert::Preview(path, {}).rows[0].data, "a&amp;b");
+    const qfconvert::PreviewResult gridOnly = qfconvert::Preview(path, {}, 2, 2, false);
+    ASSERT_EQ(gridOnly.code, Code::Ok) << gridOnly.message;
+    EXPECT_TRUE(gridOnly.fields.empty());
+    EXPECT_EQ(gridOnly.rows[0].data, "f");
 
     // A delimiter given as none is not guessed: each record is one field.
     qfconvert::Options none;
