@@ -1,19 +1,21 @@
 #include "ApiSession.h"
 
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "ApiValues.h"
 #include "DelimiterChoices.h"
 #include "DelimiterDetector.h"
+#include "HeadingMatch.h"
 #include "ImportFile.h"
 #include "ImportStart.h"
 #include "NoticeText.h"
 #include "RecordScanner.h"
 #include "ScanSink.h"
+#include "TextDetector.h"
 
 using qfconvert::Code;
 
@@ -21,16 +23,21 @@ namespace {
 
 std::string Quoted(const std::string& strText) { return "'" + strText + "'"; }
 
-// A field text as the scan renders it, with the "&amp;" it writes for "&" undone.
-std::string RawText(std::string_view text)
+// A detector's guess from the start of the import file; false with the reason when it cannot be
+// opened or read (a guess from bytes that could not be read would read the file wrongly).
+template <class DETECTOR>
+bool Detect(const CImportSource& source, typename DETECTOR::RESULT& detected, std::string& strMessage)
 {
-    std::string strRaw;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        strRaw += text[i];
-        if (text.compare(i, 5, "&amp;") == 0)
-            i += 4;
+    FILE* pFile = std::fopen(source.Path().c_str(), "rb");
+    if (!pFile) {
+        strMessage = "cannot open import file " + Quoted(source.Name()) + ": " + std::strerror(errno);
+        return false;
     }
-    return strRaw;
+    detected = DETECTOR::FromStream(pFile);
+    std::fclose(pFile);
+    if (detected.nReadErrno != 0)
+        strMessage = "read error on " + Quoted(source.Name()) + ": " + std::strerror(detected.nReadErrno);
+    return detected.nReadErrno == 0;
 }
 
 // Collects the texts of the record a scan splits, field 1 first; a record the file ends in
@@ -39,13 +46,13 @@ class CTextSink : public CScanSink {
 public:
     void OnFieldEnd(int64_t, int64_t, std::string_view text, bool bRecordEnd) override
     {
-        m_texts.push_back(RawText(text));
+        m_texts.push_back(CHeadingMatch::RawText(text));
         m_bEnded = bRecordEnd;
     }
     void OnEndOfFile(int64_t, int64_t, std::string_view text) override
     {
         if (!m_bEnded)
-            m_texts.push_back(RawText(text));
+            m_texts.push_back(CHeadingMatch::RawText(text));
     }
     std::vector<std::string> m_texts;
 
@@ -53,26 +60,13 @@ private:
     bool m_bEnded = false;
 };
 
-TEXT_FORMAT EngineFormat(qfconvert::TextFormat format)
-{
-    switch (format) {
-    case qfconvert::TextFormat::Utf8:
-        return TEXT_FORMAT::UTF8;
-    case qfconvert::TextFormat::Windows1252:
-        return TEXT_FORMAT::WINDOWS_1252;
-    case qfconvert::TextFormat::Ascii:
-        break;
-    }
-    return TEXT_FORMAT::ASCII;
-}
-
 bool ValidFormat(qfconvert::TextFormat format)
 {
     return format == qfconvert::TextFormat::Ascii || format == qfconvert::TextFormat::Utf8 ||
-           format == qfconvert::TextFormat::Windows1252;
+           format == qfconvert::TextFormat::Windows1252 || format == qfconvert::TextFormat::Detect;
 }
 
-// "" when the delimiter can be used (empty: guessed), else the reason.
+// "" when the delimiter can be used (empty: guessed or none), else the reason.
 std::string DelimiterFault(const std::string& strBytes, const char* pszWhich)
 {
     if (strBytes.size() > MAX_DELIMITER)
@@ -82,38 +76,33 @@ std::string DelimiterFault(const std::string& strBytes, const char* pszWhich)
     return "";
 }
 
-// The "Other" text that goes with a guessed field choice, for a detector that guesses
-// delimiters its list does not offer; empty otherwise.
-template <class RESULT>
-std::string GuessedOther(const RESULT& detected)
-{
-    if constexpr (requires { detected.strFieldOther; })
-        return detected.strFieldOther;
-    else
-        return "";
-}
-
 }  // namespace
 
-CApiSession::CApiSession(const std::string& strPath, const qfconvert::Options& options)
-    : m_strPath(strPath), m_options(options), m_format(EngineFormat(options.format))
+CApiSession::CApiSession(const std::string& strPath, const qfconvert::Options& options, qfconvert::Guessed& guessed,
+                         const qfconvert::CancelPredicate& cancel)
+    : m_strPath(strPath), m_options(options), m_guessed(guessed), m_cancel(cancel),
+      m_format(CApiValues::EngineFormat(options.format))
 {
 }
 
-Code CApiSession::Open(std::string& strMessage)
+Code CApiSession::Open(std::string& strMessage, bool bDerivesOutput, bool bHeadingTexts)
 {
-    for (const auto step : {&CApiSession::CheckOptions, &CApiSession::CheckFile})
-        if (const Code code = (this->*step)(strMessage); code != Code::Ok)
+    if (const Code code = CheckOptions(strMessage); code != Code::Ok)
+        return code;
+    if (const Code code = OpenSource(strMessage, bDerivesOutput); code != Code::Ok)
+        return code;
+    if (m_options.format == qfconvert::TextFormat::Detect)
+        if (const Code code = DetectFormat(strMessage); code != Code::Ok)
             return code;
-    // A delimiter given is the "Other" edit's text; one guessed is the list's choice.
+    // Every delimiter is the "Other" edit's text: the one given, or the bytes guessed.
     m_window.m_strFieldDelim = m_window.m_strRecordDelim = CDelimiterChoices::OTHER;
     m_window.m_strFieldOther = m_options.fieldDelimiter;
     m_window.m_strRecordOther = m_options.recordDelimiter;
     if (const Code code = GuessDelimiters(strMessage); code != Code::Ok)
         return code;
-    m_window.m_strImportPath = m_strPath;
+    m_window.m_strImportPath = m_source.Path();
     Converter().SetTextFormat(m_format);
-    return m_options.headings ? SplitHeadings(strMessage) : Code::Ok;
+    return m_options.headings ? SplitHeadings(strMessage, bHeadingTexts) : Code::Ok;
 }
 
 Code CApiSession::CheckOptions(std::string& strMessage) const
@@ -132,72 +121,97 @@ Code CApiSession::CheckOptions(std::string& strMessage) const
     return Code::Ok;
 }
 
-Code CApiSession::CheckFile(std::string& strMessage) const
+Code CApiSession::OpenSource(std::string& strMessage, bool bDerivesOutput)
 {
-    // The engine reads the file several times: a pipe or a device would not read alike twice.
-    struct stat info {};
-    if (::stat(m_strPath.c_str(), &info) != 0)
-        strMessage = "cannot open import file " + Quoted(m_strPath) + ": " + std::strerror(errno);
-    else if (S_ISDIR(info.st_mode))
-        strMessage = "import file " + Quoted(m_strPath) + " is a folder";
-    else if (!S_ISREG(info.st_mode))
-        strMessage = "import file " + Quoted(m_strPath) + " is not a regular file";
-    else if (info.st_size == 0)
-        strMessage = "import file " + Quoted(m_strPath) + " is empty";
-    return strMessage.empty() ? Code::Ok : Code::ImportError;
+    if (!m_source.Open(m_strPath, strMessage))
+        return Code::ImportError;
+    if (m_source.NeedsCopy()) {
+        if (bDerivesOutput) {
+            strMessage = Quoted(m_strPath) + " is a stream, with no name to derive the document's from";
+            return Code::NoOutputName;
+        }
+        if (!m_source.Copy(strMessage, m_cancel))
+            return m_source.Cancelled() ? Code::Cancelled : Code::ImportError;
+    }
+    return m_source.Decode(strMessage) ? Code::Ok : Code::ImportError;
+}
+
+Code CApiSession::DetectFormat(std::string& strMessage)
+{
+    CTextDetector::RESULT detected;
+    if (!Detect<CTextDetector>(m_source, detected, strMessage))
+        return Code::ImportError;
+    // Decoded UTF-16 is UTF-8; a build without ICU reads every file as ascii.
+    const TEXT_FORMAT format = m_source.FromUtf16() ? TEXT_FORMAT::UTF8 : detected.format;
+    if (format != TEXT_FORMAT::ASCII && CTextFormat::Available()) {
+        m_format = format;
+        m_bFormatDetected = true;
+    }
+    return Code::Ok;
 }
 
 Code CApiSession::GuessDelimiters(std::string& strMessage)
 {
-    if (!m_options.fieldDelimiter.empty() && !m_options.recordDelimiter.empty())
+    const bool bFieldGiven = m_options.fieldDelimiterGiven || !m_options.fieldDelimiter.empty();
+    const bool bRecordGiven = m_options.recordDelimiterGiven || !m_options.recordDelimiter.empty();
+    // A format taken from the file is told with the delimiters, and read from the file alike.
+    if (bFieldGiven && bRecordGiven && !m_bFormatDetected)
         return Code::Ok;
-    FILE* pFile = std::fopen(m_strPath.c_str(), "rb");
-    if (!pFile) {
-        strMessage = "cannot open import file " + Quoted(m_strPath) + ": " + std::strerror(errno);
+    CDelimiterDetector::RESULT detected;
+    if (!Detect<CDelimiterDetector>(m_source, detected, strMessage))
         return Code::ImportError;
-    }
-    const CDelimiterDetector::RESULT detected = CDelimiterDetector::FromStream(pFile);
-    std::fclose(pFile);
-    if (detected.nReadErrno != 0) {
-        // A guess from bytes that could not be read would convert with the wrong delimiters.
-        strMessage = "read error on " + Quoted(m_strPath) + ": " + std::strerror(detected.nReadErrno);
-        return Code::ImportError;
-    }
-    if (m_options.fieldDelimiter.empty()) {
-        m_window.m_strFieldDelim = detected.strFieldChoice;
-        m_window.m_strFieldOther = GuessedOther(detected);
-    }
-    if (m_options.recordDelimiter.empty())
-        m_window.m_strRecordDelim = detected.strRecordChoice;
+    if (!bFieldGiven)
+        m_window.m_strFieldOther = detected.strField;
+    if (!bRecordGiven)
+        m_window.m_strRecordOther = detected.strRecord;
     // A guess that left a delimiter empty would convert the file as one field or one record.
-    if (FieldDelimiter().empty() || RecordDelimiter().empty()) {
+    if ((!bFieldGiven && detected.strField.empty()) || (!bRecordGiven && detected.strRecord.empty())) {
         strMessage = "cannot guess the delimiters of " + Quoted(m_strPath);
         return Code::ImportError;
     }
+    m_guessed.fieldDelimiter = !bFieldGiven;
+    m_guessed.recordDelimiter = !bRecordGiven;
+    m_guessed.format = m_bFormatDetected;
     return Code::Ok;
 }
 
-Code CApiSession::SplitHeadings(std::string& strMessage)
+Code CApiSession::SplitHeadings(std::string& strMessage, bool bHeadingTexts)
 {
-    if (!m_heading.Split(m_strPath, m_strPath, RecordDelimiter().c_str(), strMessage))
+    if (!m_source.SplitHeadings(RecordDelimiter().c_str(), strMessage))
         return Code::ImportError;
-    if (!ReadRecord(m_heading.OpenRecord(), 1, m_headings, strMessage))
+    m_window.m_nImportStart = m_source.Start();
+    // The heading record is read whole only when its texts are wanted.
+    const bool bByHeading = std::any_of(m_options.mappings.begin(), m_options.mappings.end(),
+                                        [](const qfconvert::Mapping& mapping) { return !mapping.heading.empty(); });
+    if (!bByHeading && !bHeadingTexts)
+        return Code::Ok;
+    if (!ReadRecord(m_source.OpenHeadings(), 1, ReadFormat(), m_headings, strMessage))
         return Code::ImportError;
-    m_window.m_nImportStart = m_heading.Start();
+    for (const qfconvert::Mapping& mapping : m_options.mappings) {
+        if (mapping.heading.empty())
+            continue;
+        m_headingFields.push_back(CHeadingMatch::Field(m_headings, mapping.heading, m_format, m_source.Name(), strMessage));
+        if (m_headingFields.back() == 0)
+            return Code::InvalidOptions;
+    }
     return Code::Ok;
 }
 
-Code CApiSession::AddMappings(std::string& strMessage)
+Code CApiSession::AddMappings(std::string& strMessage, bool bRequired)
 {
-    if (m_options.mappings.empty()) {
+    if (bRequired && m_options.mappings.empty()) {
         strMessage = "no field is mapped for " + Quoted(m_strPath);
         return Code::NoMapping;
     }
+    std::size_t nByHeading = 0;
     for (const qfconvert::Mapping& mapping : m_options.mappings) {
         auto pMap = std::make_unique<CFieldMap>();
-        pMap->m_nField = mapping.field;
+        const bool bByHeading = !mapping.heading.empty();
+        pMap->m_nField = bByHeading && nByHeading < m_headingFields.size() ? m_headingFields[nByHeading++] : mapping.field;
         pMap->m_strName = mapping.name;
-        if (mapping.field < 1)
+        if (bByHeading && !m_options.headings)
+            strMessage = "a field named by its heading needs headings";
+        else if (!bByHeading && mapping.field < 1)
             strMessage = "field numbers start at 1, not " + std::to_string(mapping.field);
         else if (!pMap->Lookup())
             strMessage = "no catalogue name " + Quoted(mapping.name);
@@ -220,26 +234,34 @@ std::string CApiSession::RecordDelimiter()
     return Converter().m_szRecordDelim;
 }
 
+qfconvert::TextFormat CApiSession::Format() const { return CApiValues::ApiFormat(m_format); }
+
 bool CApiSession::RecordTexts(int64_t nRecord, std::vector<std::string>& texts, std::string& strError)
 {
     if (m_window.m_nImportStart == 0)
-        return ReadRecord(std::fopen(m_window.m_strImportPath.c_str(), "rb"), nRecord, texts, strError);
+        return ReadRecord(std::fopen(m_window.m_strImportPath.c_str(), "rb"), nRecord, ReadFormat(), texts, strError);
     // The records after the headings, as the engine reads them.
     FILE* pFile = nullptr;
     int nError = 0;
     CImportFile::Open(m_window.m_strImportPath, pFile, nError, [](const char*) {}, m_window.m_nImportStart);
     errno = nError != 0 ? nError : ENODATA;
-    return ReadRecord(pFile, nRecord, texts, strError);
+    return ReadRecord(pFile, nRecord, ReadFormat(), texts, strError);
 }
 
-bool CApiSession::ReadRecord(FILE* pFile, int64_t nRecord, std::vector<std::string>& texts, std::string& strError)
+TEXT_FORMAT CApiSession::ReadFormat() const
+{
+    return m_source.FromUtf16() && m_format == TEXT_FORMAT::WINDOWS_1252 ? TEXT_FORMAT::UTF8 : m_format;
+}
+
+bool CApiSession::ReadRecord(FILE* pFile, int64_t nRecord, TEXT_FORMAT textFormat, std::vector<std::string>& texts,
+                             std::string& strError)
 {
     if (!pFile) {
         strError = "cannot open import file " + Quoted(m_strPath) + ": " + std::strerror(errno);
         return false;
     }
     CRecordScanner scanner(FieldDelimiter().c_str(), RecordDelimiter().c_str());
-    CTextFormat format(m_format);
+    CTextFormat format(textFormat);
     if (format.KeepsLetters())
         scanner.SetTextFormat(&format);
     CTextSink sink;
@@ -262,14 +284,4 @@ std::vector<std::string> CApiSession::NoticeLines(const IMPORT_NOTICES& notices)
         default: return "TextFormat::Ascii";
         }
     });
-}
-
-std::string CApiSession::ForUser(std::string strMessage) const
-{
-    const std::string strRead = Quoted(m_window.m_strImportPath), strName = Quoted(m_strPath);
-    if (strRead == strName)
-        return strMessage;
-    for (std::size_t n = strMessage.find(strRead); n != std::string::npos; n = strMessage.find(strRead, n + strName.size()))
-        strMessage.replace(n, strRead.size(), strName);
-    return strMessage;
 }

@@ -1,6 +1,5 @@
 #include "ConvertCommand.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,15 +14,11 @@
 #include <string>
 
 #include "Commands.h"
-#include "ImportSource.h"
-#include "NoticeText.h"
-#include "OutputName.h"
-#include "PlainWindow.h"
+#include "qfconvert/qfconvert.h"
 
 namespace {
 
 constexpr int EXIT_SIGNALLED = 128;  // plus the number of the signal that cancelled the run
-constexpr auto PACING = std::chrono::milliseconds(30);    // UI turns and progress reports
 constexpr auto REDRAW = std::chrono::milliseconds(100);   // progress bar redraws
 
 volatile sig_atomic_t g_nSignal = 0;  // the signal that cancels the run; 0 while none came
@@ -33,14 +28,14 @@ void OnSignal(int nSignal) { g_nSignal = nSignal; }
 // The progress bar on standard error: records done of the total, redrawn at most every REDRAW.
 class CProgressBar {
 public:
-    explicit CProgressBar(int64_t nTotal) : m_nTotal(nTotal < 1 ? 1 : nTotal) {}
+    explicit CProgressBar(int64_t nTotal) : m_nCount(nTotal), m_nTotal(nTotal < 1 ? 1 : nTotal) {}
     ~CProgressBar()
     {
         if (m_bDrawn)
             std::fputs("\n", stderr);
     }
 
-    void Show(int64_t nDone, const std::string& strText)
+    void Show(int64_t nDone)
     {
         const auto now = std::chrono::steady_clock::now();
         if (m_bDrawn && nDone < m_nTotal && now - m_last < REDRAW)
@@ -51,12 +46,14 @@ public:
         const int nFilled = nDone >= m_nTotal ? WIDTH : static_cast<int>(static_cast<double>(nDone) / static_cast<double>(m_nTotal) * WIDTH);
         std::string strBar(static_cast<std::size_t>(nFilled), '#');
         strBar.resize(WIDTH, '.');
-        std::fprintf(stderr, "\r[%s] %s", strBar.c_str(), strText.c_str());
+        std::fprintf(stderr, "\r[%s] %lld of %lld", strBar.c_str(), static_cast<long long>(nDone),
+                     static_cast<long long>(m_nCount));
         std::fflush(stderr);
     }
 
 private:
-    const int64_t m_nTotal;
+    const int64_t m_nCount;  // the records the file holds
+    const int64_t m_nTotal;  // the bar's full length, at least 1
     std::chrono::steady_clock::time_point m_last;
     bool m_bDrawn = false;
 };
@@ -100,51 +97,15 @@ int CConvertCommand::Run()
     if (m_pCommand->count("--map") == 0)
         return UsageError("convert", "no field is mapped: give --map N=NAME for each field to write "
                                      "('qfconvert-cli catalogue' lists the names)");
-    CImportSource source;
-    if (const int nExit = m_import.OpenImport(source, "convert", bOutputGiven); nExit != EXIT_DONE)
-        return nExit;
-
-    const bool bToStdout = m_strOutput == "-";
-    // A copy of the import file (standard input, a stream, the records after the headings) is no
-    // guard against replacing the file itself.
-    if (bOutputGiven && !bToStdout && source.Path() != source.Name() &&
-        (COutputName::IsSameFile(m_strOutput, source.Name()) || source.IsImportFile(m_strOutput)))
-        return FileError("output " + Quoted(m_strOutput) + " is the import file");
-    FILE* pStdout = nullptr;
-    if (bToStdout) {
-        // A standard output open for reading only is as good as closed.
-        const int nFlags = ::fcntl(STDOUT_FILENO, F_GETFL);
-        if (nFlags >= 0 && (nFlags & O_ACCMODE) == O_RDONLY)
-            errno = EBADF;
-        const int fd = nFlags < 0 || (nFlags & O_ACCMODE) == O_RDONLY ? -1 : ::dup(STDOUT_FILENO);
-        pStdout = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
-        if (!pStdout) {
-            const int nError = errno;
-            if (fd >= 0)
-                ::close(fd);
-            return FileError(std::string("cannot write to standard output: ") + std::strerror(nError));
-        }
-    }
-
-    CPlainWindow window;
-    window.m_bKeepsPreview = false;  // nothing shows the window once the document is written
-    m_import.ApplyTo(window, source);
-    CDelimitedConverter& converter = *window.m_pConverter;
-    if (bOutputGiven)
-        converter.SetOutput(bToStdout ? "standard output" : m_strOutput, pStdout);
-    else
-        converter.DeriveOutputFrom(source.Name());
-
     // The export's own opening refresh counts the records before the first report.
     std::unique_ptr<CProgressBar> pBar;
+    qfconvert::ProgressCallback progress;
     if (!m_import.m_bQuiet && ::isatty(STDERR_FILENO))
-        window.m_onProgress = [&](int64_t nPos, const std::string& strText) {
+        progress = [&](int64_t nDone, int64_t nTotal) {
             if (!pBar)
-                pBar = std::make_unique<CProgressBar>(window.m_nRecordCount);
-            pBar->Show(nPos, strText);
+                pBar = std::make_unique<CProgressBar>(nTotal);
+            pBar->Show(nDone);
         };
-    window.m_onTurn = [] { return g_nSignal != 0; };
-    window.m_onCancelWaiting = [] { return g_nSignal != 0; };  // a long record is not read to its end
     // A terminal closed or a request to end cancels as Ctrl-C does: the document is left whole up
     // to a record, not cut in the middle of a text.
     struct sigaction action {};
@@ -152,29 +113,31 @@ int CConvertCommand::Run()
     sigemptyset(&action.sa_mask);
     for (const int nSignal : {SIGINT, SIGTERM, SIGHUP})
         sigaction(nSignal, &action, nullptr);
-
-    converter.SetPacing(PACING);
-    const int nResult = converter.Export();
+    const qfconvert::ConvertResult result = qfconvert::Convert(
+        m_import.m_strImport, bOutputGiven ? m_strOutput : "", m_import.LibraryOptions(), progress,
+        [] { return g_nSignal != 0; });
     pBar.reset();
-    if (nResult == EXPORT_FAILED)
-        return FileError(source.ForUser(converter.GetLastError()));
-    if (nResult == EXPORT_CANCELLED) {
+    return Finish(result);
+}
+
+int CConvertCommand::Finish(const qfconvert::ConvertResult& result) const
+{
+    m_import.TellGuess(result.guessed, result.fieldDelimiter, result.recordDelimiter, result.format);
+    if (result.code == qfconvert::Code::Cancelled) {
         // Through Note, so that control bytes in the path are escaped.
-        const COutputFile::KIND kind = converter.GetOutputKind();
-        const std::string strOutput = Quoted(converter.GetOutputPath());
-        if (kind == COutputFile::KIND::NONE)
+        const std::string strOutput = Quoted(result.outputPath);
+        if (!result.outputOpened)
             Note("cancelled; nothing was written to " + strOutput);
         else
             Note("cancelled; " + strOutput + " holds the records written before" +
-                 (kind == COutputFile::KIND::REPLACE || kind == COutputFile::KIND::IN_PLACE
-                      ? ", in place of its earlier contents" : ""));
+                 (result.outputReplaced ? ", in place of its earlier contents" : ""));
         return EXIT_SIGNALLED + g_nSignal;
     }
-    if (!bToStdout && !IsStandardOutput(converter.GetOutputPath()))
-        std::printf("%s\n", OneLine(converter.GetOutputPath()).c_str());
+    if (result.code != qfconvert::Code::Ok)
+        return m_import.Failed("convert", result.code, result.message);
+    if (m_strOutput != "-" && !IsStandardOutput(result.outputPath))
+        std::printf("%s\n", OneLine(result.outputPath).c_str());
     const int nExit = FinishOutput();
-    if (!m_import.m_bQuiet)
-        for (const std::string& strLine : CNoticeText::Lines(converter.GetNotices(), m_import.m_format))
-            Note(strLine);
+    m_import.TellNotices(result.noticeCounts, result.format);
     return nExit;
 }

@@ -12,6 +12,9 @@ public:
     int Run() override;
 
 private:
+    // Tells what the run took from the file and how it ended; returns the exit code.
+    int Finish(const qfconvert::ConvertResult& result) const;
+
     CLI::App* m_pCommand = nullptr;
     CImportOptions m_import;
     std::string m_strOutput;

@@ -10,28 +10,15 @@
 #include <cstdio>
 #include <limits>
 #include <string_view>
-#include <utility>
 
 #include "CatalogueName.h"
 #include "Commands.h"
+#include "Constants.h"
 #include "DelimiterChoices.h"
-#include "DelimiterDetector.h"
-#include "TextDetector.h"
-#include "ImportSource.h"
-#include "PlainWindow.h"
-#include "RecordScanner.h"
-#include "ScanSink.h"
 
 namespace {
 
 constexpr std::size_t HELP_WIDTH = 56;  // the longest line of an option's description
-
-std::string Lower(std::string strText)
-{
-    for (char& c : strText)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return strText;
-}
 
 // The value of a hex digit; -1 for any other byte.
 int HexDigit(char c)
@@ -76,39 +63,6 @@ bool LooksLikeName(const std::string& strValue)
     return strValue.size() >= 2 && letter(strValue.front()) && letter(strValue.back()) &&
            std::all_of(strValue.begin(), strValue.end(),
                        [&](char c) { return letter(c) || c == '-' || c == '/' || c == ' '; });
-}
-
-// "Last Name" as the preview shows a heading: "&" became "&amp;" there.
-std::string HeadingText(const std::string& strData)
-{
-    std::string strText;
-    for (std::size_t i = 0; i < strData.size(); ++i) {
-        strText += strData[i];
-        if (strData.compare(i, 5, "&amp;") == 0)
-            i += 4;
-    }
-    return strText;
-}
-
-// A heading typed with --map as the preview shows a heading under format: each run of bytes
-// above 127 in plain letters (or left out, for ASCII).
-std::string ShownHeading(const std::string& strTyped, TEXT_FORMAT format)
-{
-    CTextFormat text(format);
-    CTextFormat::LOSS loss;
-    std::string strShown;
-    const auto high = [&](std::size_t i) { return i < strTyped.size() && static_cast<unsigned char>(strTyped[i]) > 127; };
-    for (std::size_t i = 0; i < strTyped.size();) {
-        std::size_t nEnd = i;
-        while (high(nEnd))
-            ++nEnd;
-        if (nEnd == i)
-            strShown += strTyped[i++];
-        else
-            text.AppendPlain(std::string_view(strTyped).substr(i, nEnd - i), strShown, loss);
-        i = std::max(i, nEnd);
-    }
-    return HeadingText(strShown);
 }
 
 // How the command line writes a delimiter: its name ("|" is "pipe"), else its bytes quoted,
@@ -159,29 +113,6 @@ std::string DelimiterHelp(bool bField, const std::string& strRest)
         strText += " " + strName + ",";
     return Wrapped(strText + " " + strRest, HELP_WIDTH);
 }
-
-// The headings quoted one after the other, the first HEADINGS_LISTED of them.
-std::string HeadingList(const std::vector<std::string>& headings)
-{
-    constexpr std::size_t HEADINGS_LISTED = 20;
-    std::string strList;
-    for (std::size_t i = 0; i < headings.size() && i < HEADINGS_LISTED; ++i)
-        strList += (i ? ", " : "") + Quoted(headings[i]);
-    if (headings.size() > HEADINGS_LISTED)
-        strList += ", ... (" + std::to_string(headings.size()) + " in all)";
-    return strList.empty() ? "none" : strList;
-}
-
-using FieldNumber = decltype(CFieldMap::m_nField);
-
-// Collects the texts of the record a scan splits, field 1 first, as the preview shows them.
-class CHeadingSink : public CScanSink {
-public:
-    void OnFieldEnd(int64_t, int64_t, std::string_view text, bool) override { m_texts.emplace_back(text); }
-    // The heading record ends with its delimiter: what follows it is no heading.
-    void OnEndOfFile(int64_t, int64_t, std::string_view) override {}
-    std::vector<std::string> m_texts;
-};
 
 }  // namespace
 
@@ -240,11 +171,11 @@ bool CImportOptions::Check(std::string& strError)
     m_record.bGiven = m_pCommand->count("--record-delim") + m_pCommand->count("--record-other") > 0;
     if (!CheckDelimiter(m_field, true, strError) || !CheckDelimiter(m_record, false, strError))
         return false;
-    if (!CTextFormat::FromName(m_strFormat, m_format)) {
+    if (!qfconvert::FormatFromName(m_strFormat, m_format) || m_format == qfconvert::TextFormat::Detect) {
         strError = "option '--format' takes ascii, utf-8 or windows-1252, not " + Quoted(m_strFormat);
         return false;
     }
-    if (m_format != TEXT_FORMAT::ASCII && !CTextFormat::Available()) {
+    if (m_format != qfconvert::TextFormat::Ascii && !qfconvert::LettersAvailable()) {
         strError = "this build reads only --format ascii";
         return false;
     }
@@ -362,7 +293,7 @@ bool CImportOptions::CheckMap(const std::string& strValue, std::string& strError
                        " (headings need --header)";
             return false;
         }
-        m_maps.push_back({0, strField, strName});
+        m_maps.push_back(qfconvert::Mapping::ByHeading(strField, strName));
         return true;
     }
     errno = 0;
@@ -371,192 +302,69 @@ bool CImportOptions::CheckMap(const std::string& strValue, std::string& strError
         strError = "option '--map' takes field numbers from 1, not " + Quoted(strField);
         return false;
     }
-    if (errno == ERANGE || nField > std::numeric_limits<FieldNumber>::max()) {
+    if (errno == ERANGE || nField > std::numeric_limits<decltype(qfconvert::Mapping::field)>::max()) {
         strError = "option '--map' field number " + Quoted(strField) + " is too large";
         return false;
     }
-    m_maps.push_back({nField, "", strName});
+    m_maps.emplace_back(nField, strName);
     return true;
 }
 
-int CImportOptions::OpenImport(CImportSource& source, const std::string& strCommand, bool bStreamAllowed)
+qfconvert::Options CImportOptions::LibraryOptions() const
 {
-    std::string strError;
-    if (m_format != TEXT_FORMAT::ASCII && !CTextFormat::Available())
-        return FileError("this build reads only --format ascii");
-    if (!source.Open(m_strImport, strError))
-        return FileError(strError);
-    if (source.NeedsCopy()) {
-        if (!bStreamAllowed)
-            return UsageError(strCommand, "option '--output' is required: " + Quoted(m_strImport) +
-                                              " is a stream, with no name to derive the document's from");
-        if (!source.Copy(strError))
-            return FileError(strError);
-    }
-    if (!source.Decode(strError))
-        return FileError(strError);
-    if (!m_bFormatGiven && !DetectFormat(source, strError))
-        return FileError(strError);
-    if (!GuessDelimiters(source, strError))
-        return FileError(strError);
-    if (m_bHeader && (!source.SplitHeadings(DelimiterBytes().strRecord.c_str(), strError)))
-        return FileError(strError);
-    std::vector<std::string> headings;
-    if (m_bHeader && !ReadHeadings(source, headings, strError))
-        return FileError(strError);
-    if (m_bHeader && !ResolveHeadings(source, headings, strError))
-        return UsageError(strCommand, strError);
-    return EXIT_DONE;
+    qfconvert::Options options;
+    options.fieldDelimiter = m_field.bGiven ? Bytes(m_field, true) : "";
+    options.recordDelimiter = m_record.bGiven ? Bytes(m_record, false) : "";
+    options.fieldDelimiterGiven = m_field.bGiven;
+    options.recordDelimiterGiven = m_record.bGiven;
+    options.format = m_bFormatGiven ? m_format : qfconvert::TextFormat::Detect;
+    options.headings = m_bHeader;
+    options.mappings = m_maps;
+    return options;
 }
 
-bool CImportOptions::DetectFormat(const CImportSource& source, std::string& strError)
+std::string CImportOptions::Bytes(const DELIMITER& delim, bool bField)
 {
-    FILE* pFile = std::fopen(source.Path().c_str(), "rb");
-    if (!pFile) {
-        strError = "cannot open import file " + Quoted(source.Name()) + ": " + std::strerror(errno);
-        return false;
-    }
-    const CTextDetector::RESULT detected = CTextDetector::FromStream(pFile);
-    std::fclose(pFile);
-    if (detected.nReadErrno != 0) {
-        strError = "read error on " + Quoted(source.Name()) + ": " + std::strerror(detected.nReadErrno);
-        return false;
-    }
-    // Decoded UTF-16 is UTF-8; a build without ICU reads every file as ascii.
-    const TEXT_FORMAT format = source.FromUtf16() ? TEXT_FORMAT::UTF8 : detected.format;
-    if (format == TEXT_FORMAT::ASCII || !CTextFormat::Available())
-        return true;
-    m_format = format;
-    m_strFormatNote = std::string(" --format ") + (format == TEXT_FORMAT::UTF8 ? "utf-8" : "windows-1252");
-    return true;
+    // A choice that leaves the delimiter as it was leaves it empty; the bytes end at a NUL.
+    const char* pszChoice = CDelimiterChoices::Bytes(delim.strChoice, bField);
+    const std::string strBytes = delim.strChoice == CDelimiterChoices::OTHER ? delim.strOther
+                                                                             : (pszChoice ? pszChoice : "");
+    return strBytes.substr(0, std::min(strBytes.find('\0'), static_cast<std::size_t>(MAX_DELIMITER)));
 }
 
-bool CImportOptions::GuessDelimiters(const CImportSource& source, std::string& strError)
+void CImportOptions::TellGuess(const qfconvert::Guessed& guessed, const std::string& strField,
+                               const std::string& strRecord, qfconvert::TextFormat format) const
 {
-    if (m_field.bGiven && m_record.bGiven && m_strFormatNote.empty())
-        return true;
-    FILE* pFile = std::fopen(source.Path().c_str(), "rb");
-    if (!pFile) {
-        // The run would convert with the fallback delimiters if its own opening then succeeded.
-        strError = "cannot open import file " + Quoted(source.Name()) + ": " + std::strerror(errno);
-        return false;
-    }
-    const CDelimiterDetector::RESULT detected = CDelimiterDetector::FromStream(pFile);
-    std::fclose(pFile);
-    if (detected.nReadErrno != 0) {
-        // A guess from bytes that could not be read would convert with the wrong delimiters.
-        strError = "read error on " + Quoted(source.Name()) + ": " + std::strerror(detected.nReadErrno);
-        return false;
+    if (m_bQuiet)
+        return;
+    const std::string strFormat = guessed.format ? std::string(" --format ") + qfconvert::FormatName(format) : "";
+    if (!guessed.fieldDelimiter && !guessed.recordDelimiter) {
+        if (guessed.format)
+            Note("text format from the file:" + strFormat);
+        return;
     }
     std::string strNote = "delimiters from the file:";
-    if (m_field.bGiven && m_record.bGiven) {
-        if (!m_strFormatNote.empty() && !m_bQuiet)
-            Note("text format from the file:" + m_strFormatNote);
-        return true;
-    }
-    if (!m_record.bGiven)
-        m_record.strChoice = detected.strRecordChoice;
-    if (!m_field.bGiven) {
-        m_field.strChoice = detected.strFieldChoice;
-        m_field.strOther = detected.strFieldOther;
-        strNote += " --field-delim " + OptionName(detected.strField);
-    }
-    if (!m_record.bGiven)
-        strNote += " --record-delim " + OptionName(detected.strRecord);
-    strNote += m_strFormatNote;
-    if (!m_bQuiet)
-        Note(strNote);
-    return true;
+    if (guessed.fieldDelimiter)
+        strNote += " --field-delim " + OptionName(strField);
+    if (guessed.recordDelimiter)
+        strNote += " --record-delim " + OptionName(strRecord);
+    Note(strNote + strFormat);
 }
 
-CImportOptions::DELIMITER_BYTES CImportOptions::DelimiterBytes() const
+int CImportOptions::Failed(const std::string& strCommand, qfconvert::Code code, const std::string& strMessage) const
 {
-    CPlainWindow window;
-    window.m_strFieldDelim = m_field.strChoice;
-    window.m_strFieldOther = m_field.strOther;
-    window.m_strRecordDelim = m_record.strChoice;
-    window.m_strRecordOther = m_record.strOther;
-    window.m_pConverter->UpdateDelimiters();
-    return {window.m_pConverter->m_szFieldDelim, window.m_pConverter->m_szRecordDelim};
+    if (code == qfconvert::Code::InvalidOptions)
+        return UsageError(strCommand, strMessage);
+    if (code == qfconvert::Code::NoOutputName)
+        return UsageError(strCommand, "option '--output' is required: " + strMessage);
+    return FileError(strMessage);
 }
 
-bool CImportOptions::ReadHeadings(const CImportSource& source, std::vector<std::string>& headings,
-                                  std::string& strError) const
+void CImportOptions::TellNotices(const qfconvert::NoticeCounts& counts, qfconvert::TextFormat format) const
 {
-    if (std::none_of(m_maps.begin(), m_maps.end(), [](const MAPPING& map) { return !map.strHeading.empty(); }))
-        return true;
-    // One scan of the heading record alone, as the preview splits it as the file's last record.
-    const DELIMITER_BYTES delims = DelimiterBytes();
-    CRecordScanner scanner(delims.strField.c_str(), delims.strRecord.c_str());
-    CTextFormat format(source.FromUtf16() && m_format == TEXT_FORMAT::WINDOWS_1252 ? TEXT_FORMAT::UTF8 : m_format);
-    if (format.KeepsLetters())
-        scanner.SetTextFormat(&format);
-    CHeadingSink sink;
-    FILE* pFile = source.OpenHeadings();
-    if (!pFile) {
-        strError = "cannot open import file " + Quoted(source.Name()) + ": " + std::strerror(errno);
-        return false;
-    }
-    const SCAN_RESULT result = scanner.Scan(pFile, 1, sink);
-    std::fclose(pFile);
-    if (result.nReadErrno != 0) {
-        strError = "read error on " + Quoted(source.Name()) + ": " + std::strerror(result.nReadErrno);
-        return false;
-    }
-    for (const std::string& strText : sink.m_texts)
-        headings.push_back(HeadingText(strText));  // field n's heading at n - 1
-    return true;
-}
-
-bool CImportOptions::ResolveHeadings(const CImportSource& source, const std::vector<std::string>& headings,
-                                     std::string& strError)
-{
-    for (MAPPING& map : m_maps) {
-        if (map.strHeading.empty())
-            continue;
-        // As typed, then as shown, each exactly before without regard to case; the first way
-        // that finds the heading decides, and it must find it once.
-        const std::string strShown = ShownHeading(map.strHeading, m_format);
-        const std::pair<const std::string*, bool> ways[] = {
-            {&map.strHeading, false}, {&strShown, false}, {&map.strHeading, true}, {&strShown, true}};
-        std::vector<long long> fields;
-        for (const auto& [pTyped, bAnyCase] : ways) {
-            for (std::size_t i = 0; i < headings.size(); ++i)
-                if (bAnyCase ? Lower(headings[i]) == Lower(*pTyped) : headings[i] == *pTyped)
-                    fields.push_back(static_cast<long long>(i) + 1);
-            if (!fields.empty())
-                break;
-        }
-        if (fields.empty()) {
-            strError = "no heading " + Quoted(map.strHeading) + " in the first record of " + Quoted(source.Name()) +
-                       "; its headings: " + HeadingList(headings);
-            return false;
-        }
-        if (fields.size() > 1) {
-            strError = "heading " + Quoted(map.strHeading) + " is fields ";
-            for (std::size_t i = 0; i < fields.size(); ++i)
-                strError += (i == 0 ? "" : i + 1 == fields.size() ? " and " : ", ") + std::to_string(fields[i]);
-            strError += " of " + Quoted(source.Name()) + "; map one of them by its number";
-            return false;
-        }
-        map.nField = fields[0];
-    }
-    return true;
-}
-
-void CImportOptions::ApplyTo(CPlainWindow& window, const CImportSource& source) const
-{
-    window.m_strFieldDelim = m_field.strChoice;
-    window.m_strFieldOther = m_field.strOther;
-    window.m_strRecordDelim = m_record.strChoice;
-    window.m_strRecordOther = m_record.strOther;
-    window.m_strImportPath = source.Path();
-    window.m_nImportStart = source.Start();
-    window.m_pConverter->SetTextFormat(m_format);
-    for (const MAPPING& map : m_maps) {
-        auto pMap = std::make_unique<CFieldMap>();
-        pMap->m_nField = static_cast<FieldNumber>(map.nField);
-        pMap->m_strName = map.strName;
-        window.m_pConverter->AddMapping(std::move(pMap));
-    }
+    if (m_bQuiet)
+        return;
+    const auto hint = [](qfconvert::TextFormat choice) { return std::string("--format ") + qfconvert::FormatName(choice); };
+    for (const std::string& strLine : qfconvert::NoticeLines(counts, format, hint))
+        Note(strLine);
 }

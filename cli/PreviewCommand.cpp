@@ -11,9 +11,7 @@
 #include <string>
 
 #include "Commands.h"
-#include "ImportSource.h"
-#include "NoticeText.h"
-#include "PlainWindow.h"
+#include "qfconvert/qfconvert.h"
 
 namespace {
 
@@ -53,39 +51,38 @@ void PutJsonField(std::string& out, const char* pszKey, bool bValue)
     out.append("\"").append(pszKey).append("\":").append(bValue ? "true" : "false");
 }
 
-std::string JsonPreview(CPlainWindow& window)
+std::string JsonPreview(const qfconvert::PreviewResult& preview)
 {
-    const CPreviewGrid& grid = window.m_grid;
     std::string out = "{";
-    PutJsonField(out, "record_pos", grid.m_strRecordPos);
+    PutJsonField(out, "record_pos", preview.position);
     out += ',';
-    PutJsonField(out, "cur_record", static_cast<long long>(window.m_nCurRecord));
+    PutJsonField(out, "cur_record", static_cast<long long>(preview.record));
     out += ',';
-    PutJsonField(out, "record_count", static_cast<long long>(window.m_nRecordCount));
+    PutJsonField(out, "record_count", static_cast<long long>(preview.recordCount));
     out += ',';
-    PutJsonField(out, "field_count", static_cast<long long>(window.m_nFieldCount));
+    PutJsonField(out, "field_count", static_cast<long long>(preview.fieldCount));
     out += ',';
-    PutJsonField(out, "first_field", static_cast<long long>(window.m_nFirstField));
+    PutJsonField(out, "first_field", static_cast<long long>(preview.firstField));
     out += ',';
-    PutJsonField(out, "scroll_enabled", grid.m_bScrollEnabled);
+    PutJsonField(out, "scroll_enabled", preview.scrollEnabled);
     out += ',';
-    PutJsonField(out, "scroll_max", static_cast<long long>(grid.m_nScrollMax));
+    PutJsonField(out, "scroll_max", static_cast<long long>(preview.scrollMax));
     out += ",\"rows\":[";
-    for (int r = 0; r < PREVIEW_ROWS; ++r) {
-        const PREVIEW_ROW& row = grid.m_rows[r];
+    for (std::size_t r = 0; r < preview.rows.size(); ++r) {
+        const qfconvert::PreviewRow& row = preview.rows[r];
         out += r ? ",{" : "{";
-        PutJsonField(out, "number", row.strNumber);
+        PutJsonField(out, "number", row.number);
         out += ',';
-        PutJsonField(out, "data", row.strData);
+        PutJsonField(out, "data", row.data);
         out += ',';
-        PutJsonField(out, "data_enabled", row.bDataEnabled);
+        PutJsonField(out, "data_enabled", row.dataEnabled);
         out += ',';
-        PutJsonField(out, "name", row.strName);
+        PutJsonField(out, "name", row.name);
         out += ',';
-        PutJsonField(out, "name_enabled", row.bNameEnabled);
+        PutJsonField(out, "name_enabled", row.nameEnabled);
         out += '}';
     }
-    out += "],\"notices\":" + CNoticeText::Json(window.m_pConverter->PreviewNotices()) + "}\n";
+    out += "],\"notices\":" + qfconvert::NoticeJson(preview.noticeCounts) + "}\n";
     return out;
 }
 
@@ -114,22 +111,19 @@ std::string Readable(const std::string& strText, size_t nWidth)
     return out;
 }
 
-std::string PlainPreview(const CPlainWindow& window)
+std::string PlainPreview(const qfconvert::PreviewResult& preview)
 {
-    const CPreviewGrid& grid = window.m_grid;
-    std::string out = "Record " + Readable(grid.m_strRecordPos, 40) + "; " +
-                      std::to_string(window.m_nFieldCount) +
-                      (window.m_nFieldCount == 1 ? " field" : " fields") + " ended by a delimiter; first field " +
-                      std::to_string(window.m_nFirstField) + "; field scroll " +
-                      (grid.m_bScrollEnabled ? "0 to " + std::to_string(grid.m_nScrollMax) : "off") + "\n";
+    std::string out = "Record " + Readable(preview.position, 40) + "; " + std::to_string(preview.fieldCount) +
+                      (preview.fieldCount == 1 ? " field" : " fields") + " ended by a delimiter; first field " +
+                      std::to_string(preview.firstField) + "; field scroll " +
+                      (preview.scrollEnabled ? "0 to " + std::to_string(preview.scrollMax) : "off") + "\n";
     char szLine[256];
     std::snprintf(szLine, sizeof szLine, "%6s  %-50s  %s\n", "Number", "Data", "Name");
     out += szLine;
-    for (const PREVIEW_ROW& row : grid.m_rows) {
-        const std::string strData = row.bDataEnabled ? Readable(row.strData, 50) : "-";
-        const std::string strName =
-            row.bNameEnabled ? (row.strName.empty() ? "(none)" : Readable(row.strName, 30)) : "-";
-        std::snprintf(szLine, sizeof szLine, "%6s  %-50s  %s\n", Readable(row.strNumber, 20).c_str(),
+    for (const qfconvert::PreviewRow& row : preview.rows) {
+        const std::string strData = row.dataEnabled ? Readable(row.data, 50) : "-";
+        const std::string strName = row.nameEnabled ? (row.name.empty() ? "(none)" : Readable(row.name, 30)) : "-";
+        std::snprintf(szLine, sizeof szLine, "%6s  %-50s  %s\n", Readable(row.number, 20).c_str(),
                       strData.c_str(), strName.c_str());
         out += szLine;
     }
@@ -179,29 +173,15 @@ int CPreviewCommand::Run()
     std::string strError;
     if (!m_import.Check(strError))
         return UsageError("preview", strError);
-    CImportSource source;
-    if (const int nExit = m_import.OpenImport(source, "preview", true); nExit != EXIT_DONE)
-        return nExit;
-
-    CPlainWindow window;
-    m_import.ApplyTo(window, source);
-    // Record 1 and field 1 are where the first refresh leaves the counters in any case.
-    if (m_pCommand->count("--record") + m_pCommand->count("--first") > 0)
-        window.RefreshAndMove(m_nRecord, m_nFirst);
-    else
-        window.Refresh();
-    if (!window.m_bImportControlsEnabled)
-        return FileError(window.m_nOpenError ? "cannot open import file " + Quoted(source.Name()) + ": " +
-                                                   std::strerror(window.m_nOpenError)
-                                             : "import file " + Quoted(source.Name()) + " is empty");
-    if (window.m_pConverter->ScanFailed())
-        return FileError(source.ForUser(window.m_pConverter->GetLastError()));
-    const std::string out = m_bJson ? JsonPreview(window) : PlainPreview(window);
+    const qfconvert::PreviewResult preview =
+        qfconvert::Preview(m_import.m_strImport, m_import.LibraryOptions(), m_nRecord, m_nFirst, false);
+    m_import.TellGuess(preview.guessed, preview.fieldDelimiter, preview.recordDelimiter, preview.format);
+    if (preview.code != qfconvert::Code::Ok)
+        return m_import.Failed("preview", preview.code, preview.message);
+    const std::string out = m_bJson ? JsonPreview(preview) : PlainPreview(preview);
     std::fwrite(out.data(), 1, out.size(), stdout);
     const int nExit = FinishOutput();
-    if (!m_bJson && !m_import.m_bQuiet)
-        for (const std::string& strLine :
-             CNoticeText::Lines(window.m_pConverter->PreviewNotices(), m_import.m_format))
-            Note(strLine);
+    if (!m_bJson)
+        m_import.TellNotices(preview.noticeCounts, preview.format);
     return nExit;
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 #include <regex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,21 @@ std::string ExtraError(const CLI::App& app, const CLI::App* pChosen)
     return ExtraArgument(extras[0], pChosen && bOption ? *pChosen : app, pChosen != nullptr);
 }
 
+// Declares each command on app, with the options every command shares; returns them in order.
+std::vector<CLI::App*> Declare(CLI::App& app, std::span<CCliCommand* const> commands)
+{
+    std::vector<CLI::App*> declared;
+    for (CCliCommand* pCommand : commands) {
+        CLI::App* pApp = pCommand->Declare(app);
+        pApp->allow_extras();
+        pApp->group("Commands");
+        pApp->add_flag_callback("-V,--version", [] { throw CLI::CallForVersion(VersionText(), 0); },
+                                "show the version and licence and exit");
+        declared.push_back(pApp);
+    }
+    return declared;
+}
+
 int RunMain(int argc, char** argv)
 {
     // A file-size limit makes a write fail (EFBIG) instead of killing the program.
@@ -216,15 +232,7 @@ int RunMain(int argc, char** argv)
     CConvertCommand convert;
     CCatalogueCommand catalogue;
     CCliCommand* const commands[] = {&preview, &convert, &catalogue};
-    std::vector<CLI::App*> declared;
-    for (CCliCommand* pCommand : commands) {
-        CLI::App* pApp = pCommand->Declare(app);
-        pApp->allow_extras();
-        pApp->group("Commands");
-        pApp->add_flag_callback("-V,--version", [] { throw CLI::CallForVersion(VersionText(), 0); },
-                                "show the version and licence and exit");
-        declared.push_back(pApp);
-    }
+    const std::vector<CLI::App*> declared = Declare(app, commands);
     if (argc < 2)
         return UsageError("", "missing command");
     std::vector<std::string> args(argv, argv + argc);

@@ -1,6 +1,6 @@
 // Converts a delimited text file into an import document with the library alone:
 //   qfconvert-example IMPORT OUTPUT FIELD=NAME... [--utf-8] [--headings]
-// The delimiters are guessed from the file. Prints the document's path and the notices; exits
+// The delimiters (and, without --utf-8, the text format) are taken from the file. Prints the document's path and the notices; exits
 // 0 when the document is complete, 1 when it is not, 2 on bad arguments.
 #include <qfconvert/qfconvert.h>
 

@@ -2,11 +2,14 @@
 // values, and the progress and cancel callbacks.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/CliRun.h"
@@ -235,7 +238,7 @@ TEST_F(CLibraryTest, HeadingsOnEveryKindOfFile)
         {"marked", "\xef\xbb\xbfName,Town\r\nAda,London\r\nMary,Bath\r\n", {"Name", "Town"}},
     };
 #ifdef QF_EXPECT_LETTERS
-    cases.push_back({"utf16", wide, {"Name", "Town"}});  // decoded by the letters module
+    cases.push_back({"utf16", wide, {"Name", "Town"}});  // decoded with ICU
 #endif
     qfconvert::Options options = WithMaps({{2, "Text"}, {1, "To:Name"}}, true);
     options.fieldDelimiter = ",";
@@ -280,6 +283,146 @@ TEST_F(CLibraryTest, LetterFormats)
 #else
     EXPECT_EQ(result.code, Code::LettersUnavailable);
 #endif
+}
+
+// Mapping by heading: as given, then without regard to case; a heading that is not there, or
+// is there twice, is refused before anything is written.
+TEST_F(CLibraryTest, MappingByHeading)
+{
+    const std::string path = Write("heads.csv", "Name,Town,town\nAda,London,x\nMary,Bath,y\n");
+    const std::string out = m_dir + "/out.qf", byNumber = m_dir + "/number.qf";
+    struct CASE {
+        std::string heading;
+        Code code;
+        std::string message;
+    };
+    const CASE cases[] = {
+        {"NAME", Code::Ok, ""},
+        {"Street", Code::InvalidOptions,
+         "no heading 'Street' in the first record of '" + path + "'; its headings: 'Name', 'Town', 'town'"},
+        {"TOWN", Code::InvalidOptions, "heading 'TOWN' is fields 2 and 3 of '" + path + "'; map one of them by its number"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.heading);
+        const qfconvert::ConvertResult result =
+            qfconvert::Convert(path, out, WithMaps({qfconvert::Mapping::ByHeading(c.heading, "Text")}, true));
+        EXPECT_EQ(result.code, c.code) << result.message;
+        EXPECT_EQ(result.message, c.message);
+    }
+    ASSERT_EQ(qfconvert::Convert(path, byNumber, WithMaps({{1, "Text"}}, true)).code, Code::Ok);
+    EXPECT_EQ(ReadWhole(out), ReadWhole(byNumber));
+    // The preview shows the name the heading mapped, and the raw heading texts.
+    const qfconvert::PreviewResult preview =
+        qfconvert::Preview(path, WithMaps({qfconvert::Mapping::ByHeading("Town", "To:City")}, true));
+    ASSERT_EQ(preview.code, Code::Ok) << preview.message;
+    EXPECT_EQ(preview.headings, (std::vector<std::string>{"Name", "Town", "town"}));
+    ASSERT_EQ(preview.rows.size(), 12u);
+    EXPECT_EQ(preview.rows[1].name, "To:City");
+    EXPECT_EQ(preview.rows[0].name, "");
+}
+
+// The grid as the window shows it, from the field asked for; the guesses the file gave.
+TEST_F(CLibraryTest, PreviewGridAndGuesses)
+{
+    const std::string path = Write("amp.csv", "a&b,c,d\ne,f,g\n");
+    const qfconvert::PreviewResult result = qfconvert::Preview(path, {}, 2, 2);
+    ASSERT_EQ(result.code, Code::Ok) << result.message;
+    EXPECT_EQ(result.firstField, 2);
+    EXPECT_EQ(result.rows[0].number, "2");
+    EXPECT_EQ(result.rows[0].data, "f");
+    EXPECT_TRUE(result.rows[0].dataEnabled);
+    EXPECT_FALSE(result.rows[3].dataEnabled);
+    EXPECT_TRUE(result.guessed.fieldDelimiter && result.guessed.recordDelimiter);
+    EXPECT_FALSE(result.guessed.format);
+    EXPECT_EQ(result.format, qfconvert::TextFormat::Ascii);
+    EXPECT_EQ(qfconvert::Preview(path, {}).rows[0].data, "a&amp;b");
+    const qfconvert::PreviewResult gridOnly = qfconvert::Preview(path, {}, 2, 2, false);
+    ASSERT_EQ(gridOnly.code, Code::Ok) << gridOnly.message;
+    EXPECT_TRUE(gridOnly.fields.empty());
+    EXPECT_EQ(gridOnly.rows[0].data, "f");
+
+    // A delimiter given as none is not guessed: each record is one field.
+    qfconvert::Options none;
+    none.fieldDelimiterGiven = true;
+    const qfconvert::PreviewResult whole = qfconvert::Preview(path, none);
+    ASSERT_EQ(whole.code, Code::Ok) << whole.message;
+    EXPECT_EQ(whole.fieldDelimiter, "");
+    EXPECT_FALSE(whole.guessed.fieldDelimiter);
+    EXPECT_EQ(whole.fields, (std::vector<std::string>{"a&b,c,d"}));
+}
+
+#ifdef QF_EXPECT_LETTERS
+// The default format is taken from the file's bytes; a UTF-16 file is read as its decoded text.
+TEST_F(CLibraryTest, FormatDetectedByDefault)
+{
+    const std::string utf8 = Write("utf8.csv", "1,J\xc3\xb6rgen\n");
+    const std::string utf16 = Write("utf16.csv", std::string("\xff\xfe" "1\0,\0J\0\xf6\0r\0\n\0", 14));
+    for (const std::string& path : {utf8, utf16}) {
+        SCOPED_TRACE(path);
+        const qfconvert::PreviewResult result = qfconvert::Preview(path, {});
+        ASSERT_EQ(result.code, Code::Ok) << result.message;
+        EXPECT_EQ(result.format, qfconvert::TextFormat::Utf8);
+        EXPECT_TRUE(result.guessed.format);
+        EXPECT_EQ(result.fields[1].substr(0, 2), "Jo");
+    }
+}
+#endif
+
+// A named pipe is read once into a copy; with no output given it has no name to derive one
+// from, and a cancel while it is read ends the call before any document.
+TEST_F(CLibraryTest, StreamsAreCopied)
+{
+    const std::string fifo = m_dir + "/pipe", plain = Write("plain.csv", "a,b\nc,d\n");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto feed = [&] { return std::thread([&] { std::ofstream(fifo, std::ios::binary) << "a,b\nc,d\n"; }); };
+    const std::string out = m_dir + "/out.qf", want = m_dir + "/want.qf";
+    std::thread writer = feed();
+    qfconvert::ConvertResult result = qfconvert::Convert(fifo, out, WithMaps({{2, "Text"}}));
+    writer.join();
+    ASSERT_EQ(result.code, Code::Ok) << result.message;
+    ASSERT_EQ(qfconvert::Convert(plain, want, WithMaps({{2, "Text"}})).code, Code::Ok);
+    EXPECT_EQ(ReadWhole(out), ReadWhole(want));
+
+    // Held open for reading and writing here, the pipe opens at once and is never read to its end.
+    const int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    result = qfconvert::Convert(fifo, "", WithMaps({{2, "Text"}}));
+    EXPECT_EQ(result.code, Code::NoOutputName);
+    EXPECT_EQ(result.message, "'" + fifo + "' is a stream, with no name to derive the document's from");
+    std::filesystem::remove(out);
+    result = qfconvert::Convert(fifo, out, WithMaps({{2, "Text"}}), {}, [] { return true; });
+    ::close(fd);
+    EXPECT_EQ(result.code, Code::Cancelled);
+    EXPECT_FALSE(result.outputOpened);
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST(LibraryValues, NamesAndNotices)
+{
+    qfconvert::TextFormat format = qfconvert::TextFormat::Ascii;
+    for (const qfconvert::TextFormat named : {qfconvert::TextFormat::Ascii, qfconvert::TextFormat::Utf8,
+                                              qfconvert::TextFormat::Windows1252, qfconvert::TextFormat::Detect}) {
+        ASSERT_TRUE(qfconvert::FormatFromName(qfconvert::FormatName(named), format));
+        EXPECT_EQ(format, named);
+    }
+    EXPECT_TRUE(qfconvert::FormatFromName("CP1252", format));
+    EXPECT_EQ(format, qfconvert::TextFormat::Windows1252);
+    EXPECT_FALSE(qfconvert::FormatFromName("latin-1", format));
+
+    qfconvert::NoticeCounts counts;
+    counts.bytesLeftOut = 2;
+    counts.recordsWithLoss = 1;
+    counts.firstRecordWithLoss = 3;
+    counts.keeping = qfconvert::TextFormat::Windows1252;
+    const auto hint = [](qfconvert::TextFormat f) { return std::string("use ") + qfconvert::FormatName(f); };
+    EXPECT_EQ(qfconvert::NoticeLines(counts, qfconvert::TextFormat::Ascii, hint),
+              std::vector<std::string>{"2 bytes above 127 left out in 1 record (first: record 3); use windows-1252 keeps them as plain letters"});
+    EXPECT_EQ(qfconvert::NoticeLines(counts, qfconvert::TextFormat::Ascii, {}),
+              std::vector<std::string>{"2 bytes above 127 left out in 1 record (first: record 3)"});
+    EXPECT_EQ(qfconvert::NoticeJson(counts),
+              "{\"bytes_left_out\":2,\"characters_left_out\":0,\"nul_bytes_left_out\":0,\"records_with_loss\":1,"
+              "\"first_record_with_loss\":3,\"open_quote_record\":0,\"looks_utf16\":false,\"looks_utf8\":false,"
+              "\"tag_fields\":0,\"first_tag_record\":0}");
 }
 
 }  // namespace

@@ -2,12 +2,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "HeadingRecord.h"
 
-// The import file as a command works on it. A regular file is used where it stands. Standard
+// The import file as a call of the library works on it. A regular file is used where it stands. Standard
 // input ("-"), a pipe, a FIFO or a socket is opened once and copied into an unlinked temporary
 // file, since the engine reads its file many times. With headings, the engine reads the file from
 // the byte after its first record (Start), where it stands. Temporary files vanish when the
@@ -24,8 +25,10 @@ public:
     bool Open(const std::string& strImport, std::string& strError);
     // Whether Copy must run before the file can be used.
     bool NeedsCopy() const { return m_fdStream >= 0; }
-    // Reads the stream to its end into a temporary file; false with the reason in strError.
-    bool Copy(std::string& strError);
+    // Reads the stream to its end into a temporary file; false with the reason in strError, or
+    // when cancel (asked between reads; may be empty) said so, with Cancelled() true.
+    bool Copy(std::string& strError, const std::function<bool()>& cancel = {});
+    bool Cancelled() const { return m_bCancelled; }
 
     // Replaces a file with a byte-order mark or in UTF-16 by its decoded copy (see CImportText);
     // false with the reason in strError (cannot be read or decoded, or holds only the mark).
@@ -43,7 +46,6 @@ public:
     const std::string& Name() const { return m_strName; }  // what messages show
     // Whether Decode read the file as UTF-16 (its copy is UTF-8).
     bool FromUtf16() const { return m_bFromUtf16; }
-    bool IsStandardInput() const { return m_strName == "-"; }
     // Whether strPath leads to the file Open found (for standard input, what descriptor 0 was
     // before any copy), whatever links lead there.
     bool IsImportFile(const std::string& strPath) const;
@@ -56,6 +58,7 @@ private:
     std::string m_strName, m_strPath;
     int m_fdStream = -1;        // the stream to copy, until Copy ran
     bool m_bFromUtf16 = false;  // Decode read the file as UTF-16
+    bool m_bCancelled = false;  // Copy was cancelled
     bool m_bKnown = false;      // the device and inode of what Open found
     unsigned long long m_nDev = 0, m_nIno = 0;
     std::vector<int> m_temporaries;

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Commands.h"
 #include "ImportText.h"
 
 namespace {
@@ -17,6 +16,8 @@ namespace {
 constexpr std::size_t COPY_BUFFER = 1 << 20;
 
 std::string FdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+std::string Quoted(const std::string& strText) { return "'" + strText + "'"; }
 
 // Writes all n bytes; false with errno set on failure.
 bool WriteAll(int fd, const char* p, std::size_t n)
@@ -79,7 +80,7 @@ bool CImportSource::Open(const std::string& strImport, std::string& strError)
     return strError.empty();
 }
 
-bool CImportSource::Copy(std::string& strError)
+bool CImportSource::Copy(std::string& strError, const std::function<bool()>& cancel)
 {
     const int fdCopy = NewTemporary(strError);
     if (fdCopy < 0)
@@ -87,6 +88,11 @@ bool CImportSource::Copy(std::string& strError)
     std::string buffer(COPY_BUFFER, '\0');
     off_t nTotal = 0;
     for (;;) {
+        if (cancel && cancel()) {
+            m_bCancelled = true;
+            strError = "cancelled";
+            return false;
+        }
         const ssize_t nRead = ::read(m_fdStream, buffer.data(), buffer.size());
         if (nRead < 0 && errno == EINTR)
             continue;
@@ -145,18 +151,8 @@ bool CImportSource::SplitHeadings(const char* pszRecordDelim, std::string& strEr
 
 int CImportSource::NewTemporary(std::string& strError)
 {
-    const char* pszDir = std::getenv("TMPDIR");
-    const std::string strDir = pszDir && *pszDir ? pszDir : "/tmp";
-    int fd = ::open(strDir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        std::string strPattern = strDir + "/qfconvert-XXXXXX";
-        fd = ::mkostemp(strPattern.data(), O_CLOEXEC);
-        if (fd >= 0)
-            ::unlink(strPattern.c_str());
-    }
-    if (fd < 0)
-        strError = "cannot create a temporary file in " + Quoted(strDir) + ": " + std::strerror(errno);
-    else
+    const int fd = CImportText::NewTemporary(strError);
+    if (fd >= 0)
         m_temporaries.push_back(fd);
     return fd;
 }

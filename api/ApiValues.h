@@ -1,0 +1,15 @@
+#pragma once
+
+#include "ImportNotices.h"
+#include "TextFormat.h"
+#include "qfconvert/qfconvert.h"
+
+// The library's plain values and the engine's types, each turned into the other.
+class CApiValues {
+public:
+    // Detect (and any value out of range) gives ASCII.
+    static TEXT_FORMAT EngineFormat(qfconvert::TextFormat format);
+    static qfconvert::TextFormat ApiFormat(TEXT_FORMAT format);
+    static qfconvert::NoticeCounts Counts(const IMPORT_NOTICES& notices);
+    static IMPORT_NOTICES Notices(const qfconvert::NoticeCounts& counts);
+};

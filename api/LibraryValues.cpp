@@ -1,0 +1,68 @@
+// The library's names of codes and formats, and its notices worded for a caller.
+#include <cctype>
+
+#include "ApiValues.h"
+#include "NoticeText.h"
+#include "qfconvert/qfconvert.h"
+
+namespace qfconvert {
+
+const char* CodeName(Code code)
+{
+    switch (code) {
+    case Code::Ok: return "ok";
+    case Code::Cancelled: return "cancelled";
+    case Code::InvalidOptions: return "invalid options";
+    case Code::NoMapping: return "no mapping";
+    case Code::OutputIsImport: return "output is import";
+    case Code::LettersUnavailable: return "letters unavailable";
+    case Code::ImportError: return "import error";
+    case Code::Failed: return "failed";
+    case Code::NoOutputName: return "no output name";
+    }
+    return "unknown";
+}
+
+const char* FormatName(TextFormat format)
+{
+    switch (format) {
+    case TextFormat::Ascii: return "ascii";
+    case TextFormat::Utf8: return "utf-8";
+    case TextFormat::Windows1252: return "windows-1252";
+    case TextFormat::Detect: return "detect";
+    }
+    return "unknown";
+}
+
+bool FormatFromName(const std::string& name, TextFormat& format)
+{
+    std::string lower = name;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "detect") {
+        format = TextFormat::Detect;
+        return true;
+    }
+    TEXT_FORMAT engine = TEXT_FORMAT::ASCII;
+    if (!CTextFormat::FromName(name, engine))
+        return false;
+    format = CApiValues::ApiFormat(engine);
+    return true;
+}
+
+bool LettersAvailable()
+{
+    return CTextFormat::Available();
+}
+
+std::vector<std::string> NoticeLines(const NoticeCounts& counts, TextFormat format, const FormatHint& hint)
+{
+    CNoticeText::CHOICE choice;
+    if (hint)
+        choice = [&](TEXT_FORMAT engine) { return hint(CApiValues::ApiFormat(engine)); };
+    return CNoticeText::Lines(CApiValues::Notices(counts), CApiValues::EngineFormat(format), choice);
+}
+
+std::string NoticeJson(const NoticeCounts& counts) { return CNoticeText::Json(CApiValues::Notices(counts)); }
+
+}  // namespace qfconvert

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Fails when a file under cli/ includes a header of the engine's session layer: the command line
+# reaches the engine through the library's public header only (and the byte rules and catalogue).
+# Usage: session_includes.sh SOURCE_DIR
+set -u
+src=${1:?usage: session_includes.sh SOURCE_DIR}
+status=0
+shopt -s nullglob
+sessionHeaders=()
+for header in "$src"/engine/session/*.h; do
+    sessionHeaders+=("$(basename "$header")")
+done
+if ((${#sessionHeaders[@]} == 0)); then
+    echo "no session headers under $src/engine/session" >&2
+    exit 1
+fi
+for file in "$src"/cli/*.cpp "$src"/cli/*.h; do
+    while IFS= read -r line; do
+        included=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]([^">]+)[">].*/\1/' <<<"${line#*:}")
+        for header in "${sessionHeaders[@]}"; do
+            if [[ $(basename "$included") == "$header" ]]; then
+                echo "${file#"$src"/}:$line: includes the session header $header" >&2
+                status=1
+            fi
+        done
+    done < <(grep -nE '^[[:space:]]*#[[:space:]]*include' "$file")
+done
+exit $status
