@@ -156,7 +156,8 @@ for row in csv.reader(open(sys.argv[1], newline="", encoding="latin-1")):
     local literal=$BUILD/bin/literal_export literal_t tiny_t
     cmake --build "$BUILD" --target literal_export > /dev/null
     literal_t=$(RUNS=1 median_time "$literal" "$tiny" "$OUT/literal.qf" 1=Date 2=To:Name 3=To:Company 5=To:Name 13=Text)
-    tiny_t=$(median_time "$CLI" convert "$tiny" --quiet --output "$doc" "${maps[@]}")
+    # The literal loop drops bytes above 127, as --format ascii does.
+    tiny_t=$(median_time "$CLI" convert "$tiny" --quiet --format ascii --output "$doc" "${maps[@]}")
     cmp -s "$doc" "$OUT/literal.qf" && same="same document" || same="DOCUMENTS DIFFER"
     printf '  literal loop, 10,000 records (1 run) %8.3f s; convert %.4f s: %s x faster, %s\n' \
         "$literal_t" "$tiny_t" "$(ratio "$literal_t" "$tiny_t")" "$same"
