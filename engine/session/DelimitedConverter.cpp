@@ -533,8 +533,7 @@ void CDelimitedConverter::CountRecords()
     CImportStart::Seek(m_pFile, 0);
     const SCAN_RESULT result = CRecordScanner(m_szFieldDelim, m_szRecordDelim).Scan(m_pFile, 0, sink);
     m_window.m_nRecordCount = result.nRecordCount;
-    m_window.m_grid.m_strRecordPos =
-        std::to_string(m_window.m_nCurRecord) + " of " + std::to_string(result.nRecordCount);
+    m_window.m_grid.SetRecordPos(m_window.m_nCurRecord, result.nRecordCount);
 }
 
 bool CDelimitedConverter::RecalledCount(int64_t& nCount) const

@@ -63,7 +63,7 @@ void CPreviewFill::Finish(CConvertWindow& window, const SCAN_RESULT& result, int
         m_grid.SetScrollRange(result.nFieldCount - PREVIEW_ROWS);
     }
     window.m_nRecordCount = result.nRecordCount;
-    m_grid.m_strRecordPos = std::to_string(nCur) + " of " + std::to_string(result.nRecordCount);
+    m_grid.SetRecordPos(nCur, result.nRecordCount);
 }
 
 namespace {

@@ -23,6 +23,8 @@ public:
 
     // Sets the scroll range 0..nMax and brings the position inside it, as a scroll bar does.
     void SetScrollRange(int64_t nMax);
+    // Sets the record position text: "nCur of nCount".
+    void SetRecordPos(int64_t nCur, int64_t nCount);
 
     std::array<PREVIEW_ROW, PREVIEW_ROWS> m_rows;
     std::string m_strRecordPos;

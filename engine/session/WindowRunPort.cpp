@@ -2,10 +2,18 @@
 
 #include "ConvertWindow.h"
 #include "PreviewTrail.h"
+#include "RecordScanner.h"
 
 int64_t CWindowRunPort::RecordCount() const { return m_window.m_nRecordCount; }
 
-void CWindowRunPort::SetRecordCount(int64_t nCount) { m_window.m_nRecordCount = nCount; }
+void CWindowRunPort::SetRecordCount(int64_t nCount)
+{
+    // The opening refresh left the count to the run: its record label takes the count found,
+    // as a refresh that counted would have shown it.
+    if (m_window.m_nRecordCount == CRecordScanner::UNCOUNTED)
+        m_window.m_grid.SetRecordPos(m_window.m_nCurRecord, nCount);
+    m_window.m_nRecordCount = nCount;
+}
 
 void CWindowRunPort::SetCurrentRecord(int64_t nRecord) { m_window.m_nCurRecord = nRecord; }
 

@@ -54,14 +54,16 @@ SETUP RandomSetup(std::mt19937& rng, std::size_t nBytes)
 {
     static const char* const fieldChoices[] = {"Comma", "Comma", "Semi-Colon", "CR/LF", "Tab",
                                                "Other", "Other", ""};
+    // The last choice is "Other" left empty: no record delimiter, the general export.
     static const char* const recordChoices[] = {"CR/LF", "CR", "Page Break", "Semi-Colon",
-                                                "Tab", "LF", "Other", "Other", ""};
+                                                "Tab", "LF", "Other", "Other", "", "Other"};
     SETUP s;
     s.file = RandomBytes(rng, 1 + rng() % nBytes);
     s.fieldChoice = fieldChoices[rng() % std::size(fieldChoices)];
-    s.recordChoice = recordChoices[rng() % std::size(recordChoices)];
+    const std::size_t nRecordChoice = rng() % std::size(recordChoices);
+    s.recordChoice = recordChoices[nRecordChoice];
     s.fieldOther = RandomOther(rng);
-    s.recordOther = RandomOther(rng);
+    s.recordOther = nRecordChoice + 1 < std::size(recordChoices) ? RandomOther(rng) : "";
     static const char* const formats[] = {"ascii", "utf-8", "windows-1252"};
     s.format = CTextFormat::Available() ? formats[rng() % 3] : "ascii";
     const int nMaps = 1 + rng() % 6;
@@ -210,6 +212,9 @@ TEST(ExportAgainstModel, ImportFromAStartByte)
         const SETUP s = RandomSetup(rng, 300);
         const std::string skipped = RandomBytes(rng, 1 + rng() % 100);
         ExpectSameAsModel(s, n % 4 == 0 ? static_cast<int>(rng() % 6) : -1, n % 2 == 0, true, skipped);
+        // A run that shows no progress counts the records with its first one: cancelled within
+        // that record, it leaves the count and the record label as a run that counted first.
+        ExpectSameAsModel(s, n % 5, false, true, skipped);
     }
     SETUP s;
     s.file = std::string(700000, 'a') + "&," + std::string(600000, 'b') + ",\"q,\r\n\"z\r\nlast,x";
