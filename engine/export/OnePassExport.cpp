@@ -176,12 +176,7 @@ inline void COnePassExport::ScanBlock(const DELIMS& d, CBlockMasks& masks, BLOCK
     const int64_t nBlockStart = nFileBase + static_cast<int64_t>(nBase);
     while (candidates) {
         if (d.bOneByteField) {
-            // The field delimiters before the first record delimiter candidate (all when
-            // there is none) end one field each, in a loop of their own.
-            const uint64_t recordCandidates = candidates & ~fieldBits;
-            const uint64_t before = recordCandidates ^ (recordCandidates - 1);
-            EndFields(candidates & fieldBits & before, nBlockStart, nFields, nFieldStart, nWant);
-            candidates &= ~(fieldBits & before);
+            candidates = EndFields(candidates, fieldBits, nBlockStart, nFields, nFieldStart, nWant);
             if (!candidates)
                 break;
         }
@@ -299,10 +294,14 @@ bool COnePassExport::Refill()
     return true;
 }
 
-inline void COnePassExport::EndFields(uint64_t fields, int64_t nBlockStart, int64_t& nFields,
-                                      int64_t& nFieldStart, int64_t& nWant)
+inline uint64_t COnePassExport::EndFields(uint64_t candidates, uint64_t fieldBits, int64_t nBlockStart,
+                                          int64_t& nFields, int64_t& nFieldStart, int64_t& nWant)
 {
-    for (; fields != 0; fields &= fields - 1) {
+    // The field delimiters before the first record delimiter candidate (all when there is none)
+    // end one field each, in a loop of their own.
+    const uint64_t recordCandidates = candidates & ~fieldBits;
+    const uint64_t taken = candidates & fieldBits & (recordCandidates ^ (recordCandidates - 1));
+    for (uint64_t fields = taken; fields != 0; fields &= fields - 1) {
         const int64_t nEnd = nBlockStart + std::countr_zero(fields);
         if (++nFields == nWant) {
             TakeField(nFieldStart, nEnd);
@@ -310,6 +309,7 @@ inline void COnePassExport::EndFields(uint64_t fields, int64_t nBlockStart, int6
         }
         nFieldStart = nEnd + 1;
     }
+    return candidates & ~taken;
 }
 
 void COnePassExport::NoteField(int64_t nField, int64_t nStart, int64_t nEnd)

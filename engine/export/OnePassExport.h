@@ -87,10 +87,11 @@ private:
     bool EndRecord(const DELIMS& d, BLOCK_STATE& state);
     // The end of the run: the record the file ended inside (unless bDone), and the result.
     RESULT Finish(bool bDone, bool bQuoted);
-    // The one-byte field delimiters at the bits of fields end a field each, in a block whose
-    // first byte is at nBlockStart.
-    [[gnu::always_inline]] inline void EndFields(uint64_t fields, int64_t nBlockStart, int64_t& nFields,
-                                                 int64_t& nFieldStart, int64_t& nWant);
+    // The one-byte field delimiters among a block's candidates before its first record
+    // delimiter candidate end a field each (the block's first byte is at nBlockStart); returns
+    // the candidates left.
+    [[gnu::always_inline]] inline uint64_t EndFields(uint64_t candidates, uint64_t fieldBits, int64_t nBlockStart,
+                                                     int64_t& nFields, int64_t& nFieldStart, int64_t& nWant);
     bool Refill();
     // A cancel waits (CRunPort::CancelWaiting) while a record is read: the run ends as the
     // record's first turn would end it, its body begun and empty, without reading on.
