@@ -221,7 +221,7 @@ inline void COnePassExport::ScanBlock(const DELIMS& d, CBlockMasks& masks, BLOCK
     state.bQuoted = bNextQuoted;
 }
 
-bool COnePassExport::EndRecord(const DELIMS& d, BLOCK_STATE& state)
+inline bool COnePassExport::EndRecord(const DELIMS& d, BLOCK_STATE& state)
 {
     bool bRestart = false;
     if (m_nPos == m_nLen && !m_bEof) {

@@ -84,7 +84,7 @@ private:
     [[gnu::always_inline]] inline void ScanBlock(const DELIMS& d, CBlockMasks& masks, BLOCK_STATE& state);
     // The record that ended at m_nPos written and the next begun. True when the block scan must
     // start again at m_nPos: after a refill, at the end of the run, or after a quote.
-    bool EndRecord(const DELIMS& d, BLOCK_STATE& state);
+    [[gnu::always_inline]] inline bool EndRecord(const DELIMS& d, BLOCK_STATE& state);
     // The end of the run: the record the file ended inside (unless bDone), and the result.
     RESULT Finish(bool bDone, bool bQuoted);
     // The one-byte field delimiters among a block's candidates before its first record
