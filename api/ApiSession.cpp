@@ -225,13 +225,13 @@ Code CApiSession::AddMappings(std::string& strMessage, bool bRequired)
 std::string CApiSession::FieldDelimiter()
 {
     Converter().UpdateDelimiters();
-    return Converter().m_szFieldDelim;
+    return Converter().GetFieldDelim();
 }
 
 std::string CApiSession::RecordDelimiter()
 {
     Converter().UpdateDelimiters();
-    return Converter().m_szRecordDelim;
+    return Converter().GetRecordDelim();
 }
 
 qfconvert::TextFormat CApiSession::Format() const { return CApiValues::ApiFormat(m_format); }

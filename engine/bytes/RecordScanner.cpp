@@ -1,3 +1,4 @@
+// Over 500 lines: the pass's loops share its window and record state; they stay together.
 #include "RecordScanner.h"
 
 #include <algorithm>
@@ -9,33 +10,16 @@
 #include <memory>
 #include <string_view>
 
+#include "BlockCount.h"
+#include "ByteClasses.h"
 #include "ByteScan.h"
 
 namespace {
 
 constexpr unsigned char QUOTE = '"';
 
-// What a byte means inside the record being split; one table outside quotes, one inside.
-enum BYTE_CLASS : uint8_t { BC_TEXT, BC_QUOTE, BC_FIELD_DELIM, BC_RECORD_DELIM, BC_SKIP, BC_AMP, BC_HIGH };
-
-using ClassTable = std::array<uint8_t, 256>;
-
-ClassTable MakeClassTable(bool bInQuotes, const char* pszFieldDelim, const char* pszRecordDelim, bool bHigh)
-{
-    ClassTable table;
-    for (int b = 0; b < 256; ++b)
-        table[b] = b > 127 ? (bHigh ? BC_HIGH : BC_SKIP) : b == 0 ? BC_SKIP : BC_TEXT;
-    table['&'] = BC_AMP;
-    if (!bInQuotes) {
-        // The field delimiter is tried first, so it wins when both start with the same byte.
-        if (pszRecordDelim[0])
-            table[static_cast<unsigned char>(pszRecordDelim[0])] = BC_RECORD_DELIM;
-        if (pszFieldDelim[0])
-            table[static_cast<unsigned char>(pszFieldDelim[0])] = BC_FIELD_DELIM;
-    }
-    table[QUOTE] = BC_QUOTE;
-    return table;
-}
+using ClassTable = CByteClasses::TABLE;
+using enum CByteClasses::BYTE_CLASS;
 
 }  // namespace
 
@@ -66,8 +50,8 @@ struct CRecordScanner::PASS {
 
     PASS(const CRecordScanner& s, CScanSink& k, int64_t nRec)
         : scanner(s), sink(k), nSplit(nRec), nSplit2(s.m_nSecondRecord),
-          outside(MakeClassTable(false, s.m_szFieldDelim, s.m_szRecordDelim, Keeps(s))),
-          inside(MakeClassTable(true, s.m_szFieldDelim, s.m_szRecordDelim, Keeps(s))),
+          outside(CByteClasses::Make(false, s.m_szFieldDelim, s.m_szRecordDelim, Keeps(s))),
+          inside(CByteClasses::Make(true, s.m_szFieldDelim, s.m_szRecordDelim, Keeps(s))),
           bCountFields(CanCountFields(s)), nRecord(s.m_nFirstRecord)
     {
         text.reserve(std::min(s.m_nTextLimit, static_cast<size_t>(MAX_FIELD_TEXT)) + 1);
@@ -232,37 +216,17 @@ struct CRecordScanner::PASS {
         return i;
     }
 
-    // Counts the records of whole blocks from i, for a delimiter of LEN bytes that are different:
-    // no two delimiters overlap, so each one outside quotes ends a record. Stops at the window's
-    // end, before a block that would reach the next record to split, and before a block whose
-    // last byte may begin a delimiter; returns where it stopped.
+    // Counts the records of whole blocks from i (see CBlockCount), up to the block that would
+    // reach the next record to split; returns where it stopped.
     template <class Scan, size_t LEN> size_t CountBlocks(size_t i, uint64_t& inQuotes)
     {
-        const unsigned char* const pBytes = p;
-        const size_t nEnd = nLimit;
-        const unsigned char cFirst = static_cast<unsigned char>(scanner.m_szRecordDelim[0]);
-        const unsigned char cLast = static_cast<unsigned char>(scanner.m_szRecordDelim[LEN - 1]);
-        const int64_t nRoom = NextSplit() - nRecord;  // records that may end before it
-        int64_t nCounted = 0;
-        uint64_t inside = inQuotes;
-        for (; i + 64 <= nEnd; i += 64) {
-            const uint64_t quotes = Scan::Mask64(pBytes + i, QUOTE);
-            const uint64_t parity = Scan::PrefixXor(quotes);
-            const uint64_t firsts = Scan::Mask64(pBytes + i, cFirst) & ~(parity ^ quotes ^ inside);
-            const uint64_t ends = LEN == 1 ? firsts : firsts & (Scan::Mask64(pBytes + i, cLast) >> 1);
-            const int64_t nEnds = std::popcount(ends);
-            if (nCounted + nEnds >= nRoom || (LEN == 2 && (firsts >> 63) != 0))
-                break;
-            nCounted += nEnds;
-            // Finish looks only for a delimiter that ends the file; of these, only one that
-            // ends with the block can.
-            if ((ends >> (64 - LEN)) & 1)
-                nLastRecordEnd = nBase + i + 64;
-            inside ^= static_cast<uint64_t>(static_cast<int64_t>(parity) >> 63);
-        }
-        nRecord += nCounted;
-        inQuotes = inside;
-        return i;
+        const CBlockCount::RESULT counted =
+            CBlockCount::Count<Scan, LEN>(p, i, nLimit, scanner.m_szRecordDelim, NextSplit() - nRecord, inQuotes);
+        nRecord += counted.nRecords;
+        // Finish looks only for a delimiter that ends the file.
+        if (counted.nEndsAt != 0)
+            nLastRecordEnd = nBase + counted.nEndsAt;
+        return counted.nStop;
     }
 
     // The same, one search at a time; for window tails and delimiters holding a quote.
@@ -369,15 +333,20 @@ struct CRecordScanner::PASS {
                 break;
             inQuotes ^= static_cast<uint64_t>(static_cast<int64_t>(parity) >> 63);
         }
-        if (nEnded > 0) {
-            nField += nEnded;
-            CTextFormat::LOSS& lost = Loss();
-            lost.nBytes += nHigh;
-            lost.nNul += nNul;
-            bInQuotes = false;  // the last delimiter stood outside quotes
-            text.clear();
-        }
+        if (nEnded > 0)
+            NoteCountedFields(nEnded, nHigh, nNul);
         return nResume;
+    }
+
+    // Fields counted unread: nEnded of them, leaving out nHigh bytes above 127 and nNul NULs.
+    void NoteCountedFields(int64_t nEnded, int64_t nHigh, int64_t nNul)
+    {
+        nField += nEnded;
+        CTextFormat::LOSS& lost = Loss();
+        lost.nBytes += nHigh;
+        lost.nNul += nNul;
+        bInQuotes = false;  // the last delimiter stood outside quotes
+        text.clear();
     }
 
     // The end of the run of plain text bytes from i: the bytes that may need more than copying
@@ -389,6 +358,31 @@ struct CRecordScanner::PASS {
         };
         return i + ByteScan::PlainRun(p + i, nLimit - i, stop(scanner.m_szFieldDelim),
                                       stop(scanner.m_szRecordDelim));
+    }
+
+    // The bytes above 127 from i, added to the run (ended when a byte after them is held);
+    // returns just after them.
+    size_t HighRun(size_t i, const ClassTable& table)
+    {
+        size_t j = i + 1;
+        while (j < nLimit && table[p[j]] == BC_HIGH)
+            ++j;
+        AddHigh(std::string_view(reinterpret_cast<const char*>(p + i), j - i));
+        if (j < nLimit)
+            FlushHigh();
+        return j;
+    }
+
+    // A byte left out at i, or the run of NULs there, counted as lost; returns just after it.
+    size_t Skip(size_t i)
+    {
+        if (p[i] != 0) {
+            ++Loss().nBytes;
+            return i + 1;
+        }
+        const size_t nRun = ByteScan::ZeroRun(p + i, nLimit - i);
+        Loss().nNul += static_cast<int64_t>(nRun);
+        return i + nRun;
     }
 
     // The record being split, byte by byte; returns at its end or at the window's limit.
@@ -416,44 +410,28 @@ struct CRecordScanner::PASS {
                     EndField(false);
                     i = SkipFields(i);
                 } else {
-                    Append(p + i, 1);
-                    ++i;
+                    Append(p + i++, 1);
                 }
                 break;
             case BC_RECORD_DELIM:
-                if (Matches(i, scanner.m_szRecordDelim, scanner.m_nRecordDelimLen)) {
-                    i += scanner.m_nRecordDelimLen;
-                    EndRecord(i);
-                    if (!Splitting())
-                        return i;
-                } else {
-                    Append(p + i, 1);
-                    ++i;
+                if (!Matches(i, scanner.m_szRecordDelim, scanner.m_nRecordDelimLen)) {
+                    Append(p + i++, 1);
+                    break;
                 }
+                i += scanner.m_nRecordDelimLen;
+                EndRecord(i);
+                if (!Splitting())
+                    return i;
                 break;
             case BC_AMP:
                 Append(reinterpret_cast<const unsigned char*>("&amp;"), 5);
                 ++i;
                 break;
-            case BC_HIGH: {
-                size_t j = i + 1;
-                while (j < nLimit && table[p[j]] == BC_HIGH)
-                    ++j;
-                AddHigh(std::string_view(reinterpret_cast<const char*>(p + i), j - i));
-                i = j;
-                if (j < nLimit)
-                    FlushHigh();
+            case BC_HIGH:
+                i = HighRun(i, table);
                 break;
-            }
             default:  // BC_SKIP
-                if (p[i] == 0) {
-                    const size_t nRun = ByteScan::ZeroRun(p + i, nLimit - i);
-                    Loss().nNul += static_cast<int64_t>(nRun);
-                    i += nRun;
-                } else {
-                    ++Loss().nBytes;
-                    ++i;
-                }
+                i = Skip(i);
                 break;
             }
         }
@@ -464,12 +442,12 @@ struct CRecordScanner::PASS {
     {
         if (!high.Empty())
             FlushHigh();
+        SCAN_RESULT result;
+        result.loss = loss;
+        result.loss2 = loss2;
         if (bStopped) {
-            SCAN_RESULT result;
             result.nRecordCount = UNCOUNTED;
             result.nFieldCount = nFirstFields;
-            result.loss = loss;
-            result.loss2 = loss2;
             return result;
         }
         if (nLastRecordEnd == nBase + nAvail) {  // a record delimiter ended the file
@@ -480,11 +458,8 @@ struct CRecordScanner::PASS {
             NoteFieldCount();
             sink.OnEndOfFile(nRecord, nField + 1, text);
         }
-        SCAN_RESULT result;
         result.nRecordCount = nRecord;
         result.nFieldCount = nFirstFields;
-        result.loss = loss;
-        result.loss2 = loss2;
         result.bOpenQuote = bInQuotes;
         return result;
     }

@@ -80,6 +80,32 @@ struct CTextFormat::CACHE {
     std::unordered_map<std::string, SEGMENT, BYTES_HASH, std::equal_to<>> segments;
     uint32_t cp1252[128] = {};    // the characters of bytes 128 to 255 in Windows-1252
 
+    // The tables sized and the code page read, at the first run written from them.
+    void Fill()
+    {
+        if (!letters.empty())
+            return;
+        letters.resize(0x10000);
+        pairs.resize(PAIR_SLOTS);
+        square.assign(INDEXED * INDEXED, -1);
+        for (unsigned b = 0x80; b < 0x100; ++b)
+            cp1252[b - 0x80] = pModule->Cp1252(static_cast<unsigned char>(b));
+    }
+
+    // The character at p (before pEnd) in UTF-8 or in the code page into c; returns its bytes,
+    // or 0 where the table cannot read it.
+    std::size_t Read(bool bUtf8, const unsigned char* p, const unsigned char* pEnd, uint32_t& c) const
+    {
+        if (bUtf8 && p + 1 < pEnd && p[0] >= 0xc2 && p[0] <= 0xdf && (p[1] & 0xc0) == 0x80) {
+            c = (p[0] & 0x1fu) << 6 | (p[1] & 0x3fu);  // the common case: two bytes
+            return 2;
+        }
+        if (bUtf8)
+            return DecodeShort(p, pEnd, c);
+        c = cp1252[*p - 0x80];
+        return c == 0 ? 0 : 1;  // 0: undefined in the code page
+    }
+
     const LETTER& Letter(uint32_t c)
     {
         LETTER& letter = letters[c];
@@ -197,13 +223,7 @@ void CTextFormat::AppendPlain(std::string_view run, std::string& out, LOSS& loss
 bool CTextFormat::AppendFromTable(std::string_view run, std::string& out, LOSS& loss)
 {
     CACHE& cache = *m_pCache;
-    if (cache.letters.empty()) {
-        cache.letters.resize(0x10000);
-        cache.pairs.resize(PAIR_SLOTS);
-        cache.square.assign(INDEXED * INDEXED, -1);
-        for (unsigned b = 0x80; b < 0x100; ++b)
-            cache.cp1252[b - 0x80] = cache.pModule->Cp1252(static_cast<unsigned char>(b));
-    }
+    cache.Fill();
     const std::size_t nStart = out.size();
     out.reserve(nStart + run.size() * 2);
     const bool bUtf8 = m_format == TEXT_FORMAT::UTF8;
@@ -228,20 +248,10 @@ bool CTextFormat::AppendFromTable(std::string_view run, std::string& out, LOSS& 
     while (p < pEnd) {
         const unsigned char* const pAt = p;
         uint32_t c = 0;
-        if (bUtf8 && p + 1 < pEnd && p[0] >= 0xc2 && p[0] <= 0xdf && (p[1] & 0xc0) == 0x80) {
-            c = (p[0] & 0x1fu) << 6 | (p[1] & 0x3fu);  // the common case: two bytes
-            p += 2;
-        } else if (bUtf8) {
-            const std::size_t nLen = DecodeShort(p, pEnd, c);
-            if (nLen == 0)
-                break;
-            p += nLen;
-        } else {
-            c = cache.cp1252[*p - 0x80];
-            if (c == 0)
-                break;  // undefined in the code page
-            ++p;
-        }
+        const std::size_t nLen = cache.Read(bUtf8, p, pEnd, c);
+        if (nLen == 0)
+            break;
+        p += nLen;
         // As the transliterator joins them: a segment ends at a join, or at its longest.
         const LETTER& letter = cache.letters[c].Known() ? cache.letters[c] : cache.Letter(c);
         const int nJoin = last == NO_LETTER ? 0 : (nSegment >= SEGMENT_LONGEST ? 0 : cache.Join(last, *pLast, c, letter));

@@ -119,18 +119,15 @@ COnePassExport::RESULT COnePassExport::Run()
     const char fd0 = fd.empty() ? '"' : fd[0];  // the quote stands for "none": its bits are dropped
     const char rd0 = rd.empty() ? '"' : rd[0];
     // A quote inside the record delimiter goes with it unflipped: the block restarts after it.
-    const bool bRestartAfterRecord = rd.find('"') != std::string::npos;
-    const std::size_t nFieldDelim = fd.size(), nRecordDelim = rd.size();
-    const bool bOneByteField = nFieldDelim == 1;
-    const int64_t nFirstWant = m_needed.empty() ? 0 : m_needed[0];
-    int64_t nWant = m_nWant = nFirstWant;
+    const DELIMS delims = {fd.size(), rd.size(), fd.size() == 1, rd.find('"') != std::string::npos,
+                           m_needed.empty() ? 0 : m_needed[0]};
+    m_nWant = delims.nFirstWant;
     CBlockMasks masks(static_cast<unsigned char>(fd0), static_cast<unsigned char>(rd0));
-    bool bQuoted = false;
-    bool bDone = false, bStop = false;
-    while (!bDone && !bStop) {
+    BLOCK_STATE state;
+    while (!state.bDone && !state.bStop) {
         if (m_nLen - m_nPos < 64 + MAX_DELIMITER && !m_bEof) {
             if (CancelledInRecord()) {
-                bDone = true;
+                state.bDone = true;
                 break;
             }
             if (!Refill())
@@ -139,99 +136,109 @@ COnePassExport::RESULT COnePassExport::Run()
         }
         if (m_nPos >= m_nLen)
             break;
-        // One block of up to 64 bytes: the quote state before each byte comes from the quotes
-        // before it, so the delimiter first bytes outside quotes are found all at once.
-        const std::size_t nBase = m_nPos;
-        const char* p = m_buffer.data() + nBase;
-        const std::size_t nSpan = std::min<std::size_t>(64, m_nLen - nBase);
-        const uint64_t valid = nSpan == 64 ? ~uint64_t{0} : (uint64_t{1} << nSpan) - 1;
-        const CBlockMasks::BLOCK block = masks.At(Bytes(p), m_nBase + static_cast<int64_t>(nBase), m_nLen - nBase);
-        const uint64_t quotes = block.quotes & valid;
-        const uint64_t fieldBits = block.first;
-        const uint64_t recordBits = block.second;
-        // The parity of the quotes up to each byte; the top bit's is the whole block's.
-        const uint64_t parity = block.parity;
-        uint64_t inside = parity ^ quotes;
-        if (bQuoted)
-            inside = ~inside;
-        uint64_t candidates = (fieldBits | recordBits) & valid & ~inside & ~quotes;
-        std::size_t nNext = nBase + nSpan;
-        bool bNextQuoted = bQuoted != ((parity >> 63) != 0);
-        bool bRestart = false;
-        // The fields of the record being read, kept in registers through the block.
-        int64_t nFields = m_nFields;
-        int64_t nFieldStart = m_nFieldStart;
-        const int64_t nFileBase = m_nBase;
-        const int64_t nBlockStart = nFileBase + static_cast<int64_t>(nBase);
-        while (candidates) {
-            if (bOneByteField) {
-                // The field delimiters before the first record delimiter candidate (all when
-                // there is none) end one field each, in a loop of their own.
-                const uint64_t recordCandidates = candidates & ~fieldBits;
-                const uint64_t before = recordCandidates ^ (recordCandidates - 1);
-                EndFields(candidates & fieldBits & before, nBlockStart, nFields, nFieldStart, nWant);
-                candidates &= ~(fieldBits & before);
-                if (!candidates)
-                    break;
-            }
-            const std::size_t i = static_cast<std::size_t>(std::countr_zero(candidates));
-            const std::size_t nAt = nBase + i;
-            const bool bField = ((fieldBits >> i) & 1) != 0;
-            const std::size_t nDelim = bField ? nFieldDelim : nRecordDelim;
-            if (nDelim > 1 && (m_nLen - nAt < nDelim ||
-                               !ByteScan::StartsWith(Bytes(m_buffer.data() + nAt), (bField ? fd : rd).data(), nDelim))) {
-                candidates &= candidates - 1;
-                continue;
-            }
-            if (++nFields == nWant) {
-                TakeField(nFieldStart, nFileBase + static_cast<int64_t>(nAt));
-                nWant = m_nWant;
-            }
-            const std::size_t nPast = nAt + nDelim;
-            nFieldStart = nFileBase + static_cast<int64_t>(nPast);
-            const std::size_t nConsumed = nPast - nBase;
-            candidates = nConsumed >= 64 ? 0 : candidates & ~((uint64_t{1} << nConsumed) - 1);
-            if (nPast >= nNext) {
-                nNext = nPast;
-                bNextQuoted = false;  // the delimiter stood outside quotes and holds none
-            }
-            if (bField)
-                continue;
-            m_nFields = nFields;
-            m_nFieldStart = nFieldStart;
-            m_nPos = nPast;
-            if (m_nPos == m_nLen && !m_bEof) {
-                bRestart = true;
-                if (!Refill()) {
-                    bStop = true;
-                    break;
-                }
-            }
-            const bool bLast = m_nPos == m_nLen && m_bEof;
-            bDone = !EmitRecord({m_nFields, bLast, true}) || bLast;
-            m_nRecordStart = m_nFieldStart;
-            nFields = m_nFields = 0;
-            m_nNextSlot = 0;
-            m_nSlotBytes = 0;
-            nWant = m_nWant = nFirstWant;
-            if (bDone || bRestart || bRestartAfterRecord) {
-                bRestart = true;
+        ScanBlock(delims, masks, state);
+    }
+    return Finish(state.bDone, state.bQuoted);
+}
+
+inline COnePassExport::BLOCK_BITS COnePassExport::Candidates(CBlockMasks& masks, std::size_t nSpan, bool bQuoted) const
+{
+    // The quote state before each byte comes from the quotes before it, so the delimiter first
+    // bytes outside quotes are found all at once.
+    const char* p = m_buffer.data() + m_nPos;
+    const uint64_t valid = nSpan == 64 ? ~uint64_t{0} : (uint64_t{1} << nSpan) - 1;
+    const CBlockMasks::BLOCK block = masks.At(Bytes(p), m_nBase + static_cast<int64_t>(m_nPos), m_nLen - m_nPos);
+    const uint64_t quotes = block.quotes & valid;
+    // The parity of the quotes up to each byte; the top bit's is the whole block's.
+    const uint64_t parity = block.parity;
+    uint64_t inside = parity ^ quotes;
+    if (bQuoted)
+        inside = ~inside;
+    return {(block.first | block.second) & valid & ~inside & ~quotes, block.first,
+            bQuoted != ((parity >> 63) != 0)};
+}
+
+inline void COnePassExport::ScanBlock(const DELIMS& d, CBlockMasks& masks, BLOCK_STATE& state)
+{
+    // One block of up to 64 bytes.
+    const std::size_t nBase = m_nPos;
+    const std::size_t nSpan = std::min<std::size_t>(64, m_nLen - nBase);
+    const BLOCK_BITS bits = Candidates(masks, nSpan, state.bQuoted);
+    const uint64_t fieldBits = bits.fieldBits;
+    uint64_t candidates = bits.candidates;
+    std::size_t nNext = nBase + nSpan;
+    bool bNextQuoted = bits.bNextQuoted;
+    // The fields of the record being read, kept in registers through the block.
+    int64_t nFields = m_nFields;
+    int64_t nFieldStart = m_nFieldStart;
+    int64_t nWant = m_nWant;
+    const int64_t nFileBase = m_nBase;
+    const int64_t nBlockStart = nFileBase + static_cast<int64_t>(nBase);
+    while (candidates) {
+        if (d.bOneByteField) {
+            candidates = EndFields(candidates, fieldBits, nBlockStart, nFields, nFieldStart, nWant);
+            if (!candidates)
                 break;
-            }
-            nFieldStart = m_nFieldStart;
         }
-        if (!bRestart) {
-            m_nFields = nFields;
-            m_nFieldStart = nFieldStart;
+        const std::size_t i = static_cast<std::size_t>(std::countr_zero(candidates));
+        const std::size_t nAt = nBase + i;
+        const bool bField = ((fieldBits >> i) & 1) != 0;
+        const std::size_t nDelim = bField ? d.nField : d.nRecord;
+        if (nDelim > 1 && (m_nLen - nAt < nDelim ||
+                           !ByteScan::StartsWith(Bytes(m_buffer.data() + nAt),
+                                                 (bField ? m_strFieldDelim : m_strRecordDelim).data(), nDelim))) {
+            candidates &= candidates - 1;
+            continue;
         }
-        if (bRestart) {
-            bQuoted = false;  // m_nPos stands just after a record delimiter
-        } else {
-            m_nPos = nNext;
-            bQuoted = bNextQuoted;
+        if (++nFields == nWant) {
+            TakeField(nFieldStart, nFileBase + static_cast<int64_t>(nAt));
+            nWant = m_nWant;
+        }
+        const std::size_t nPast = nAt + nDelim;
+        nFieldStart = nFileBase + static_cast<int64_t>(nPast);
+        const std::size_t nConsumed = nPast - nBase;
+        candidates = nConsumed >= 64 ? 0 : candidates & ~((uint64_t{1} << nConsumed) - 1);
+        if (nPast >= nNext) {
+            nNext = nPast;
+            bNextQuoted = false;  // the delimiter stood outside quotes and holds none
+        }
+        if (bField)
+            continue;
+        m_nFields = nFields;
+        m_nFieldStart = nFieldStart;
+        m_nPos = nPast;
+        if (EndRecord(d, state)) {
+            state.bQuoted = false;  // m_nPos stands just after a record delimiter
+            return;
+        }
+        nFields = 0;
+        nWant = d.nFirstWant;
+        nFieldStart = m_nFieldStart;
+    }
+    m_nFields = nFields;
+    m_nFieldStart = nFieldStart;
+    m_nPos = nNext;
+    state.bQuoted = bNextQuoted;
+}
+
+inline bool COnePassExport::EndRecord(const DELIMS& d, BLOCK_STATE& state)
+{
+    bool bRestart = false;
+    if (m_nPos == m_nLen && !m_bEof) {
+        bRestart = true;
+        if (!Refill()) {
+            state.bStop = true;
+            return true;
         }
     }
-    return Finish(bDone, bQuoted);
+    const bool bLast = m_nPos == m_nLen && m_bEof;
+    state.bDone = !EmitRecord({m_nFields, bLast, true}) || bLast;
+    m_nRecordStart = m_nFieldStart;
+    m_nFields = 0;
+    m_nNextSlot = 0;
+    m_nSlotBytes = 0;
+    m_nWant = d.nFirstWant;
+    return state.bDone || bRestart || d.bRestartAfterRecord;
 }
 
 COnePassExport::RESULT COnePassExport::Finish(bool bDone, bool bQuoted)
@@ -287,10 +294,14 @@ bool COnePassExport::Refill()
     return true;
 }
 
-inline void COnePassExport::EndFields(uint64_t fields, int64_t nBlockStart, int64_t& nFields,
-                                      int64_t& nFieldStart, int64_t& nWant)
+inline uint64_t COnePassExport::EndFields(uint64_t candidates, uint64_t fieldBits, int64_t nBlockStart,
+                                          int64_t& nFields, int64_t& nFieldStart, int64_t& nWant)
 {
-    for (; fields != 0; fields &= fields - 1) {
+    // The field delimiters before the first record delimiter candidate (all when there is none)
+    // end one field each, in a loop of their own.
+    const uint64_t recordCandidates = candidates & ~fieldBits;
+    const uint64_t taken = candidates & fieldBits & (recordCandidates ^ (recordCandidates - 1));
+    for (uint64_t fields = taken; fields != 0; fields &= fields - 1) {
         const int64_t nEnd = nBlockStart + std::countr_zero(fields);
         if (++nFields == nWant) {
             TakeField(nFieldStart, nEnd);
@@ -298,6 +309,7 @@ inline void COnePassExport::EndFields(uint64_t fields, int64_t nBlockStart, int6
         }
         nFieldStart = nEnd + 1;
     }
+    return candidates & ~taken;
 }
 
 void COnePassExport::NoteField(int64_t nField, int64_t nStart, int64_t nEnd)

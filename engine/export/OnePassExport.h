@@ -13,6 +13,7 @@
 #include "RunPort.h"
 #include "ProgressText.h"
 
+class CBlockMasks;
 class CDocumentWriter;
 class CExportPlan;
 
@@ -57,12 +58,40 @@ private:
         int64_t nBegin, nEnd;  // file offsets
     };
 
+    // The delimiters as the block scan takes them.
+    struct DELIMS {
+        std::size_t nField, nRecord;  // their lengths
+        bool bOneByteField;
+        bool bRestartAfterRecord;  // the record delimiter holds a quote
+        int64_t nFirstWant;        // the first needed field number, 0 when none
+    };
+    // Where the block scan stands between blocks: in quotes, all records written, stopped by a
+    // read error.
+    struct BLOCK_STATE {
+        bool bQuoted = false, bDone = false, bStop = false;
+    };
+    // A block's delimiter first bytes outside quotes, its field delimiter first bytes, and
+    // whether the byte after it is inside quotes.
+    struct BLOCK_BITS {
+        uint64_t candidates, fieldBits;
+        bool bNextQuoted;
+    };
+
+    // The candidates of the block of nSpan bytes at m_nPos, entered inside quotes when bQuoted.
+    [[gnu::always_inline]] inline BLOCK_BITS Candidates(CBlockMasks& masks, std::size_t nSpan, bool bQuoted) const;
+    // Reads the block at m_nPos: ends its fields and records and moves m_nPos past it, or to
+    // just after a record delimiter where the block must start again.
+    [[gnu::always_inline]] inline void ScanBlock(const DELIMS& d, CBlockMasks& masks, BLOCK_STATE& state);
+    // The record that ended at m_nPos written and the next begun. True when the block scan must
+    // start again at m_nPos: after a refill, at the end of the run, or after a quote.
+    [[gnu::always_inline]] inline bool EndRecord(const DELIMS& d, BLOCK_STATE& state);
     // The end of the run: the record the file ended inside (unless bDone), and the result.
     RESULT Finish(bool bDone, bool bQuoted);
-    // The one-byte field delimiters at the bits of fields end a field each, in a block whose
-    // first byte is at nBlockStart.
-    [[gnu::always_inline]] inline void EndFields(uint64_t fields, int64_t nBlockStart, int64_t& nFields,
-                                                 int64_t& nFieldStart, int64_t& nWant);
+    // The one-byte field delimiters among a block's candidates before its first record
+    // delimiter candidate end a field each (the block's first byte is at nBlockStart); returns
+    // the candidates left.
+    [[gnu::always_inline]] inline uint64_t EndFields(uint64_t candidates, uint64_t fieldBits, int64_t nBlockStart,
+                                                     int64_t& nFields, int64_t& nFieldStart, int64_t& nWant);
     bool Refill();
     // A cancel waits (CRunPort::CancelWaiting) while a record is read: the run ends as the
     // record's first turn would end it, its body begun and empty, without reading on.

@@ -2,7 +2,6 @@
 #include "DelimitedConverter.h"
 
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include <utility>
 
 #include "ConvertWindow.h"
+#include "CountMemo.h"
 #include "DelimiterChoices.h"
 #include "DocumentWriter.h"
 #include "ExportPlan.h"
@@ -32,6 +32,7 @@
 #include "PreviewFill.h"
 #include "PreviewTrail.h"
 #include "RecordScanner.h"
+#include "RunInput.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ CDelimitedConverter::~CDelimitedConverter()
 
 void CDelimitedConverter::UpdateDelimiters()
 {
-    if (m_run.bActive)
+    if (m_run.Active())
         return;
     const std::string strField = m_window.GetFieldDelimText();
     if (strField == CDelimiterChoices::OTHER)
@@ -141,9 +142,9 @@ void CDelimitedConverter::SetImportFile(FILE* pFile)
 {
     if (pFile)
         ++m_nHandOvers;
-    if (m_run.bActive) {
-        if (pFile && !IsRunFile(pFile))
-            FailRun(ImportText("changed during the conversion"));
+    if (m_run.Active()) {
+        if (pFile && !m_run.IsRunFile(pFile))
+            m_run.Fail(ImportText("changed during the conversion"));
         if (pFile && pFile != m_pFile)
             CImportStart::Close(pFile);
         return;
@@ -178,9 +179,11 @@ void CDelimitedConverter::LoadPreviewFrom(int64_t nOffset, int64_t nRecord)
     if (bResume)
         scanner.SetFirstRecord(nRecord);
     int64_t nRecalled = 0;
-    const bool bRecalled = !m_bCountLater && RecalledCount(nRecalled);
+    bool bRecalledOpenQuote = false;
+    const bool bRecalled =
+        !m_bCountLater && m_countMemo.Recall(m_pFile, m_szFieldDelim, m_szRecordDelim, nRecalled, bRecalledOpenQuote);
     scanner.SetStopAfterSplit(m_bCountLater || bRecalled);
-    if (!m_run.bActive)
+    if (!m_run.Active())
         scanner.SetProgress([this](int64_t nRecord, int64_t nFields) { m_window.ScanProgress(nRecord, nFields); });
     if (m_bOpeningRun)
         scanner.SetAbandonCheck([this] { return m_window.CancelWaiting(); });
@@ -191,17 +194,16 @@ void CDelimitedConverter::LoadPreviewFrom(int64_t nOffset, int64_t nRecord)
     const bool bStopped = result.nRecordCount == CRecordScanner::UNCOUNTED;
     if (bStopped && bRecalled) {
         result.nRecordCount = nRecalled;
-        result.bOpenQuote = m_countMemo.bOpenQuote;
+        result.bOpenQuote = bRecalledOpenQuote;
     } else if (!bStopped && result.nReadErrno == 0) {
-        RememberCount(result.nRecordCount);
-        m_countMemo.bOpenQuote = result.bOpenQuote;
+        m_countMemo.Remember(m_pFile, m_szFieldDelim, m_szRecordDelim, result.nRecordCount, result.bOpenQuote);
     }
     m_lastScan = result;
     fill.Finish(m_window, result, nCur);
     m_bScanFailed = result.nReadErrno != 0;
     if (m_bScanFailed)
         m_strLastError = ReadErrorText(result.nReadErrno);
-    if (m_run.bActive && !bStopped)
+    if (m_run.Active() && !bStopped)
         CheckRunScan(result);
 
     if (m_window.m_nCurRecord > m_window.m_nRecordCount) {
@@ -241,7 +243,7 @@ int CDelimitedConverter::LookupFieldType(CFieldMap* pMap) const { return pMap->L
 
 void CDelimitedConverter::AddMapping(std::unique_ptr<CFieldMap> pMap)
 {
-    if (!pMap || m_run.bActive)
+    if (!pMap || m_run.Active())
         return;  // the list never holds a null record, and stays as a run found it
     CMapList& list = m_window.m_mapList;
     for (std::unique_ptr<CFieldMap>& pStored : list) {
@@ -257,7 +259,7 @@ void CDelimitedConverter::AddMapping(std::unique_ptr<CFieldMap> pMap)
 
 void CDelimitedConverter::CollectMappings()
 {
-    if (m_run.bActive)
+    if (m_run.Active())
         return;
     for (const PREVIEW_ROW& row : m_window.m_grid.m_rows) {
         if (row.strName.empty())
@@ -388,9 +390,9 @@ int CDelimitedConverter::Export()
         return FinishOutput(EXPORT_FAILED, 0);
     if (m_lastScan.bAbandoned)
         return CancelFirstRecord(pOut);
-    BeginRun();
+    m_run.Begin(m_pFile);
     const int nResult = RunExport(pOut);
-    EndRun();
+    m_run.End();
     return nResult;
 }
 
@@ -432,7 +434,7 @@ int CDelimitedConverter::WriteDocument(FILE* pOut, int& nWriteErrno)
     if (m_window.m_nRecordCount == CRecordScanner::UNCOUNTED && m_window.KeepsPreview())
         CountRecords();
     if (nResult == EXPORT_FAILED && m_strLastError.empty())
-        m_strLastError = m_run.strFault;
+        m_strLastError = m_run.Fault();
     NoteFileText(m_notices);
     if (nResult == EXPORT_OK)
         writer.Trailer();
@@ -485,18 +487,11 @@ bool CDelimitedConverter::ReadFailed(int nReadErrno, bool bShort, int64_t nBytes
         m_strLastError = ReadErrorText(nReadErrno);
         return true;
     }
-    if (bShort || (nBytesAtEnd >= 0 && (nBytesAtEnd < m_run.nSize || GrewDuringRun()))) {
+    if (bShort || (nBytesAtEnd >= 0 && (nBytesAtEnd < m_run.Size() || m_run.Grew(m_pFile)))) {
         m_strLastError = ImportText("changed during the conversion");
         return true;
     }
     return false;
-}
-
-bool CDelimitedConverter::GrewDuringRun() const
-{
-    struct stat info {};
-    return m_run.nSize >= 0 && m_pFile && ::fstat(::fileno(m_pFile), &info) == 0 &&
-           CImportStart::SizeOf(m_pFile, info.st_size) > m_run.nSize;
 }
 
 int CDelimitedConverter::EndPass(int nResult, bool bLookedUp, CPreviewTrail& trail)
@@ -505,7 +500,7 @@ int CDelimitedConverter::EndPass(int nResult, bool bLookedUp, CPreviewTrail& tra
     if (bLookedUp)
         for (const auto& pMap : m_window.m_mapList)
             LookupFieldType(pMap.get());
-    EndRun();  // the file is read: the closing scan or refresh may take a fresh stream
+    m_run.End();  // the file is read: the closing scan or refresh may take a fresh stream
     trail.Apply(m_window, [this](int64_t nOffset, int64_t nRecord) { LoadPreviewFrom(nOffset, nRecord); });
     return nResult;
 }
@@ -516,12 +511,6 @@ bool CDelimitedConverter::IsOnePass() const
                                        [](const auto& pMap) { return pMap->m_nField < 0; });
     return m_bOnePassAllowed && COnePassExport::IsExact(m_szFieldDelim, m_szRecordDelim) && !bNegative;
 }
-
-namespace {
-
-int64_t Nanoseconds(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
-
-}  // namespace
 
 void CDelimitedConverter::CountRecords()
 {
@@ -536,75 +525,12 @@ void CDelimitedConverter::CountRecords()
     m_window.m_grid.SetRecordPos(m_window.m_nCurRecord, result.nRecordCount);
 }
 
-bool CDelimitedConverter::RecalledCount(int64_t& nCount) const
-{
-    const COUNT_MEMO& memo = m_countMemo;
-    struct stat info {};
-    if (!memo.bValid || !m_pFile || ::fstat(::fileno(m_pFile), &info) != 0)
-        return false;
-    if (memo.nDevice != info.st_dev || memo.nInode != info.st_ino || memo.nSize != info.st_size ||
-        memo.nStart != CImportStart::Of(m_pFile) ||
-        memo.nModified != Nanoseconds(info.st_mtim) || memo.nChanged != Nanoseconds(info.st_ctim) ||
-        memo.strFieldDelim != m_szFieldDelim || memo.strRecordDelim != m_szRecordDelim)
-        return false;
-    nCount = memo.nCount;
-    return true;
-}
-
-void CDelimitedConverter::RememberCount(int64_t nCount)
-{
-    COUNT_MEMO& memo = m_countMemo;
-    memo.bValid = false;
-    struct stat info {};
-    timespec now {};
-    if (!m_pFile || !COnePassExport::IsExact(m_szFieldDelim, m_szRecordDelim) ||
-        ::fstat(::fileno(m_pFile), &info) != 0 || !S_ISREG(info.st_mode) ||
-        ::clock_gettime(CLOCK_REALTIME, &now) != 0)
-        return;
-    const int64_t nLatest = std::max(Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim));
-    if (Nanoseconds(now) - nLatest < m_countSettle.count())
-        return;
-    memo = {true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
-            static_cast<int64_t>(info.st_size), CImportStart::Of(m_pFile), Nanoseconds(info.st_mtim),
-            Nanoseconds(info.st_ctim), m_szFieldDelim, m_szRecordDelim, nCount};
-}
-
-void CDelimitedConverter::BeginRun()
-{
-    m_run = RUN_INPUT{};
-    m_run.bActive = true;
-    struct stat info {};
-    const int fd = ::fileno(m_pFile);
-    if (fd >= 0 && ::fstat(fd, &info) == 0) {
-        m_run.bKnown = true;
-        m_run.nDev = info.st_dev;
-        m_run.nIno = info.st_ino;
-        if (S_ISREG(info.st_mode))
-            m_run.nSize = CImportStart::SizeOf(m_pFile, info.st_size);
-    }
-}
-
-bool CDelimitedConverter::IsRunFile(FILE* pFile) const
-{
-    struct stat info {};
-    const int fd = ::fileno(pFile);
-    if (!m_run.bKnown || fd < 0 || ::fstat(fd, &info) != 0)
-        return true;  // a stream without a file to compare is taken as the run's
-    return info.st_dev == m_run.nDev && info.st_ino == m_run.nIno;
-}
-
-void CDelimitedConverter::FailRun(const std::string& strReason)
-{
-    if (m_run.strFault.empty())
-        m_run.strFault = strReason;
-}
-
 void CDelimitedConverter::CheckRunScan(const SCAN_RESULT& result)
 {
     if (result.nReadErrno != 0)
-        FailRun(ReadErrorText(result.nReadErrno));
-    else if (m_run.nSize >= 0 && result.nBytes < static_cast<uint64_t>(m_run.nSize))
-        FailRun(ImportText("changed during the conversion"));
+        m_run.Fail(ReadErrorText(result.nReadErrno));
+    else if (m_run.Size() >= 0 && result.nBytes < static_cast<uint64_t>(m_run.Size()))
+        m_run.Fail(ImportText("changed during the conversion"));
 }
 
 std::string CDelimitedConverter::ImportText(const std::string& strWhat) const
@@ -629,7 +555,7 @@ std::string CDelimitedConverter::ImportRefusal() const
     const long nSize = nError != 0 ? -1 : CImportFile::Measure(strPath, nError, m_window.m_nImportStart);
     if (nSize < 0)
         return "cannot open import file " + Quoted(strPath) + ": " + std::strerror(nError);
-    if (m_run.bActive)
+    if (m_run.Active())
         return ImportText("changed during the conversion");
     // Content that the refresh did not find came in since.
     return ImportText(nSize == 0 ? "is empty" : "cannot be read or is empty");

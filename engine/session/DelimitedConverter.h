@@ -8,10 +8,12 @@
 #include <string>
 
 #include "Constants.h"
+#include "CountMemo.h"
 #include "FieldMap.h"
 #include "ImportNotices.h"
 #include "OutputFile.h"
 #include "RecordScanner.h"
+#include "RunInput.h"
 #include "TextFormat.h"
 
 class CConvertWindow;
@@ -62,8 +64,8 @@ public:
     // Bytes the scan reads at a time (0: the scanner's own size); tests set small values.
     void SetScanChunk(size_t nBytes) { m_nScanChunk = nBytes; }
     // How long a file must stand unchanged before a scan keeps its record count for the next
-    // scans (see COUNT_MEMO); tests set 0.
-    void SetCountSettle(std::chrono::nanoseconds settle) { m_countSettle = settle; }
+    // scans (see CCountMemo); tests set 0.
+    void SetCountSettle(std::chrono::nanoseconds settle) { m_countMemo.SetSettle(settle); }
 
     // 1 and the record's id and type filled when its name is a catalogue name; else 0.
     int LookupFieldType(CFieldMap* pMap) const;
@@ -100,14 +102,15 @@ public:
     // What the last Export found: what its texts left out, a quote left open, UTF-16. The
     // general path (delimiters holding a quote, or fields below 1) counts no losses.
     const IMPORT_NOTICES& GetNotices() const { return m_notices; }
-    SCAN_RESULT m_lastScan;  // the last scan's counts; set by every scan of the preview
+    // The last scan's counts; set by every scan of the preview.
+    const SCAN_RESULT& GetLastScan() const { return m_lastScan; }
 
     // Converts the whole import file: EXPORT_OK, EXPORT_FAILED (reason in GetLastError())
     // or EXPORT_CANCELLED. A failed run removes the document it created and leaves a file that
     // was under the name as it was; a cancelled one keeps what it wrote, in place of that file. Every read error fails the run, and so does an import file that cannot be
     // reopened, is replaced or ends before the bytes it held when the run began.
     int Export();
-    bool IsExporting() const { return m_run.bActive; }
+    bool IsExporting() const { return m_run.Active(); }
 
     // The check of a scan of the run's stream (a read error or a file that ended short fails
     // the run).
@@ -127,30 +130,23 @@ public:
     // write what the one-pass export writes.
     void AllowOnePass(bool bAllowed) { m_bOnePassAllowed = bAllowed; }
 
+    // The import stream held (owned by the converter; null when none) and the delimiters, each
+    // NUL-terminated, 0 to 4 bytes.
+    FILE* GetImportFile() const { return m_pFile; }
+    const char* GetFieldDelim() const { return m_szFieldDelim; }
+    const char* GetRecordDelim() const { return m_szRecordDelim; }
+
+private:
     FILE* m_pFile = nullptr;                      // import stream, owned
     char m_szFieldDelim[MAX_DELIMITER + 1] = {};  // NUL-terminated, 0 to 4 bytes
     char m_szRecordDelim[MAX_DELIMITER + 1] = {};
-
-private:
-    // The import file of the run under way: its identity and size when the run began (size -1
-    // when it cannot be told), and the first fault met.
-    struct RUN_INPUT {
-        bool bActive = false;
-        bool bKnown = false;
-        unsigned long long nDev = 0, nIno = 0;
-        int64_t nSize = -1;
-        std::string strFault;
-    };
+    SCAN_RESULT m_lastScan;
 
     CConvertWindow& m_window;
     // Notices from the import file's text: UTF-16, the format that keeps its letters, UTF-8
     // read as Windows-1252. Reads at offsets of its own: the stream is left as it was.
     void NoteFileText(IMPORT_NOTICES& notices) const;
     bool CheckImportFile();
-    void BeginRun();
-    void EndRun() { m_run.bActive = false; }
-    void FailRun(const std::string& strReason);
-    bool IsRunFile(FILE* pFile) const;
     // Writes the document and hands it to FinishOutput, also when memory runs out part way.
     int RunExport(FILE* pOut);
     // The run itself, up to the document's last byte handed to pOut; nWriteErrno gets the
@@ -161,7 +157,6 @@ private:
     // True, with the error set, when a pass met a read error, or the file ended before the bytes
     // it held at the start, or it read to the end of a file that has grown since the start.
     bool ReadFailed(int nReadErrno, bool bShort, int64_t nBytesAtEnd);
-    bool GrewDuringRun() const;
     // A finished or cancelled pass: the mappings looked up as the run did, the run's input
     // released and the trail applied to the window. Returns nResult.
     int EndPass(int nResult, bool bLookedUp, CPreviewTrail& trail);
@@ -199,22 +194,7 @@ private:
     // The scan is a run's opening refresh: a cancel that waits may end it (CancelWaiting).
     bool m_bOpeningRun = false;
 
-    // The record count of the last full scan, for the file as it stood then. Where records are
-    // counted alike whichever record is split, a later scan of the same unchanged file stops
-    // after its current record and takes this count. A file changed less than a few seconds
-    // before its count is never kept: a change within the same timestamp could go unseen.
-    struct COUNT_MEMO {
-        bool bValid = false;
-        uint64_t nDevice = 0, nInode = 0;
-        int64_t nSize = 0, nStart = 0, nModified = 0, nChanged = 0;  // bytes, the import's start, times in ns
-        std::string strFieldDelim, strRecordDelim;
-        int64_t nCount = 0;
-        bool bOpenQuote = false;  // the file ended inside double quotes
-    };
-    bool RecalledCount(int64_t& nCount) const;
-    void RememberCount(int64_t nCount);
-    COUNT_MEMO m_countMemo;
-    std::chrono::nanoseconds m_countSettle = std::chrono::seconds(3);
+    CCountMemo m_countMemo;  // the record count of the last full scan
     long long m_nHandOvers = 0;  // streams handed over by SetImportFile
-    RUN_INPUT m_run;
+    CRunInput m_run;  // the import file of the run under way
 };

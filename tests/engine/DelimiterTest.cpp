@@ -47,26 +47,29 @@ TEST(Delimiters, ChoiceTextsBecomeDelimiters)
         SCOPED_TRACE(std::string(c.pszField) + " / " + c.pszRecord);
         CPlainWindow window;
         CDelimitedConverter& converter = *window.m_pConverter;
-        std::strcpy(converter.m_szFieldDelim, "#");
-        std::strcpy(converter.m_szRecordDelim, "@");
+        // "#" and "@" first, through the "Other" texts.
+        window.m_strFieldDelim = window.m_strRecordDelim = "Other";
+        window.m_strFieldOther = "#";
+        window.m_strRecordOther = "@";
+        converter.UpdateDelimiters();
         window.m_strFieldDelim = c.pszField;
         window.m_strFieldOther = c.fieldOther;
         window.m_strRecordDelim = c.pszRecord;
         window.m_strRecordOther = c.recordOther;
         converter.UpdateDelimiters();
-        EXPECT_STREQ(converter.m_szFieldDelim, c.pszWantField);
-        EXPECT_STREQ(converter.m_szRecordDelim, c.pszWantRecord);
+        EXPECT_STREQ(converter.GetFieldDelim(), c.pszWantField);
+        EXPECT_STREQ(converter.GetRecordDelim(), c.pszWantRecord);
     }
 }
 
 TEST(Delimiters, NewConverterHasNone)
 {
     CPlainWindow window;
-    EXPECT_STREQ(window.m_pConverter->m_szFieldDelim, "");
-    EXPECT_STREQ(window.m_pConverter->m_szRecordDelim, "");
+    EXPECT_STREQ(window.m_pConverter->GetFieldDelim(), "");
+    EXPECT_STREQ(window.m_pConverter->GetRecordDelim(), "");
     window.m_pConverter->UpdateDelimiters();  // no choice in either list
-    EXPECT_STREQ(window.m_pConverter->m_szFieldDelim, "");
-    EXPECT_STREQ(window.m_pConverter->m_szRecordDelim, "");
+    EXPECT_STREQ(window.m_pConverter->GetFieldDelim(), "");
+    EXPECT_STREQ(window.m_pConverter->GetRecordDelim(), "");
 }
 
 TEST(Delimiters, OtherEditEnabledOnlyForOther)

@@ -91,6 +91,6 @@ inline void ExpectEveryExportPath(const SETUP& setup, unsigned nGaps)
     const CExportBench bench(setup, false);
     const CDelimitedConverter& converter = *bench.m_window.m_pConverter;
     const bool bNegative = std::any_of(setup.maps.begin(), setup.maps.end(), [](const auto& map) { return map.first < 0; });
-    const bool bOnePass = COnePassExport::IsExact(converter.m_szFieldDelim, converter.m_szRecordDelim) && !bNegative;
+    const bool bOnePass = COnePassExport::IsExact(converter.GetFieldDelim(), converter.GetRecordDelim()) && !bNegative;
     EXPECT_EQ(bOnePass, (nGaps & NO_ONE_PASS) == 0) << "the case's NO_ONE_PASS mark";
 }

@@ -41,7 +41,7 @@ TEST(PlainWindow, RefreshWithoutUsableFileDisablesAndKeepsThePreview)
         CPlainWindow window;
         Open(window, good.Path());
         ASSERT_TRUE(window.m_bImportControlsEnabled);
-        FILE* pHeld = window.m_pConverter->m_pFile;
+        FILE* pHeld = window.m_pConverter->GetImportFile();
         const CPreviewGrid before = window.m_grid;
 
         window.m_strImportPath = c.path;
@@ -49,7 +49,7 @@ TEST(PlainWindow, RefreshWithoutUsableFileDisablesAndKeepsThePreview)
         EXPECT_EQ(window.m_traces, c.traces);
         EXPECT_FALSE(window.m_bImportControlsEnabled);
         EXPECT_FALSE(window.m_bFieldOtherEnabled);
-        EXPECT_EQ(window.m_pConverter->m_pFile, pHeld);
+        EXPECT_EQ(window.m_pConverter->GetImportFile(), pHeld);
         EXPECT_EQ(window.m_grid.m_strRecordPos, before.m_strRecordPos);
         for (int r = 0; r < PREVIEW_ROWS; ++r) {
             EXPECT_EQ(window.m_grid.m_rows[r].strData, before.m_rows[r].strData);
@@ -80,7 +80,7 @@ TEST(PlainWindow, RefreshHandsTheStreamOverAndSetsTheOtherEdits)
         EXPECT_EQ(window.m_traces, (Texts{"", "File Opened For Read"}));
         EXPECT_TRUE(window.m_bImportControlsEnabled);
         EXPECT_NE(window.m_pImportFile, nullptr);
-        EXPECT_EQ(window.m_pConverter->m_pFile, window.m_pImportFile);
+        EXPECT_EQ(window.m_pConverter->GetImportFile(), window.m_pImportFile);
         EXPECT_EQ(window.m_bFieldOtherEnabled, c.bFieldOther);
         EXPECT_EQ(window.m_bRecordOtherEnabled, c.bRecordOther);
     }
@@ -120,7 +120,7 @@ TEST(PlainWindow, ImportFileOpenedComesBeforeTheHandOverAndOnlyWithContent)
         void ImportFileOpened() override
         {
             ++nCalls;
-            bHeldByConverter = m_pConverter->m_pFile == m_pImportFile;
+            bHeldByConverter = m_pConverter->GetImportFile() == m_pImportFile;
         }
         int nCalls = 0;
         bool bHeldByConverter = true;
@@ -133,7 +133,7 @@ TEST(PlainWindow, ImportFileOpenedComesBeforeTheHandOverAndOnlyWithContent)
     Open(window, good.Path());
     EXPECT_EQ(window.nCalls, 1);
     EXPECT_FALSE(window.bHeldByConverter);
-    EXPECT_EQ(window.m_pConverter->m_pFile, window.m_pImportFile);
+    EXPECT_EQ(window.m_pConverter->GetImportFile(), window.m_pImportFile);
 }
 
 TEST(PlainWindow, PreviewNoticesLeaveTheImportStreamWhereItWas)
@@ -143,7 +143,7 @@ TEST(PlainWindow, PreviewNoticesLeaveTheImportStreamWhereItWas)
     CTempFile file("caf\xe9,b\r\nc,d\r\n");
     CPlainWindow window;
     Open(window, file.Path());
-    FILE* pFile = window.m_pConverter->m_pFile;
+    FILE* pFile = window.m_pConverter->GetImportFile();
     ASSERT_NE(pFile, nullptr);
     ASSERT_EQ(std::fseek(pFile, 7, SEEK_SET), 0);
     const IMPORT_NOTICES notices = window.m_pConverter->PreviewNotices();

@@ -13,8 +13,8 @@
 // The grid keeps the first MAX_FIELD_TEXT bytes of a field; the model may hold it whole.
 inline void ExpectWindowMatchesModel(const CPlainWindow& window, const CReferenceScan& model)
 {
-    EXPECT_EQ(window.m_pConverter->m_szFieldDelim, model.fieldDelim);
-    EXPECT_EQ(window.m_pConverter->m_szRecordDelim, model.recordDelim);
+    EXPECT_EQ(window.m_pConverter->GetFieldDelim(), model.fieldDelim);
+    EXPECT_EQ(window.m_pConverter->GetRecordDelim(), model.recordDelim);
     EXPECT_EQ(window.m_nCurRecord, model.cur);
     EXPECT_EQ(window.m_nRecordCount, model.count);
     EXPECT_EQ(window.m_nFieldCount, model.fields);
@@ -43,7 +43,7 @@ inline void ExpectWindowMatchesModel(const CPlainWindow& window, const CReferenc
 // quotes, to be the model's.
 inline void ExpectScanMatchesModel(const CPlainWindow& window, const CReferenceScan& model)
 {
-    const SCAN_RESULT& scan = window.m_pConverter->m_lastScan;
+    const SCAN_RESULT& scan = window.m_pConverter->GetLastScan();
     EXPECT_EQ(scan.loss.nBytes, model.lostBytes);
     EXPECT_EQ(scan.loss.nCharacters, model.lostCharacters);
     EXPECT_EQ(scan.loss.nNul, model.lostNul);

@@ -291,7 +291,7 @@ TEST_F(ConvertCommand, ACancelDuringARunLeavesAPartialDocumentAndAFreshDialog)
         EXPECT_EQ(count("</HTML>"), 0u);
         EXPECT_TRUE(m_seen.empty());
         ExpectBackAtRecordOne("1 of 20000", "n1");
-        EXPECT_NE(m_pDlg->m_pConverter->m_pFile, nullptr) << "the refresh opened the file afresh";
+        EXPECT_NE(m_pDlg->m_pConverter->GetImportFile(), nullptr) << "the refresh opened the file afresh";
         EXPECT_EQ(Item<QLabel>(IDC_NOTE)->toolTip().toStdString(),
                   "Cancelled: the records written before are in " + strOut);
     }

@@ -212,11 +212,11 @@ TEST_F(ConvertDlgRefresh, AFifoIsNotWaitedForAndHoldsNothingToImport)
 TEST_F(ConvertDlgRefresh, AnEmptyFileDisablesTheControlsAndKeepsThePreviousStream)
 {
     Open("a,b\r\n");
-    FILE* pHeld = m_pDlg->m_pConverter->m_pFile;
+    FILE* pHeld = m_pDlg->m_pConverter->GetImportFile();
     ASSERT_NE(pHeld, nullptr);
     Edit(IDC_IMPORT_PATH)->setText(QString::fromStdString(WriteFile("empty.txt", "")));
     EXPECT_EQ(m_pDlg->m_pImportFile, nullptr);
-    EXPECT_EQ(m_pDlg->m_pConverter->m_pFile, pHeld);
+    EXPECT_EQ(m_pDlg->m_pConverter->GetImportFile(), pHeld);
     EXPECT_FALSE(Combo(IDC_FIELD_DELIM)->isEnabled());
     EXPECT_FALSE(Button(IDC_NEXT)->isEnabled());
     EXPECT_EQ(Text(IDC_FIELD_DATA1), "a");

@@ -48,7 +48,7 @@ TEST(ConvertDlgLifeCycle, EveryWayOfClosingEndsTheRunAndFreesTheConverter)
             }
             qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_IMPORT_PATH))->setText(strPath);
             qobject_cast<QPushButton*>(dlg.GetDlgItem(IDC_FIELD_NAME1))->click();
-            bMappedInside = dlg.m_mapList.size() == 1 && dlg.m_pConverter->m_pFile != nullptr;
+            bMappedInside = dlg.m_mapList.size() == 1 && dlg.m_pConverter->GetImportFile() != nullptr;
             c.close(dlg);
         });
         EXPECT_EQ(dlg.DoModal(), IDCANCEL) << c.pszWay;
