@@ -15,13 +15,9 @@
 
 namespace {
 
-constexpr std::size_t WALK_BUFFER = 1 << 18;   // bytes a walk's cursor reads at a time
 constexpr std::size_t SPLIT_BUFFER = 1 << 20;  // the same for the split, its texts and the starts
 constexpr std::size_t RENDER_BLOCK = CRecordWriter::RENDER_BLOCK;
-constexpr std::size_t AHEAD_MAX = 1 << 10;     // record starts found ahead of the export, at most
-constexpr int64_t AHEAD_STRETCH = 1 << 11;     // bytes whose starts are kept at once
 constexpr std::size_t RENDERED_MAX = 1 << 12;  // longest text kept for a field shown again
-constexpr std::size_t COUNT_PIECE = 1 << 16;   // bytes a count reads at a time
 constexpr std::size_t STEPS_MAX = 1 << 11;     // delimiters of a split walk kept, at most
 constexpr std::size_t AT_ONCE_SPAN = 1 << 14;  // longest record whose body is written at one reserve
 constexpr std::size_t COPY_STEP = CRecordWriter::COPY_STEP;
@@ -32,6 +28,12 @@ std::string Effective(const std::string& strDelim)
     return !strDelim.empty() && strDelim[0] == '"' ? std::string() : strDelim;
 }
 
+unsigned char FirstByte(const std::string& strDelim)
+{
+    // The double quote stands for "no delimiter": it is found anyway.
+    return strDelim.empty() ? '"' : static_cast<unsigned char>(strDelim[0]);
+}
+
 }  // namespace
 
 CGeneralExport::CGeneralExport(FILE* pImport, const std::string& strFieldDelim,
@@ -40,11 +42,10 @@ CGeneralExport::CGeneralExport(FILE* pImport, const std::string& strFieldDelim,
     : m_pImport(pImport), m_strFieldDelim(Effective(strFieldDelim)),
       m_strRecordDelim(Effective(strRecordDelim)), m_record(m_strFieldDelim, m_strRecordDelim, writer, m_notices.loss),
       m_plan(plan), m_writer(writer), m_port(port), m_turnPacer(pacing),
-      m_progressPacer(pacing), m_bShowsProgress(port.ShowsProgress())
+      m_progressPacer(pacing), m_bShowsProgress(port.ShowsProgress()),
+      m_walks(m_strRecordDelim, [this](std::size_t nBuffer) { return Cursor(nBuffer); }),
+      m_splitStops(FirstByte(m_strFieldDelim), FirstByte(m_strRecordDelim))
 {
-    // The double quote stands for "no delimiter": it is found anyway.
-    m_nFieldFirst = m_strFieldDelim.empty() ? '"' : static_cast<unsigned char>(m_strFieldDelim[0]);
-    m_nRecordFirst = m_strRecordDelim.empty() ? '"' : static_cast<unsigned char>(m_strRecordDelim[0]);
 
     // A fetch reads its own field, or, once a field number below 0 moved the view before
     // field 1, one of the first twelve fields.
@@ -70,16 +71,19 @@ CGeneralExport::RESULT CGeneralExport::Run()
     if (nCount < 1)
         return {EXPORT_OK, 0, 0, -1};
     m_pSplit = Cursor(SPLIT_BUFFER);
+    m_walks.SetShared(*m_pSplit);
 
     int64_t nWrittenStart = 0;
-    const auto fail = [&] { return RESULT{EXPORT_FAILED, m_nReadErrno, nWrittenStart, BytesAtEnd()}; };
+    const auto fail = [&] {
+        return RESULT{EXPORT_FAILED, m_nReadErrno ? m_nReadErrno : m_walks.ReadErrno(), nWrittenStart, BytesAtEnd()};
+    };
     RECORD record;
     int64_t nCur = 1;
     int64_t nStart = 0;
     // A walk that a waiting cancel ended leaves the record as its first turn would leave it.
     const auto read = [&] {
         m_bReading = true;
-        const bool bRead = NextStart() && Split(nStart, m_nNext, record);
+        const bool bRead = m_walks.NextStart(m_nNext) && Split(nStart, m_nNext, record);
         m_bReading = false;
         return bRead;
     };
@@ -96,7 +100,7 @@ CGeneralExport::RESULT CGeneralExport::Run()
         // that scan would have made.
         nCount = 1 + record.totals.nAfter;
         m_port.SetRecordCount(nCount);
-        m_bOpenQuote = m_bEndQuoted;
+        m_bOpenQuote = m_walks.EndQuoted();
     }
     CRunPort::SCAN scan{1, 1, false, nCount, nCount};
     for (int64_t nCounter = 1; nCounter <= nCount; ++nCounter) {
@@ -138,53 +142,6 @@ CGeneralExport::RESULT CGeneralExport::Run()
     return {EXPORT_OK, 0, nWrittenStart, BytesAtEnd()};
 }
 
-[[gnu::always_inline]] inline std::size_t CGeneralExport::FindStop(STOPS& stops, const unsigned char* p, int64_t nPos,
-                                     std::size_t n, std::size_t nAvail, bool& bQuoted,
-                                     unsigned char a, unsigned char b)
-{
-    static_assert(CImportCursor::PAD >= ByteScan::BLOCK);
-    std::size_t i = 0;
-    while (i < n) {
-        const int64_t nAt = nPos + static_cast<int64_t>(i);
-        uint64_t quotes = 0, delims = 0;
-        std::size_t nValid = ByteScan::BLOCK;
-        if (stops.nBase >= 0 && nAt >= stops.nBase && nAt < stops.nBase + static_cast<int64_t>(ByteScan::BLOCK)) {
-            const auto nShift = static_cast<unsigned>(nAt - stops.nBase);
-            quotes = stops.quotes >> nShift;
-            delims = stops.delims >> nShift;
-            nValid -= nShift;
-        } else if (bQuoted) {
-            // A long quoted text: only the quote that closes it matters.
-            const void* pQuote = std::memchr(p + i, '"', n - i);
-            if (!pQuote)
-                return n;
-            i = static_cast<std::size_t>(static_cast<const unsigned char*>(pQuote) - p) + 1;
-            bQuoted = false;
-            continue;
-        } else {
-            quotes = ByteScan::Mask64(p + i, '"');
-            // The double quote standing for an empty delimiter is a quote only.
-            delims = (a == '"' ? 0 : ByteScan::Mask64(p + i, a)) |
-                     (b == a || b == '"' ? 0 : ByteScan::Mask64(p + i, b));
-            // Bytes past the readable ones may change with the next refill: not kept.
-            if (nAvail - i >= ByteScan::BLOCK)
-                stops = {nAt, quotes, delims};
-        }
-        const std::size_t nSpan = std::min(nValid, n - i);
-        const uint64_t span = nSpan < ByteScan::BLOCK ? (uint64_t{1} << nSpan) - 1 : ~uint64_t{0};
-        // Bit k: inside quotes at byte k (a delimiter byte is never a quote).
-        const uint64_t inside = ByteScan::PrefixXor(quotes & span) ^ (bQuoted ? ~uint64_t{0} : 0);
-        const uint64_t hits = delims & span & ~inside;
-        if (hits) {
-            bQuoted = false;
-            return i + static_cast<std::size_t>(std::countr_zero(hits));
-        }
-        bQuoted = (inside >> 63) != 0;
-        i += nSpan;
-    }
-    return n;
-}
-
 std::unique_ptr<CImportCursor> CGeneralExport::Cursor(std::size_t nBuffer)
 {
     auto pCursor = std::make_unique<CImportCursor>(m_pImport, nBuffer);
@@ -200,265 +157,8 @@ int64_t CGeneralExport::BytesAtEnd() const
             nEnd = pCursor->GetEnd();
     };
     take(m_pSplit);
-    take(m_pCount);
-    for (const TAIL& tail : m_tails)
-        take(tail.pCursor);
+    m_walks.FoldEnd(nEnd);
     return nEnd;
-}
-
-bool CGeneralExport::Matches(CImportCursor& cursor, const unsigned char* p, std::size_t nAvail,
-                             int64_t nPos, const std::string& delim, bool& bMatch)
-{
-    if (nAvail < delim.size()) {
-        p = cursor.At(nPos, delim.size(), nAvail);
-        if (!p) {
-            m_nReadErrno = cursor.GetErrno();
-            return false;
-        }
-    }
-    bMatch = nAvail >= delim.size() && ByteScan::StartsWith(p, delim.data(), delim.size());
-    return true;
-}
-
-bool CGeneralExport::WalkPlain(CImportCursor& cursor, STOPS& stops, PLAIN& walk,
-                               int64_t nTarget, STARTS starts)
-{
-    const std::string& rd = m_strRecordDelim;
-    while (walk.nPos < nTarget && !walk.bEnd) {
-        std::size_t nAvail = 0;
-        const unsigned char* p = cursor.At(walk.nPos, MAX_DELIMITER, nAvail);
-        if (!p) {
-            m_nReadErrno = cursor.GetErrno();
-            return false;
-        }
-        if (nAvail == 0) {
-            walk.bEnd = true;
-            break;
-        }
-        const std::size_t nLimit = static_cast<std::size_t>(std::min<int64_t>(nAvail, nTarget - walk.nPos));
-        // The starts within the bytes read, one delimiter after another.
-        for (std::size_t nFrom = 0;;) {
-            const std::size_t i = nFrom + FindStop(stops, p + nFrom, walk.nPos, nLimit - nFrom, nAvail - nFrom,
-                                                   walk.bQuoted, m_nRecordFirst, m_nRecordFirst);
-            walk.nPos += static_cast<int64_t>(i - nFrom);
-            if (i == nLimit)
-                break;
-            bool bMatch = true;  // a one-byte delimiter matches wherever its byte was found
-            const bool bReadAfresh = nAvail - i < rd.size();  // p is then no longer valid
-            if (rd.size() > 1 && !bReadAfresh)
-                bMatch = ByteScan::StartsWith(p + i, rd.data(), rd.size());
-            else if (rd.size() > 1 && !Matches(cursor, p + i, nAvail - i, walk.nPos, rd, bMatch))
-                return false;
-            if (!bMatch) {
-                ++walk.nPos;
-                nFrom = i + 1;
-                if (nFrom == nLimit || bReadAfresh)
-                    break;
-                continue;
-            }
-            walk.nPos += static_cast<int64_t>(rd.size());
-            nFrom = i + rd.size();
-            if (nFrom >= nAvail) {
-                // Whether a byte follows the delimiter: read afresh.
-                std::size_t nAfter = 0;
-                if (!cursor.At(walk.nPos, 1, nAfter)) {
-                    m_nReadErrno = cursor.GetErrno();
-                    return false;
-                }
-                if (nAfter == 0) {
-                    walk.bEnd = true;  // a delimiter that ends the file starts no record
-                    return true;
-                }
-            }
-            ++walk.nStarts;
-            if (starts == STARTS::KEEP) {
-                m_ahead.push_back(walk.nPos);
-                if (m_ahead.size() == AHEAD_MAX)
-                    return true;
-            }
-            if (nFrom >= nLimit)
-                break;  // read on from walk.nPos afresh
-        }
-    }
-    return true;
-}
-
-bool CGeneralExport::CountStarts(CImportCursor& cursor, int64_t nFrom, int64_t& nStarts)
-{
-    if (m_strRecordDelim.size() != 1) {
-        PLAIN walk;
-        walk.nPos = nFrom;
-        STOPS stops;
-        if (!WalkPlain(cursor, stops, walk, INT64_MAX, STARTS::PASS))
-            return false;
-        nStarts = walk.nStarts;
-        m_bEndQuoted = walk.bQuoted;
-        return true;
-    }
-    // A one-byte delimiter (never the double quote) ends a record wherever it stands outside
-    // quotes: counted 64 bytes at a time, the quote state carried as a prefix parity.
-    const unsigned char d = m_nRecordFirst;
-    uint64_t quoted = 0;  // all ones inside quotes
-    int64_t nCount = 0;
-    bool bEndsOnDelim = false;
-    for (int64_t nPos = nFrom;;) {
-        std::size_t nAvail = 0;
-        const unsigned char* p = cursor.At(nPos, COUNT_PIECE, nAvail);
-        if (!p) {
-            m_nReadErrno = cursor.GetErrno();
-            return false;
-        }
-        if (nAvail == 0)
-            break;
-        const std::size_t nTake = std::min(nAvail, COUNT_PIECE);
-        for (std::size_t i = 0; i < nTake; i += ByteScan::BLOCK) {
-            const std::size_t nBytes = std::min(ByteScan::BLOCK, nTake - i);
-            const uint64_t valid = nBytes < ByteScan::BLOCK ? (uint64_t{1} << nBytes) - 1 : ~uint64_t{0};
-            const uint64_t inside = ByteScan::PrefixXor(ByteScan::Mask64(p + i, '"') & valid) ^ quoted;
-            const uint64_t delims = ByteScan::Mask64(p + i, d) & valid & ~inside;
-            quoted = inside >> 63 ? ~uint64_t{0} : 0;
-            bEndsOnDelim = delims >> (nBytes - 1) != 0;
-            for (uint64_t d = delims; d; d &= d - 1)
-                ++nCount;  // few per block: cheaper than a popcount call where the processor lacks it
-        }
-        nPos += static_cast<int64_t>(nTake);
-    }
-    // A delimiter that ends the file starts no record.
-    nStarts = nCount - (bEndsOnDelim ? 1 : 0);
-    m_bEndQuoted = quoted != 0;
-    return true;
-}
-
-bool CGeneralExport::NextStart()
-{
-    if (m_nAheadUsed < m_ahead.size()) {
-        m_nNext = m_ahead[m_nAheadUsed++];
-        return true;
-    }
-    // The starts of a stretch ahead are kept at once, so that the walk reads on once for them.
-    m_ahead.clear();
-    m_nAheadUsed = 0;
-    while (m_ahead.empty() && !m_starts.bEnd)
-        if (!KeepStarts(m_starts.nPos + AHEAD_STRETCH))
-            return false;
-    m_nNext = m_ahead.empty() ? -1 : m_ahead[m_nAheadUsed++];
-    return true;
-}
-
-bool CGeneralExport::StartsAhead(int64_t nTarget)
-{
-    while (m_starts.nPos < nTarget && !m_starts.bEnd) {
-        if (m_ahead.size() == AHEAD_MAX && m_nAheadUsed > 0) {
-            m_ahead.erase(m_ahead.begin(), m_ahead.begin() + static_cast<std::ptrdiff_t>(m_nAheadUsed));
-            m_nAheadUsed = 0;
-        }
-        if (m_ahead.size() == AHEAD_MAX)
-            return true;
-        if (!KeepStarts(nTarget))
-            return false;
-    }
-    return true;
-}
-
-bool CGeneralExport::KeepStarts(int64_t nTarget)
-{
-    if (m_strRecordDelim.size() != 1)
-        return WalkPlain(*m_pSplit, m_startStops, m_starts, nTarget, STARTS::KEEP);
-    // A one-byte delimiter (never the double quote) starts a record wherever it stands outside
-    // quotes and a byte follows it: 64 bytes a step, each start found from its mask bit.
-    PLAIN& walk = m_starts;
-    while (walk.nPos < nTarget && !walk.bEnd) {
-        std::size_t nAvail = 0;
-        const unsigned char* p = m_pSplit->At(walk.nPos, ByteScan::BLOCK + 1, nAvail);
-        if (!p) {
-            m_nReadErrno = m_pSplit->GetErrno();
-            return false;
-        }
-        if (nAvail == 0) {
-            walk.bEnd = true;
-            break;
-        }
-        // Fewer than BLOCK + 1 bytes readable: the file ends after them.
-        const std::size_t nSpan = static_cast<std::size_t>(
-            std::min<int64_t>(std::min(nAvail, ByteScan::BLOCK), nTarget - walk.nPos));
-        const uint64_t span = nSpan < ByteScan::BLOCK ? (uint64_t{1} << nSpan) - 1 : ~uint64_t{0};
-        const uint64_t inside = ByteScan::PrefixXor(ByteScan::Mask64(p, '"') & span) ^ (walk.bQuoted ? ~uint64_t{0} : 0);
-        for (uint64_t hits = ByteScan::Mask64(p, m_nRecordFirst) & span & ~inside; hits; hits &= hits - 1) {
-            const auto k = static_cast<std::size_t>(std::countr_zero(hits));
-            const int64_t nStart = walk.nPos + static_cast<int64_t>(k) + 1;
-            if (k + 1 == nAvail) {
-                walk = {nStart, false, true, walk.nStarts};  // a delimiter that ends the file starts no record
-                return true;
-            }
-            ++walk.nStarts;
-            m_ahead.push_back(nStart);
-            if (m_ahead.size() == AHEAD_MAX) {
-                walk.nPos = nStart;
-                walk.bQuoted = false;
-                return true;
-            }
-        }
-        walk.bQuoted = ((inside >> (nSpan - 1)) & 1) != 0;
-        walk.nPos += static_cast<int64_t>(nSpan);
-    }
-    return true;
-}
-
-bool CGeneralExport::CountAfter(int64_t nEnd, int64_t& nAfter)
-{
-    // Most records end where the walk for record starts passes outside quotes: counted from
-    // that walk's own total, by the starts it passed up to there.
-    int64_t nStartsAt = -1;
-    if (m_starts.nPos <= nEnd) {
-        if (!StartsAhead(nEnd))
-            return false;
-        if (m_starts.nPos == nEnd && !m_starts.bQuoted && !m_starts.bEnd)
-            nStartsAt = m_starts.nStarts;
-    } else {
-        // Passed already: where it stands among the starts kept, each one more than the one before
-        // (the record's next start, m_nNext, among them).
-        const auto nFrom = static_cast<std::ptrdiff_t>(m_nAheadUsed > 0 ? m_nAheadUsed - 1 : 0);
-        auto it = m_ahead.begin() + nFrom;
-        if (it != m_ahead.end() && *it < nEnd && ++it != m_ahead.end() && *it < nEnd)
-            it = std::lower_bound(it + 1, m_ahead.end(), nEnd);
-        if (it != m_ahead.end() && *it == nEnd)
-            nStartsAt = m_starts.nStarts - static_cast<int64_t>(m_ahead.end() - it - 1);
-    }
-    if (nStartsAt >= 0) {
-        if (m_nStartsTotal < 0) {
-            if (!m_pCount)
-                m_pCount = Cursor(WALK_BUFFER);
-            if (!CountStarts(*m_pCount, nEnd, m_nStartsTotal))
-                return false;
-            m_nStartsOrigin = nStartsAt;
-        }
-        nAfter = 1 + m_nStartsTotal - (nStartsAt - m_nStartsOrigin);
-        return true;
-    }
-    ++m_nTailUses;
-    for (TAIL& tail : m_tails) {
-        if (tail.nTotal < 0 || tail.walk.nPos > nEnd)
-            continue;
-        if (!WalkPlain(*tail.pCursor, tail.stops, tail.walk, nEnd, STARTS::PASS))
-            return false;
-        if (!tail.walk.bEnd && tail.walk.nPos == nEnd && !tail.walk.bQuoted) {
-            tail.nUsed = m_nTailUses;
-            nAfter = 1 + tail.nTotal - tail.walk.nStarts;
-            return true;
-        }
-    }
-    // No earlier walk passes here outside quotes: walk to the end once, then replay from here.
-    TAIL& tail = *std::min_element(m_tails.begin(), m_tails.end(),
-                                   [](const TAIL& a, const TAIL& b) { return a.nUsed < b.nUsed; });
-    if (!tail.pCursor)
-        tail.pCursor = Cursor(WALK_BUFFER);
-    if (!CountStarts(*tail.pCursor, nEnd, tail.nTotal))
-        return false;
-    tail.walk = PLAIN{};
-    tail.walk.nPos = nEnd;
-    tail.nUsed = m_nTailUses;
-    nAfter = 1 + tail.nTotal;
-    return true;
 }
 
 bool CGeneralExport::Split(int64_t nStart, int64_t nNext, RECORD& record)
@@ -532,8 +232,7 @@ bool CGeneralExport::Split(int64_t nStart, int64_t nNext, RECORD& record)
         std::size_t nLimit = nAvail;
         if (!bChecked)
             nLimit = static_cast<std::size_t>(std::min<int64_t>(nLimit, nNext - nPos));
-        const std::size_t i = FindStop(m_splitStops, p, nPos, nLimit, nAvail, bQuoted, m_nFieldFirst,
-                                       m_nRecordFirst);
+        const std::size_t i = m_splitStops.Find(p, nPos, nLimit, nAvail, bQuoted);
         nPos += static_cast<int64_t>(i);
         if (i == nLimit)
             continue;
@@ -543,7 +242,7 @@ bool CGeneralExport::Split(int64_t nStart, int64_t nNext, RECORD& record)
         bool bMatch = false;
         if (nAvail - i >= delim.size())
             bMatch = ByteScan::StartsWith(p + i, delim.data(), delim.size());
-        else if (!Matches(cursor, p + i, nAvail - i, nPos, delim, bMatch))
+        else if (!CStopFinder::Matches(cursor, p + i, nAvail - i, nPos, delim, bMatch, m_nReadErrno))
             return false;
         if (!bMatch) {
             ++nPos;  // kept as text; after a field delimiter's first byte, no record delimiter
@@ -567,7 +266,7 @@ bool CGeneralExport::Split(int64_t nStart, int64_t nNext, RECORD& record)
                 return false;
             }
             totals.bLast = nAvail == 0;
-            if (!totals.bLast && !CountAfter(totals.nEnd, totals.nAfter))
+            if (!totals.bLast && !m_walks.CountAfter(totals.nEnd, totals.nAfter))
                 return false;
         }
         m_shared = totals;

@@ -15,6 +15,8 @@
 #include "ImportCursor.h"
 #include "RecordWriter.h"
 #include "RunPort.h"
+#include "StartWalks.h"
+#include "StopFinder.h"
 
 class CDocumentWriter;
 class CExportPlan;
@@ -65,13 +67,6 @@ private:
     struct RANGE {
         int64_t nBegin = 0, nEnd = 0;  // file offsets
     };
-    // A walk by the other-record rules.
-    struct PLAIN {
-        int64_t nPos = 0;
-        bool bQuoted = false;
-        bool bEnd = false;    // the file ended
-        int64_t nStarts = 0;  // record delimiters passed that a byte follows
-    };
     // What a split record comes to beyond its needed fields.
     struct TOTALS {
         int64_t nFields = 0;        // fields ended by a delimiter
@@ -88,22 +83,6 @@ private:
         std::vector<RANGE> slots;  // ranges of the needed fields that ended
         std::size_t nSlots = 0;    // slots filled, in the order of m_needed
     };
-    // The masks of one 64-byte stretch of the file a walk read last: quotes and delimiter
-    // first bytes, bit k for the byte at nBase + k. A walk may stop a few times per stretch, and
-    // finds each later stop from these masks.
-    struct STOPS {
-        int64_t nBase = -1;  // -1: none held
-        uint64_t quotes = 0, delims = 0;
-    };
-    // A walk by the other-record rules from some offset to the file's end, replayed to answer
-    // for later offsets on its path.
-    struct TAIL {
-        std::unique_ptr<CImportCursor> pCursor;
-        PLAIN walk;
-        STOPS stops;
-        int64_t nTotal = -1;  // starts from its origin to the end; -1: unused
-        uint64_t nUsed = 0;
-    };
     enum class SOURCE { EMPTY, FIELD, UNENDED };
     struct FETCH {
         SOURCE source = SOURCE::EMPTY;
@@ -119,31 +98,6 @@ private:
     // Keeps a delimiter the split found at nBegin, for later records on its path; called only
     // while no step was left out (the split stands at the path's end and it is not full).
     void KeepStep(int64_t nBegin, bool bField);
-    // What a walk does at each record start it passes: nothing, or keep it in m_ahead
-    // (stopping once AHEAD_MAX are kept).
-    enum class STARTS { PASS, KEEP };
-    bool WalkPlain(CImportCursor& cursor, STOPS& stops, PLAIN& walk, int64_t nTarget, STARTS starts);
-    bool CountAfter(int64_t nEnd, int64_t& nAfter);
-    // The record starts a walk by the other-record rules from nFrom (outside quotes) passes
-    // to the file's end; m_bEndQuoted is set to its quote state there.
-    bool CountStarts(CImportCursor& cursor, int64_t nFrom, int64_t& nStarts);
-    // Sets m_nNext to the next record start (-1: none): one found ahead, or the walk's next.
-    bool NextStart();
-    // Walks the walk for record starts on to nTarget (no further than AHEAD_MAX starts ahead),
-    // keeping the starts it passes for NextStart.
-    bool StartsAhead(int64_t nTarget);
-    // Walks the walk for record starts on to nTarget, keeping the starts it passes in m_ahead
-    // (stopping once AHEAD_MAX are kept); false on a read error.
-    bool KeepStarts(int64_t nTarget);
-    // Whether delim stands at nPos, whose bytes are at p with nAvail readable (read afresh
-    // when too few); false on a read error.
-    bool Matches(CImportCursor& cursor, const unsigned char* p, std::size_t nAvail, int64_t nPos,
-                 const std::string& delim, bool& bMatch);
-    // Offset from nPos (whose bytes are at p, nAvail of them readable) of the first byte a or b
-    // outside quotes within n bytes, n when there is none; bQuoted goes from the quote state at
-    // nPos to the one at that offset. The double quote as a or b stands for no byte.
-    static std::size_t FindStop(STOPS& stops, const unsigned char* p, int64_t nPos, std::size_t n,
-                                std::size_t nAvail, bool& bQuoted, unsigned char a, unsigned char b);
     int64_t BytesAtEnd() const;
     // A cursor over the run's stream that a waiting cancel abandons while the run reads.
     std::unique_ptr<CImportCursor> Cursor(std::size_t nBuffer);
@@ -173,25 +127,13 @@ private:
     CExportPacer m_turnPacer, m_progressPacer;
     const bool m_bShowsProgress;
     CProgressText m_progressText;
-    unsigned char m_nFieldFirst, m_nRecordFirst;  // first bytes of the delimiters
 
     // The split, its field texts and the walk for record starts read one stretch of the file
     // in turn, through one cursor.
     std::unique_ptr<CImportCursor> m_pSplit;
-    PLAIN m_starts;  // the walk that finds record starts
-    int64_t m_nNext = -1;          // the start after the record being split, -1: none
-    // Starts the walk passed ahead of m_nNext, in order and with none left out between them: the
-    // last is the walk's m_starts.nStarts-th.
-    std::vector<int64_t> m_ahead;
-    std::size_t m_nAheadUsed = 0;  // of them, those taken
-    // Records after a point of that walk, where it passed outside quotes: counted once to the
-    // file's end from there, on a cursor of its own.
-    std::unique_ptr<CImportCursor> m_pCount;
-    int64_t m_nStartsTotal = -1;  // starts after that point; -1: not counted
-    int64_t m_nStartsOrigin = 0;  // the walk's m_starts.nStarts at that point
-    STOPS m_startStops, m_splitStops;
-    std::array<TAIL, 2> m_tails;
-    uint64_t m_nTailUses = 0;
+    CStartWalks m_walks;  // record starts ahead, and records counted after an end
+    int64_t m_nNext = -1;  // the start after the record being split, -1: none
+    CStopFinder m_splitStops;
 
     // The last record split to its end, whose totals later records on its path share: the
     // next record lies on it when its split reached the next start outside quotes.
@@ -248,6 +190,5 @@ private:
     // The walks that find and split the next record are under way; a cancel that waits
     // (CRunPort::CancelWaiting) abandons them.
     bool m_bReading = false, m_bAbandoned = false;
-    bool m_bEndQuoted = false;  // the last count of record starts ended inside quotes
     bool m_bOpenQuote = false;  // what OpenQuote says
 };
