@@ -20,7 +20,6 @@ constexpr std::size_t RENDER_BLOCK = CRecordWriter::RENDER_BLOCK;
 constexpr std::size_t RENDERED_MAX = 1 << 12;  // longest text kept for a field shown again
 constexpr std::size_t STEPS_MAX = 1 << 11;     // delimiters of a split walk kept, at most
 constexpr std::size_t AT_ONCE_SPAN = 1 << 14;  // longest record whose body is written at one reserve
-constexpr std::size_t COPY_STEP = CRecordWriter::COPY_STEP;
 
 std::string Effective(const std::string& strDelim)
 {
@@ -44,25 +43,8 @@ CGeneralExport::CGeneralExport(FILE* pImport, const std::string& strFieldDelim,
       m_plan(plan), m_writer(writer), m_port(port), m_turnPacer(pacing),
       m_progressPacer(pacing), m_bShowsProgress(port.ShowsProgress()),
       m_walks(m_strRecordDelim, [this](std::size_t nBuffer) { return Cursor(nBuffer); }),
-      m_splitStops(FirstByte(m_strFieldDelim), FirstByte(m_strRecordDelim))
+      m_splitStops(FirstByte(m_strFieldDelim), FirstByte(m_strRecordDelim)), m_body(plan)
 {
-
-    // A fetch reads its own field, or, once a field number below 0 moved the view before
-    // field 1, one of the first twelve fields.
-    bool bNegative = false;
-    for (int64_t n : plan.m_fetches) {
-        if (n > 0)
-            m_needed.push_back(n);
-        bNegative = bNegative || n < 0;
-    }
-    for (int n = 1; bNegative && n <= PREVIEW_ROWS; ++n)
-        m_needed.push_back(n);
-    // Each group's head with what ends the part before it, written in one piece.
-    for (std::size_t g = 0; g < plan.m_groups.size(); ++g)
-        m_joints.push_back(std::string(g == 0 ? CDocumentWriter::BODY_START : CDocumentWriter::GROUP_END) +
-                           plan.m_groups[g].strHead);
-    std::sort(m_needed.begin(), m_needed.end());
-    m_needed.erase(std::unique(m_needed.begin(), m_needed.end()), m_needed.end());
 }
 
 CGeneralExport::RESULT CGeneralExport::Run()
@@ -168,14 +150,14 @@ bool CGeneralExport::Split(int64_t nStart, int64_t nNext, RECORD& record)
     const bool bShared = m_bNextShares && nStart == m_nSharedNext;
     const int64_t nOffset = bShared ? m_nSharedOffset : 0;
     // On a shared walk, the fields read are those needed that the record has.
-    const int64_t nNeedMax = m_needed.empty() ? 0 : m_needed.back();
+    const int64_t nNeedMax = m_body.Needed().empty() ? 0 : m_body.Needed().back();
     const int64_t nStopFields = bShared ? std::min(nNeedMax, m_shared.nFields - nOffset) : nNeedMax;
     CImportCursor& cursor = *m_pSplit;
     cursor.Hold(nStart);
     FollowPath(bShared, nStart);
     record.nStart = nStart;
-    if (record.slots.size() != m_needed.size())
-        record.slots.resize(m_needed.size());  // those past nSlots are never read
+    if (record.slots.size() != m_body.Needed().size())
+        record.slots.resize(m_body.Needed().size());  // those past nSlots are never read
     record.nSlots = 0;
 
     int64_t nPos = nStart, nFieldStart = nStart;
@@ -184,7 +166,7 @@ bool CGeneralExport::Split(int64_t nStart, int64_t nNext, RECORD& record)
     TOTALS totals;
     const auto endField = [&](int64_t nEnd) {
         ++nFields;
-        if (record.nSlots < m_needed.size() && m_needed[record.nSlots] == nFields)
+        if (record.nSlots < m_body.Needed().size() && m_body.Needed()[record.nSlots] == nFields)
             record.slots[record.nSlots++] = {nFieldStart, nEnd};
     };
     // Ends the field at the delimiter at nAt and steps past it; true when it ended the record.
@@ -314,7 +296,7 @@ void CGeneralExport::KeepStep(int64_t nBegin, bool bField)
 
 bool CGeneralExport::WriteRecord(const RECORD& record, std::size_t& nGroups)
 {
-    const FETCHES& entry = Fetches({record.totals.nFields, record.totals.bLast, record.totals.bRecordEnded});
+    const FETCHES& entry = m_body.For({record.totals.nFields, record.totals.bLast, record.totals.bRecordEnded});
     const std::vector<FETCH>& fetches = entry.fetches;
     // The record's turns come first: a turn changes nothing written, and one that meets a cancel
     // leaves the groups whose turns had all passed, as if it had come between them.
@@ -338,7 +320,7 @@ bool CGeneralExport::WriteRecord(const RECORD& record, std::size_t& nGroups)
         if (group.nMapping + 1 > nTurns)
             break;
         m_bLookedUp = true;
-        m_writer.Raw(m_joints[nGroups]);
+        m_writer.Raw(m_body.Joint(nGroups));
         for (std::size_t f = 0; f < group.fields.size(); ++f) {
             const RANGE range = SourceRange(fetches[nFetch++], record);
             if (range.nBegin < range.nEnd && !WriteRange(range, f > 0))
@@ -355,12 +337,12 @@ bool CGeneralExport::WriteRecord(const RECORD& record, std::size_t& nGroups)
 bool CGeneralExport::NoteTags(const RECORD& record, int64_t nRecord)
 {
     // Each text the body shows counts once, however many groups show it.
-    const FETCHES& entry = Fetches({record.totals.nFields, record.totals.bLast, record.totals.bRecordEnded});
-    m_tagMarks.resize(m_needed.size() + 1);
+    const FETCHES& entry = m_body.For({record.totals.nFields, record.totals.bLast, record.totals.bRecordEnded});
+    m_tagMarks.resize(m_body.Needed().size() + 1);
     ++m_nTagStamp;
     int64_t nFields = 0;
     for (const BODY_STEP& step : entry.steps) {
-        const std::size_t nMark = step.source == SOURCE::FIELD ? step.nSlot : m_needed.size();
+        const std::size_t nMark = step.source == SOURCE::FIELD ? step.nSlot : m_body.Needed().size();
         if (step.source == SOURCE::EMPTY || m_tagMarks[nMark] == m_nTagStamp)
             continue;
         m_tagMarks[nMark] = m_nTagStamp;
@@ -461,79 +443,6 @@ bool CGeneralExport::WriteBodyAtOnce(const RECORD& record, const FETCHES& entry,
     }
     m_writer.Commit(pOut);
     return true;
-}
-
-void CGeneralExport::BodySteps(FETCHES& entry) const
-{
-    entry.steps.clear();
-    entry.joints.clear();
-    entry.nFields = 0;
-    // Joints with no field that can show text between them are copied as one.
-    const auto addJoint = [&](std::string_view joint) {
-        if (!entry.steps.empty() && entry.steps.back().source == SOURCE::EMPTY) {
-            entry.steps.back().nLen += static_cast<uint32_t>(joint.size());
-        } else {
-            entry.steps.push_back({SOURCE::EMPTY, false, 0, static_cast<uint32_t>(entry.joints.size()),
-                                   static_cast<uint32_t>(joint.size())});
-        }
-        entry.joints += joint;
-    };
-    std::size_t nFetch = 0;
-    for (std::size_t g = 0; g < m_plan.m_groups.size(); ++g) {
-        addJoint(m_joints[g]);
-        for (std::size_t f = 0; f < m_plan.m_groups[g].fields.size(); ++f) {
-            const FETCH& fetch = entry.fetches[nFetch++];
-            if (fetch.source == SOURCE::UNENDED || (fetch.source == SOURCE::FIELD && fetch.nSlot != SIZE_MAX)) {
-                entry.steps.push_back({fetch.source, f > 0, fetch.nSlot, 0, 0});
-                ++entry.nFields;
-            }
-        }
-    }
-    addJoint(m_plan.m_groups.empty() ? CDocumentWriter::BODY_START : CDocumentWriter::GROUP_END);
-    addJoint(CDocumentWriter::BODY_END);
-    entry.joints.append(COPY_STEP, '\0');
-}
-
-const CGeneralExport::FETCHES& CGeneralExport::Fetches(const CRunPort::SHAPE& shape)
-{
-    for (const FETCHES& cached : m_fetchCache)
-        if (cached.bValid && cached.shape == shape)
-            return cached;
-    FETCHES& entry = m_fetchCache[m_nFetchNext];
-    m_nFetchNext = (m_nFetchNext + 1) % m_fetchCache.size();
-    // Every record's fetches start from its first field in view; one out of view moves the
-    // view to it, clamped to the record's ended fields, and reads the row it then has.
-    entry.fetches.clear();
-    // a - b for a >= b, without overflow.
-    const auto past = [](int64_t a, int64_t b) { return static_cast<uint64_t>(a) - static_cast<uint64_t>(b); };
-    int64_t nFirst = 1;
-    for (int64_t n : m_plan.m_fetches) {
-        if (n < nFirst || past(n, nFirst) > PREVIEW_ROWS - 1) {
-            nFirst = std::min(n, shape.nFields);
-            if (nFirst == 0)
-                nFirst = 1;
-        }
-        const int64_t r = n < nFirst || past(n, nFirst) > PREVIEW_ROWS ? -1 : n - nFirst;
-        const int64_t nLow = std::max<int64_t>(nFirst, 1);
-        const int64_t nHigh = std::min<int64_t>(nFirst + PREVIEW_ROWS - 1, shape.nFields);
-        const int64_t nFilled = std::max<int64_t>(0, nHigh - nLow + 1);
-        FETCH fetch;
-        if (r >= 0 && r < nFilled)
-            fetch = {SOURCE::FIELD, nLow + r, SlotOf(nLow + r)};
-        else if (r >= 0 && r == nFilled && nFilled < PREVIEW_ROWS && shape.bLast)
-            fetch = {SOURCE::UNENDED, 0};
-        entry.fetches.push_back(fetch);
-    }
-    entry.shape = shape;
-    entry.bValid = true;
-    BodySteps(entry);
-    return entry;
-}
-
-std::size_t CGeneralExport::SlotOf(int64_t nField) const
-{
-    const auto it = std::lower_bound(m_needed.begin(), m_needed.end(), nField);
-    return it != m_needed.end() && *it == nField ? static_cast<std::size_t>(it - m_needed.begin()) : SIZE_MAX;
 }
 
 CGeneralExport::RANGE CGeneralExport::SourceRange(const FETCH& fetch, const RECORD& record) const

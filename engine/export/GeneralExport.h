@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BodyPlan.h"
 #include "ExportPacer.h"
 #include "ProgressText.h"
 #include "FieldRender.h"
@@ -81,14 +82,12 @@ private:
         TOTALS totals;
         int64_t nStart = 0;
         std::vector<RANGE> slots;  // ranges of the needed fields that ended
-        std::size_t nSlots = 0;    // slots filled, in the order of m_needed
+        std::size_t nSlots = 0;    // slots filled, in the order of m_body.Needed()
     };
-    enum class SOURCE { EMPTY, FIELD, UNENDED };
-    struct FETCH {
-        SOURCE source = SOURCE::EMPTY;
-        int64_t nField = 0;
-        std::size_t nSlot = SIZE_MAX;  // the field's place in m_needed, SIZE_MAX if not there
-    };
+    using SOURCE = CBodyPlan::SOURCE;
+    using FETCH = CBodyPlan::FETCH;
+    using BODY_STEP = CBodyPlan::BODY_STEP;
+    using FETCHES = CBodyPlan::FETCHES;
 
     // Splits the record at nStart; nNext is the next record's start (-1: none).
     bool Split(int64_t nStart, int64_t nNext, RECORD& record);
@@ -107,15 +106,11 @@ private:
     bool WriteRecord(const RECORD& record, std::size_t& nGroups);
     // Counts the texts body nRecord shows that hold document tags; false on a read error.
     bool NoteTags(const RECORD& record, int64_t nRecord);
-    struct FETCHES;
     // The whole body to its end at one reserve of the writer, for a record whose texts lie within
     // AT_ONCE_SPAN bytes of the file and hold no letter above 127 to keep; false, with nothing
     // written, for any other, and with bFailed set on a read error.
     bool WriteBodyAtOnce(const RECORD& record, const FETCHES& entry, bool& bFailed);
-    const FETCHES& Fetches(const CRunPort::SHAPE& shape);
-    void BodySteps(FETCHES& entry) const;
     RANGE SourceRange(const FETCH& fetch, const RECORD& record) const;
-    std::size_t SlotOf(int64_t nField) const;  // nField's place in m_needed, SIZE_MAX if none
     bool WriteRange(const RANGE& range, bool bBlank);
 
     FILE* m_pImport;
@@ -151,28 +146,7 @@ private:
     std::size_t m_nPathAt = 0;  // the next step the split has not passed
     bool m_bPathFull = false;   // steps after the last kept one were left out
 
-    std::vector<int64_t> m_needed;  // field numbers a fetch may read, ascending, once each
-    std::vector<std::string> m_joints;  // per group: the body start or group end before it, its head
-    // A body in order for one shape: joints, with those that no text can come between run
-    // together, and the fields between them.
-    struct BODY_STEP {
-        SOURCE source;       // EMPTY for a joint
-        bool bBlank;         // the field's text follows a blank
-        std::size_t nSlot;   // a FIELD's place in m_needed
-        uint32_t nAt, nLen;  // a joint's bytes in FETCHES::joints
-    };
-    // Fetches and body steps of the last two record shapes: records on one line often alternate
-    // between two.
-    struct FETCHES {
-        CRunPort::SHAPE shape;
-        std::vector<FETCH> fetches;
-        std::vector<BODY_STEP> steps;
-        std::string joints;  // back to back, with room to copy each in pieces of COPY_STEP bytes
-        std::size_t nFields = 0;  // the steps that are fields
-        bool bValid = false;
-    };
-    std::array<FETCHES, 2> m_fetchCache;
-    std::size_t m_nFetchNext = 0;  // the entry the next new shape replaces
+    CBodyPlan m_body;  // the fields read and the body written per record shape
 
     // Keeps a short field's rendered text (and what it left out) for records that show it again.
     void Remember(const RANGE& range, const char* pText, const char* pEnd, const CTextFormat::LOSS& loss);
