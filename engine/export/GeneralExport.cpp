@@ -56,27 +56,12 @@ CGeneralExport::RESULT CGeneralExport::Run()
     m_walks.SetShared(*m_pSplit);
 
     int64_t nWrittenStart = 0;
-    const auto fail = [&] {
-        return RESULT{EXPORT_FAILED, m_nReadErrno ? m_nReadErrno : m_walks.ReadErrno(), nWrittenStart, BytesAtEnd()};
-    };
+    const auto fail = [&] { return Failed(nWrittenStart); };
     RECORD record;
     int64_t nCur = 1;
     int64_t nStart = 0;
-    // A walk that a waiting cancel ended leaves the record as its first turn would leave it.
-    const auto read = [&] {
-        m_bReading = true;
-        const bool bRead = m_walks.NextStart(m_nNext) && Split(nStart, m_nNext, record);
-        m_bReading = false;
-        return bRead;
-    };
-    const auto stop = [&] {
-        if (!m_bAbandoned)
-            return fail();
-        m_writer.Raw(CDocumentWriter::BODY_START);
-        return RESULT{EXPORT_CANCELLED, 0, nStart, BytesAtEnd()};
-    };
-    if (!read())
-        return stop();
+    if (!Read(nStart, record))
+        return Stopped(nStart);
     if (nCount == CRecordScanner::UNCOUNTED) {
         // The opening scan left the count to the run: the first record's own count is the one
         // that scan would have made.
@@ -97,9 +82,7 @@ CGeneralExport::RESULT CGeneralExport::Run()
             return {EXPORT_CANCELLED, 0, nWrittenStart, BytesAtEnd()};
         if (!bWritten)
             return fail();
-        m_port.SetCurrentRecord(nCur);
-        if (m_bShowsProgress && (nCounter >= nCount || nCur >= nCount || m_progressPacer.Due()))
-            m_port.ReportProgress(nCur, m_progressText.For(nCur, nCount));
+        Report(nCounter, nCur, nCount);
         if (m_writer.Failed())
             return {EXPORT_FAILED, 0, nWrittenStart, BytesAtEnd()};
 
@@ -112,8 +95,8 @@ CGeneralExport::RESULT CGeneralExport::Run()
             } else {
                 nStart = m_nNext;
                 ++nCur;
-                if (!read())
-                    return stop();
+                if (!Read(nStart, record))
+                    return Stopped(nStart);
             }
         }
         nCount = nCur + record.totals.nAfter;
@@ -122,6 +105,35 @@ CGeneralExport::RESULT CGeneralExport::Run()
         m_port.SetRecordCount(nCount);
     }
     return {EXPORT_OK, 0, nWrittenStart, BytesAtEnd()};
+}
+
+bool CGeneralExport::Read(int64_t nStart, RECORD& record)
+{
+    m_bReading = true;
+    const bool bRead = m_walks.NextStart(m_nNext) && Split(nStart, m_nNext, record);
+    m_bReading = false;
+    return bRead;
+}
+
+CGeneralExport::RESULT CGeneralExport::Failed(int64_t nWrittenStart) const
+{
+    return {EXPORT_FAILED, m_nReadErrno ? m_nReadErrno : m_walks.ReadErrno(), nWrittenStart, BytesAtEnd()};
+}
+
+CGeneralExport::RESULT CGeneralExport::Stopped(int64_t nStart)
+{
+    // A walk that a waiting cancel ended leaves the record as its first turn would leave it.
+    if (!m_bAbandoned)
+        return Failed(nStart);
+    m_writer.Raw(CDocumentWriter::BODY_START);
+    return {EXPORT_CANCELLED, 0, nStart, BytesAtEnd()};
+}
+
+void CGeneralExport::Report(int64_t nCounter, int64_t nCur, int64_t nCount)
+{
+    m_port.SetCurrentRecord(nCur);
+    if (m_bShowsProgress && (nCounter >= nCount || nCur >= nCount || m_progressPacer.Due()))
+        m_port.ReportProgress(nCur, m_progressText.For(nCur, nCount));
 }
 
 std::unique_ptr<CImportCursor> CGeneralExport::Cursor(std::size_t nBuffer)
@@ -145,123 +157,134 @@ int64_t CGeneralExport::BytesAtEnd() const
 
 bool CGeneralExport::Split(int64_t nStart, int64_t nNext, RECORD& record)
 {
-    const std::string& fd = m_strFieldDelim;
-    const std::string& rd = m_strRecordDelim;
     const bool bShared = m_bNextShares && nStart == m_nSharedNext;
     const int64_t nOffset = bShared ? m_nSharedOffset : 0;
     // On a shared walk, the fields read are those needed that the record has.
-    const int64_t nNeedMax = m_body.Needed().empty() ? 0 : m_body.Needed().back();
+    const std::vector<int64_t>& needed = m_body.Needed();
+    const int64_t nNeedMax = needed.empty() ? 0 : needed.back();
     const int64_t nStopFields = bShared ? std::min(nNeedMax, m_shared.nFields - nOffset) : nNeedMax;
-    CImportCursor& cursor = *m_pSplit;
-    cursor.Hold(nStart);
+    m_pSplit->Hold(nStart);
     FollowPath(bShared, nStart);
     record.nStart = nStart;
-    if (record.slots.size() != m_body.Needed().size())
-        record.slots.resize(m_body.Needed().size());  // those past nSlots are never read
+    if (record.slots.size() != needed.size())
+        record.slots.resize(needed.size());  // those past nSlots are never read
     record.nSlots = 0;
 
-    int64_t nPos = nStart, nFieldStart = nStart;
-    bool bQuoted = false, bChecked = nNext < 0, bVisits = false, bDone = false;
-    int64_t nFields = 0, nBefore = 0;
-    TOTALS totals;
-    const auto endField = [&](int64_t nEnd) {
-        ++nFields;
-        if (record.nSlots < m_body.Needed().size() && m_body.Needed()[record.nSlots] == nFields)
-            record.slots[record.nSlots++] = {nFieldStart, nEnd};
-    };
-    // Ends the field at the delimiter at nAt and steps past it; true when it ended the record.
-    const auto passDelimiter = [&](int64_t nAt, bool bField) {
-        endField(nAt);
-        nPos = nAt + static_cast<int64_t>(bField ? fd.size() : rd.size());
-        nFieldStart = nPos;
-        if (bField)
-            return false;
-        totals.bRecordEnded = true;
-        totals.nEnd = nPos;
-        totals.nLastStart = nPos;
-        return true;
-    };
+    SPLIT split;
+    split.nPos = split.nFieldStart = nStart;
+    bool bChecked = nNext < 0, bVisits = false, bDone = false;
+    int64_t nBefore = 0;
     for (;;) {
-        if (!bChecked && nPos >= nNext) {
+        if (!bChecked && split.nPos >= nNext) {
             bChecked = true;
-            bVisits = nPos == nNext && !bQuoted;
-            nBefore = nFields;
+            bVisits = split.nPos == nNext && !split.bQuoted;
+            nBefore = split.nFields;
         }
-        if (bShared && bChecked && nFields >= nStopFields)
+        if (bShared && bChecked && split.nFields >= nStopFields)
             break;  // the rest of the way is the shared walk's
         if (m_nPathAt < m_path.size() && (bChecked || m_path[m_nPathAt].nBegin < nNext)) {
             // The walk reads on as an earlier one on its path did, to that one's next delimiter.
             const PATH_STEP step = m_path[m_nPathAt++];
-            bQuoted = false;
-            if (!passDelimiter(step.nBegin, step.bField))
+            split.bQuoted = false;
+            if (!PassDelimiter(split, record, step.nBegin, step.bField))
                 continue;
             bDone = true;
             break;
         }
-        std::size_t nAvail = 0;
-        const unsigned char* p = cursor.At(nPos, MAX_DELIMITER, nAvail);
-        if (!p) {
-            m_nReadErrno = cursor.GetErrno();
+        const STEP step = ReadOn(split, record, bChecked ? -1 : nNext);
+        if (step == STEP::FAILED)
             return false;
-        }
-        if (nAvail == 0) {
-            totals.nEnd = nPos;
-            totals.nLastStart = nFieldStart;
-            totals.bLast = true;
+        if (step == STEP::DONE) {
             bDone = true;
             break;
         }
-        std::size_t nLimit = nAvail;
-        if (!bChecked)
-            nLimit = static_cast<std::size_t>(std::min<int64_t>(nLimit, nNext - nPos));
-        const std::size_t i = m_splitStops.Find(p, nPos, nLimit, nAvail, bQuoted);
-        nPos += static_cast<int64_t>(i);
-        if (i == nLimit)
-            continue;
-        const unsigned char b = p[i];
-        const bool bField = !fd.empty() && b == static_cast<unsigned char>(fd[0]);
-        const std::string& delim = bField ? fd : rd;
-        bool bMatch = false;
-        if (nAvail - i >= delim.size())
-            bMatch = ByteScan::StartsWith(p + i, delim.data(), delim.size());
-        else if (!CStopFinder::Matches(cursor, p + i, nAvail - i, nPos, delim, bMatch, m_nReadErrno))
-            return false;
-        if (!bMatch) {
-            ++nPos;  // kept as text; after a field delimiter's first byte, no record delimiter
-            continue;
-        }
-        // Only while no step was left out: a step is kept only right after the one before it.
-        if (!m_bPathFull && m_nPathAt == m_path.size())
-            KeepStep(nPos, bField);
-        if (!passDelimiter(nPos, bField))
-            continue;
-        bDone = true;
-        break;
     }
+    if (!Conclude(bDone, split.totals, split.nFields, nStart, nOffset, record))
+        return false;
+    m_bNextShares = bVisits;
+    m_nSharedNext = nNext;
+    m_nSharedOffset = (bDone ? 0 : nOffset) + nBefore;
+    return true;
+}
 
-    if (bDone) {
-        totals.nFields = nFields;
-        if (totals.bRecordEnded) {
-            std::size_t nAvail = 0;
-            if (!cursor.At(totals.nEnd, 1, nAvail)) {
-                m_nReadErrno = cursor.GetErrno();
-                return false;
-            }
-            totals.bLast = nAvail == 0;
-            if (!totals.bLast && !m_walks.CountAfter(totals.nEnd, totals.nAfter))
-                return false;
-        }
-        m_shared = totals;
-        record.totals = totals;
-    } else {
+bool CGeneralExport::PassDelimiter(SPLIT& split, RECORD& record, int64_t nAt, bool bField)
+{
+    ++split.nFields;
+    const std::vector<int64_t>& needed = m_body.Needed();
+    if (record.nSlots < needed.size() && needed[record.nSlots] == split.nFields)
+        record.slots[record.nSlots++] = {split.nFieldStart, nAt};
+    split.nPos = nAt + static_cast<int64_t>(bField ? m_strFieldDelim.size() : m_strRecordDelim.size());
+    split.nFieldStart = split.nPos;
+    if (bField)
+        return false;
+    split.totals.bRecordEnded = true;
+    split.totals.nEnd = split.nPos;
+    split.totals.nLastStart = split.nPos;
+    return true;
+}
+
+CGeneralExport::STEP CGeneralExport::ReadOn(SPLIT& split, RECORD& record, int64_t nUntil)
+{
+    CImportCursor& cursor = *m_pSplit;
+    std::size_t nAvail = 0;
+    const unsigned char* p = cursor.At(split.nPos, MAX_DELIMITER, nAvail);
+    if (!p) {
+        m_nReadErrno = cursor.GetErrno();
+        return STEP::FAILED;
+    }
+    if (nAvail == 0) {
+        split.totals.nEnd = split.nPos;
+        split.totals.nLastStart = split.nFieldStart;
+        split.totals.bLast = true;
+        return STEP::DONE;
+    }
+    std::size_t nLimit = nAvail;
+    if (nUntil >= 0)
+        nLimit = static_cast<std::size_t>(std::min<int64_t>(nLimit, nUntil - split.nPos));
+    const std::size_t i = m_splitStops.Find(p, split.nPos, nLimit, nAvail, split.bQuoted);
+    split.nPos += static_cast<int64_t>(i);
+    if (i == nLimit)
+        return STEP::ON;
+    const std::string& fd = m_strFieldDelim;
+    const bool bField = !fd.empty() && p[i] == static_cast<unsigned char>(fd[0]);
+    const std::string& delim = bField ? fd : m_strRecordDelim;
+    bool bMatch = false;
+    if (nAvail - i >= delim.size())
+        bMatch = ByteScan::StartsWith(p + i, delim.data(), delim.size());
+    else if (!CStopFinder::Matches(cursor, p + i, nAvail - i, split.nPos, delim, bMatch, m_nReadErrno))
+        return STEP::FAILED;
+    if (!bMatch) {
+        ++split.nPos;  // kept as text; after a field delimiter's first byte, no record delimiter
+        return STEP::ON;
+    }
+    // Only while no step was left out: a step is kept only right after the one before it.
+    if (!m_bPathFull && m_nPathAt == m_path.size())
+        KeepStep(split.nPos, bField);
+    return PassDelimiter(split, record, split.nPos, bField) ? STEP::DONE : STEP::ON;
+}
+
+bool CGeneralExport::Conclude(bool bDone, TOTALS totals, int64_t nFields, int64_t nStart, int64_t nOffset,
+                              RECORD& record)
+{
+    if (!bDone) {
         record.totals = m_shared;
         record.totals.nFields = m_shared.nFields - nOffset;
         record.totals.nLastStart = std::max(m_shared.nLastStart, nStart);
+        return true;
     }
-    const int64_t nWalkOffset = bDone ? 0 : nOffset;
-    m_bNextShares = bVisits;
-    m_nSharedNext = nNext;
-    m_nSharedOffset = nWalkOffset + nBefore;
+    totals.nFields = nFields;
+    if (totals.bRecordEnded) {
+        std::size_t nAvail = 0;
+        if (!m_pSplit->At(totals.nEnd, 1, nAvail)) {
+            m_nReadErrno = m_pSplit->GetErrno();
+            return false;
+        }
+        totals.bLast = nAvail == 0;
+        if (!totals.bLast && !m_walks.CountAfter(totals.nEnd, totals.nAfter))
+            return false;
+    }
+    m_shared = totals;
+    record.totals = totals;
     return true;
 }
 
@@ -370,24 +393,28 @@ bool CGeneralExport::NoteTags(const RECORD& record, int64_t nRecord)
     return true;
 }
 
-bool CGeneralExport::WriteBodyAtOnce(const RECORD& record, const FETCHES& entry, bool& bFailed)
+CGeneralExport::RANGE CGeneralExport::TextStretch(const RECORD& record, const FETCHES& entry) const
 {
     // Every text lies within the record, which is read at once, or in a long record within the
     // stretch its texts cover; each text is bounded by the stretch's length.
-    int64_t nLow = record.nStart, nHigh = record.totals.nEnd;
-    if (nHigh - nLow > static_cast<int64_t>(AT_ONCE_SPAN)) {
-        nLow = INT64_MAX;
-        nHigh = 0;
-        for (const BODY_STEP& step : entry.steps) {
-            const RANGE range = step.source == SOURCE::EMPTY ? RANGE{} : SourceRange({step.source, 0, step.nSlot}, record);
-            if (range.nBegin < range.nEnd) {
-                nLow = std::min(nLow, range.nBegin);
-                nHigh = std::max(nHigh, range.nEnd);
-            }
+    RANGE stretch{record.nStart, record.totals.nEnd};
+    if (stretch.nEnd - stretch.nBegin <= static_cast<int64_t>(AT_ONCE_SPAN))
+        return stretch;
+    stretch = {INT64_MAX, 0};
+    for (const BODY_STEP& step : entry.steps) {
+        const RANGE range = step.source == SOURCE::EMPTY ? RANGE{} : SourceRange({step.source, 0, step.nSlot}, record);
+        if (range.nBegin < range.nEnd) {
+            stretch.nBegin = std::min(stretch.nBegin, range.nBegin);
+            stretch.nEnd = std::max(stretch.nEnd, range.nEnd);
         }
-        if (nLow > nHigh)
-            nLow = nHigh = 0;  // no text: an empty stretch
     }
+    return stretch.nBegin > stretch.nEnd ? RANGE{} : stretch;  // no text: an empty stretch
+}
+
+bool CGeneralExport::WriteBodyAtOnce(const RECORD& record, const FETCHES& entry, bool& bFailed)
+{
+    const RANGE stretch = TextStretch(record, entry);
+    const int64_t nLow = stretch.nBegin, nHigh = stretch.nEnd;
     const auto nSpan = static_cast<std::size_t>(nHigh - nLow);
     if (nSpan > AT_ONCE_SPAN)
         return false;

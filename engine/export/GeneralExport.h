@@ -91,12 +91,36 @@ private:
 
     // Splits the record at nStart; nNext is the next record's start (-1: none).
     bool Split(int64_t nStart, int64_t nNext, RECORD& record);
+    // A split under way: where it stands, the field it is in, and what it found so far.
+    struct SPLIT {
+        int64_t nPos = 0, nFieldStart = 0;
+        bool bQuoted = false;
+        int64_t nFields = 0;
+        TOTALS totals;
+    };
+    // Ends the field at the delimiter at nAt and steps past it; true when it ended the record.
+    bool PassDelimiter(SPLIT& split, RECORD& record, int64_t nAt, bool bField);
+    // Reads the split on from the bytes at its place, no further than nUntil (-1: no bound), to
+    // its next delimiter: the record goes on, was done, or a read failed.
+    enum class STEP { ON, DONE, FAILED };
+    STEP ReadOn(SPLIT& split, RECORD& record, int64_t nUntil);
+    // The record's totals: its own, found to its end (bDone), else the shared walk's past
+    // nOffset of its fields; counts the records after it. False on a read error.
+    bool Conclude(bool bDone, TOTALS totals, int64_t nFields, int64_t nStart, int64_t nOffset, RECORD& record);
     // Starts the split of a record at nStart: on the path of the walk before it (shared), or
     // on a path of its own.
     void FollowPath(bool bShared, int64_t nStart);
     // Keeps a delimiter the split found at nBegin, for later records on its path; called only
     // while no step was left out (the split stands at the path's end and it is not full).
     void KeepStep(int64_t nBegin, bool bField);
+    // Finds the next record start and splits the record at nStart; false on a read error or a
+    // cancel that abandoned the walks.
+    bool Read(int64_t nStart, RECORD& record);
+    RESULT Failed(int64_t nWrittenStart) const;
+    // What a Read that returned false ends the run with.
+    RESULT Stopped(int64_t nStart);
+    // The current record and, when due, the progress text.
+    void Report(int64_t nCounter, int64_t nCur, int64_t nCount);
     int64_t BytesAtEnd() const;
     // A cursor over the run's stream that a waiting cancel abandons while the run reads.
     std::unique_ptr<CImportCursor> Cursor(std::size_t nBuffer);
@@ -110,6 +134,8 @@ private:
     // AT_ONCE_SPAN bytes of the file and hold no letter above 127 to keep; false, with nothing
     // written, for any other, and with bFailed set on a read error.
     bool WriteBodyAtOnce(const RECORD& record, const FETCHES& entry, bool& bFailed);
+    // The stretch of the file that the body's texts lie in: the record, unless it is long.
+    RANGE TextStretch(const RECORD& record, const FETCHES& entry) const;
     RANGE SourceRange(const FETCH& fetch, const RECORD& record) const;
     bool WriteRange(const RANGE& range, bool bBlank);
 
