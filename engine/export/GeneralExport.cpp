@@ -1,4 +1,4 @@
-// Over 500 lines: the walks, the split and the body writing share one path cache and cursor.
+// Over 500 lines: the split and the body writing share one path cache, cursor and rendered text.
 #include "GeneralExport.h"
 
 #include <algorithm>
