@@ -12,8 +12,9 @@
 class CImportCursor;
 
 // Finds the next delimiter first byte outside double quotes for a walk through the import file,
-// 64 bytes at a time on the block masks of the widest scanning path (CBlockMasks). Keeps the
-// masks of the block it read last, since a walk may stop a few times within one block.
+// 64 bytes at a time on the block masks of the widest scanning path (CBlockMasks). A walk may
+// stop a few times within one block, and jump ahead within a window of blocks: both are answered
+// from the window's masks.
 class CStopFinder {
 public:
     // The bytes looked for; the double quote as either stands for no byte.
@@ -50,9 +51,6 @@ public:
 private:
     CBlockMasks m_masks;
     const unsigned char m_a, m_b;
-    // The block read last, from nBase (-1: none held): its quote parity and delimiter bytes.
-    int64_t m_nBase = -1;
-    uint64_t m_parity = 0, m_delims = 0;
 };
 
 // Inline: the split and the walks call it once per stop, in their hottest loops.
@@ -62,34 +60,25 @@ private:
     std::size_t i = 0;
     while (i < n) {
         const int64_t nAt = nPos + static_cast<int64_t>(i);
-        unsigned nShift = 0;
-        uint64_t parity = 0, delims = 0;
-        if (m_nBase >= 0 && nAt >= m_nBase && nAt < m_nBase + static_cast<int64_t>(ByteScan::BLOCK)) {
-            nShift = static_cast<unsigned>(nAt - m_nBase);
-            parity = m_parity;
-            delims = m_delims;
-        } else if (bQuoted) {
-            // A long quoted text: only the quote that closes it matters.
-            const void* pQuote = std::memchr(p + i, '"', n - i);
-            if (!pQuote)
-                return n;
-            i = static_cast<std::size_t>(static_cast<const unsigned char*>(pQuote) - p) + 1;
-            bQuoted = false;
-            continue;
-        } else {
-            const CBlockMasks::BLOCK block = m_masks.At(p + i, nAt, nAvail - i);
-            parity = block.parity;
-            // The double quote standing for an empty delimiter is a quote only.
-            delims = (m_a == '"' ? 0 : block.first) | (m_b == '"' ? 0 : block.second);
-            // Bytes past the readable ones may change with the next refill: not kept.
-            if (nAvail - i >= ByteScan::BLOCK) {
-                m_nBase = nAt;
-                m_parity = parity;
-                m_delims = delims;
+        CBlockMasks::BLOCK block;
+        int64_t nBlockStart = nAt;
+        if (!m_masks.Holds(nAt, block, nBlockStart)) {
+            if (bQuoted) {
+                // A long quoted text: only the quote that closes it matters.
+                const void* pQuote = std::memchr(p + i, '"', n - i);
+                if (!pQuote)
+                    return n;
+                i = static_cast<std::size_t>(static_cast<const unsigned char*>(pQuote) - p) + 1;
+                bQuoted = false;
+                continue;
             }
+            block = m_masks.At(p + i, nAt, nAvail - i);
         }
+        const auto nShift = static_cast<unsigned>(nAt - nBlockStart);
+        // The double quote standing for an empty delimiter is a quote only.
+        const uint64_t delims = (m_a == '"' ? 0 : block.first) | (m_b == '"' ? 0 : block.second);
         const std::size_t nSpan = std::min(ByteScan::BLOCK - nShift, n - i);
-        const STEP step = Step(parity, delims, nShift, nSpan, bQuoted);
+        const STEP step = Step(block.parity, delims, nShift, nSpan, bQuoted);
         if (step.hits) {
             bQuoted = false;  // a delimiter byte is never a quote
             return i + static_cast<std::size_t>(std::countr_zero(step.hits));
