@@ -39,6 +39,18 @@ public:
         return {m_quotes[k], m_first[k], m_second[k], m_parity[k]};
     }
 
+    // Whether the window holds the byte at file offset nOffset: sets block to the masks of the
+    // block it lies in and nStart to that block's offset. Computes nothing.
+    bool Holds(int64_t nOffset, BLOCK& block, int64_t& nStart) const
+    {
+        if (nOffset < m_nOrigin || nOffset >= m_nEnd)
+            return false;
+        const std::size_t k = static_cast<std::size_t>(nOffset - m_nOrigin) / ByteScan::BLOCK;
+        block = {m_quotes[k], m_first[k], m_second[k], m_parity[k]};
+        nStart = m_nOrigin + static_cast<int64_t>(k * ByteScan::BLOCK);
+        return true;
+    }
+
 private:
     static constexpr std::size_t WINDOW = 16;  // blocks computed at a time
 

@@ -1,4 +1,4 @@
-// Over 500 lines: the walks, the split and the body writing share one path cache and cursor.
+// Over 500 lines: the split and the body writing share one path cache, cursor and rendered text.
 #include "GeneralExport.h"
 
 #include <algorithm>
@@ -15,21 +15,22 @@
 
 namespace {
 
-constexpr std::size_t WALK_BUFFER = 1 << 18;   // bytes a walk's cursor reads at a time
 constexpr std::size_t SPLIT_BUFFER = 1 << 20;  // the same for the split, its texts and the starts
 constexpr std::size_t RENDER_BLOCK = CRecordWriter::RENDER_BLOCK;
-constexpr std::size_t AHEAD_MAX = 1 << 10;     // record starts found ahead of the export, at most
-constexpr int64_t AHEAD_STRETCH = 1 << 11;     // bytes whose starts are kept at once
 constexpr std::size_t RENDERED_MAX = 1 << 12;  // longest text kept for a field shown again
-constexpr std::size_t COUNT_PIECE = 1 << 16;   // bytes a count reads at a time
 constexpr std::size_t STEPS_MAX = 1 << 11;     // delimiters of a split walk kept, at most
 constexpr std::size_t AT_ONCE_SPAN = 1 << 14;  // longest record whose body is written at one reserve
-constexpr std::size_t COPY_STEP = CRecordWriter::COPY_STEP;
 
 std::string Effective(const std::string& strDelim)
 {
     // The double quote is taken as a quote before any delimiter is tried at it.
     return !strDelim.empty() && strDelim[0] == '"' ? std::string() : strDelim;
+}
+
+unsigned char FirstByte(const std::string& strDelim)
+{
+    // The double quote stands for "no delimiter": it is found anyway.
+    return strDelim.empty() ? '"' : static_cast<unsigned char>(strDelim[0]);
 }
 
 }  // namespace
@@ -40,28 +41,10 @@ CGeneralExport::CGeneralExport(FILE* pImport, const std::string& strFieldDelim,
     : m_pImport(pImport), m_strFieldDelim(Effective(strFieldDelim)),
       m_strRecordDelim(Effective(strRecordDelim)), m_record(m_strFieldDelim, m_strRecordDelim, writer, m_notices.loss),
       m_plan(plan), m_writer(writer), m_port(port), m_turnPacer(pacing),
-      m_progressPacer(pacing), m_bShowsProgress(port.ShowsProgress())
+      m_progressPacer(pacing), m_bShowsProgress(port.ShowsProgress()),
+      m_walks(m_strRecordDelim, [this](std::size_t nBuffer) { return Cursor(nBuffer); }),
+      m_splitStops(FirstByte(m_strFieldDelim), FirstByte(m_strRecordDelim)), m_body(plan)
 {
-    // The double quote stands for "no delimiter": it is found anyway.
-    m_nFieldFirst = m_strFieldDelim.empty() ? '"' : static_cast<unsigned char>(m_strFieldDelim[0]);
-    m_nRecordFirst = m_strRecordDelim.empty() ? '"' : static_cast<unsigned char>(m_strRecordDelim[0]);
-
-    // A fetch reads its own field, or, once a field number below 0 moved the view before
-    // field 1, one of the first twelve fields.
-    bool bNegative = false;
-    for (int64_t n : plan.m_fetches) {
-        if (n > 0)
-            m_needed.push_back(n);
-        bNegative = bNegative || n < 0;
-    }
-    for (int n = 1; bNegative && n <= PREVIEW_ROWS; ++n)
-        m_needed.push_back(n);
-    // Each group's head with what ends the part before it, written in one piece.
-    for (std::size_t g = 0; g < plan.m_groups.size(); ++g)
-        m_joints.push_back(std::string(g == 0 ? CDocumentWriter::BODY_START : CDocumentWriter::GROUP_END) +
-                           plan.m_groups[g].strHead);
-    std::sort(m_needed.begin(), m_needed.end());
-    m_needed.erase(std::unique(m_needed.begin(), m_needed.end()), m_needed.end());
 }
 
 CGeneralExport::RESULT CGeneralExport::Run()
@@ -70,33 +53,21 @@ CGeneralExport::RESULT CGeneralExport::Run()
     if (nCount < 1)
         return {EXPORT_OK, 0, 0, -1};
     m_pSplit = Cursor(SPLIT_BUFFER);
+    m_walks.SetShared(*m_pSplit);
 
     int64_t nWrittenStart = 0;
-    const auto fail = [&] { return RESULT{EXPORT_FAILED, m_nReadErrno, nWrittenStart, BytesAtEnd()}; };
+    const auto fail = [&] { return Failed(nWrittenStart); };
     RECORD record;
     int64_t nCur = 1;
     int64_t nStart = 0;
-    // A walk that a waiting cancel ended leaves the record as its first turn would leave it.
-    const auto read = [&] {
-        m_bReading = true;
-        const bool bRead = NextStart() && Split(nStart, m_nNext, record);
-        m_bReading = false;
-        return bRead;
-    };
-    const auto stop = [&] {
-        if (!m_bAbandoned)
-            return fail();
-        m_writer.Raw(CDocumentWriter::BODY_START);
-        return RESULT{EXPORT_CANCELLED, 0, nStart, BytesAtEnd()};
-    };
-    if (!read())
-        return stop();
+    if (!Read(nStart, record))
+        return Stopped(nStart);
     if (nCount == CRecordScanner::UNCOUNTED) {
         // The opening scan left the count to the run: the first record's own count is the one
         // that scan would have made.
         nCount = 1 + record.totals.nAfter;
         m_port.SetRecordCount(nCount);
-        m_bOpenQuote = m_bEndQuoted;
+        m_bOpenQuote = m_walks.EndQuoted();
     }
     CRunPort::SCAN scan{1, 1, false, nCount, nCount};
     for (int64_t nCounter = 1; nCounter <= nCount; ++nCounter) {
@@ -111,9 +82,7 @@ CGeneralExport::RESULT CGeneralExport::Run()
             return {EXPORT_CANCELLED, 0, nWrittenStart, BytesAtEnd()};
         if (!bWritten)
             return fail();
-        m_port.SetCurrentRecord(nCur);
-        if (m_bShowsProgress && (nCounter >= nCount || nCur >= nCount || m_progressPacer.Due()))
-            m_port.ReportProgress(nCur, m_progressText.For(nCur, nCount));
+        Report(nCounter, nCur, nCount);
         if (m_writer.Failed())
             return {EXPORT_FAILED, 0, nWrittenStart, BytesAtEnd()};
 
@@ -126,8 +95,8 @@ CGeneralExport::RESULT CGeneralExport::Run()
             } else {
                 nStart = m_nNext;
                 ++nCur;
-                if (!read())
-                    return stop();
+                if (!Read(nStart, record))
+                    return Stopped(nStart);
             }
         }
         nCount = nCur + record.totals.nAfter;
@@ -138,51 +107,33 @@ CGeneralExport::RESULT CGeneralExport::Run()
     return {EXPORT_OK, 0, nWrittenStart, BytesAtEnd()};
 }
 
-[[gnu::always_inline]] inline std::size_t CGeneralExport::FindStop(STOPS& stops, const unsigned char* p, int64_t nPos,
-                                     std::size_t n, std::size_t nAvail, bool& bQuoted,
-                                     unsigned char a, unsigned char b)
+bool CGeneralExport::Read(int64_t nStart, RECORD& record)
 {
-    static_assert(CImportCursor::PAD >= ByteScan::BLOCK);
-    std::size_t i = 0;
-    while (i < n) {
-        const int64_t nAt = nPos + static_cast<int64_t>(i);
-        uint64_t quotes = 0, delims = 0;
-        std::size_t nValid = ByteScan::BLOCK;
-        if (stops.nBase >= 0 && nAt >= stops.nBase && nAt < stops.nBase + static_cast<int64_t>(ByteScan::BLOCK)) {
-            const auto nShift = static_cast<unsigned>(nAt - stops.nBase);
-            quotes = stops.quotes >> nShift;
-            delims = stops.delims >> nShift;
-            nValid -= nShift;
-        } else if (bQuoted) {
-            // A long quoted text: only the quote that closes it matters.
-            const void* pQuote = std::memchr(p + i, '"', n - i);
-            if (!pQuote)
-                return n;
-            i = static_cast<std::size_t>(static_cast<const unsigned char*>(pQuote) - p) + 1;
-            bQuoted = false;
-            continue;
-        } else {
-            quotes = ByteScan::Mask64(p + i, '"');
-            // The double quote standing for an empty delimiter is a quote only.
-            delims = (a == '"' ? 0 : ByteScan::Mask64(p + i, a)) |
-                     (b == a || b == '"' ? 0 : ByteScan::Mask64(p + i, b));
-            // Bytes past the readable ones may change with the next refill: not kept.
-            if (nAvail - i >= ByteScan::BLOCK)
-                stops = {nAt, quotes, delims};
-        }
-        const std::size_t nSpan = std::min(nValid, n - i);
-        const uint64_t span = nSpan < ByteScan::BLOCK ? (uint64_t{1} << nSpan) - 1 : ~uint64_t{0};
-        // Bit k: inside quotes at byte k (a delimiter byte is never a quote).
-        const uint64_t inside = ByteScan::PrefixXor(quotes & span) ^ (bQuoted ? ~uint64_t{0} : 0);
-        const uint64_t hits = delims & span & ~inside;
-        if (hits) {
-            bQuoted = false;
-            return i + static_cast<std::size_t>(std::countr_zero(hits));
-        }
-        bQuoted = (inside >> 63) != 0;
-        i += nSpan;
-    }
-    return n;
+    m_bReading = true;
+    const bool bRead = m_walks.NextStart(m_nNext) && Split(nStart, m_nNext, record);
+    m_bReading = false;
+    return bRead;
+}
+
+CGeneralExport::RESULT CGeneralExport::Failed(int64_t nWrittenStart) const
+{
+    return {EXPORT_FAILED, m_nReadErrno ? m_nReadErrno : m_walks.ReadErrno(), nWrittenStart, BytesAtEnd()};
+}
+
+CGeneralExport::RESULT CGeneralExport::Stopped(int64_t nStart)
+{
+    // A walk that a waiting cancel ended leaves the record as its first turn would leave it.
+    if (!m_bAbandoned)
+        return Failed(nStart);
+    m_writer.Raw(CDocumentWriter::BODY_START);
+    return {EXPORT_CANCELLED, 0, nStart, BytesAtEnd()};
+}
+
+void CGeneralExport::Report(int64_t nCounter, int64_t nCur, int64_t nCount)
+{
+    m_port.SetCurrentRecord(nCur);
+    if (m_bShowsProgress && (nCounter >= nCount || nCur >= nCount || m_progressPacer.Due()))
+        m_port.ReportProgress(nCur, m_progressText.For(nCur, nCount));
 }
 
 std::unique_ptr<CImportCursor> CGeneralExport::Cursor(std::size_t nBuffer)
@@ -200,387 +151,140 @@ int64_t CGeneralExport::BytesAtEnd() const
             nEnd = pCursor->GetEnd();
     };
     take(m_pSplit);
-    take(m_pCount);
-    for (const TAIL& tail : m_tails)
-        take(tail.pCursor);
+    m_walks.FoldEnd(nEnd);
     return nEnd;
-}
-
-bool CGeneralExport::Matches(CImportCursor& cursor, const unsigned char* p, std::size_t nAvail,
-                             int64_t nPos, const std::string& delim, bool& bMatch)
-{
-    if (nAvail < delim.size()) {
-        p = cursor.At(nPos, delim.size(), nAvail);
-        if (!p) {
-            m_nReadErrno = cursor.GetErrno();
-            return false;
-        }
-    }
-    bMatch = nAvail >= delim.size() && ByteScan::StartsWith(p, delim.data(), delim.size());
-    return true;
-}
-
-bool CGeneralExport::WalkPlain(CImportCursor& cursor, STOPS& stops, PLAIN& walk,
-                               int64_t nTarget, STARTS starts)
-{
-    const std::string& rd = m_strRecordDelim;
-    while (walk.nPos < nTarget && !walk.bEnd) {
-        std::size_t nAvail = 0;
-        const unsigned char* p = cursor.At(walk.nPos, MAX_DELIMITER, nAvail);
-        if (!p) {
-            m_nReadErrno = cursor.GetErrno();
-            return false;
-        }
-        if (nAvail == 0) {
-            walk.bEnd = true;
-            break;
-        }
-        const std::size_t nLimit = static_cast<std::size_t>(std::min<int64_t>(nAvail, nTarget - walk.nPos));
-        // The starts within the bytes read, one delimiter after another.
-        for (std::size_t nFrom = 0;;) {
-            const std::size_t i = nFrom + FindStop(stops, p + nFrom, walk.nPos, nLimit - nFrom, nAvail - nFrom,
-                                                   walk.bQuoted, m_nRecordFirst, m_nRecordFirst);
-            walk.nPos += static_cast<int64_t>(i - nFrom);
-            if (i == nLimit)
-                break;
-            bool bMatch = true;  // a one-byte delimiter matches wherever its byte was found
-            const bool bReadAfresh = nAvail - i < rd.size();  // p is then no longer valid
-            if (rd.size() > 1 && !bReadAfresh)
-                bMatch = ByteScan::StartsWith(p + i, rd.data(), rd.size());
-            else if (rd.size() > 1 && !Matches(cursor, p + i, nAvail - i, walk.nPos, rd, bMatch))
-                return false;
-            if (!bMatch) {
-                ++walk.nPos;
-                nFrom = i + 1;
-                if (nFrom == nLimit || bReadAfresh)
-                    break;
-                continue;
-            }
-            walk.nPos += static_cast<int64_t>(rd.size());
-            nFrom = i + rd.size();
-            if (nFrom >= nAvail) {
-                // Whether a byte follows the delimiter: read afresh.
-                std::size_t nAfter = 0;
-                if (!cursor.At(walk.nPos, 1, nAfter)) {
-                    m_nReadErrno = cursor.GetErrno();
-                    return false;
-                }
-                if (nAfter == 0) {
-                    walk.bEnd = true;  // a delimiter that ends the file starts no record
-                    return true;
-                }
-            }
-            ++walk.nStarts;
-            if (starts == STARTS::KEEP) {
-                m_ahead.push_back(walk.nPos);
-                if (m_ahead.size() == AHEAD_MAX)
-                    return true;
-            }
-            if (nFrom >= nLimit)
-                break;  // read on from walk.nPos afresh
-        }
-    }
-    return true;
-}
-
-bool CGeneralExport::CountStarts(CImportCursor& cursor, int64_t nFrom, int64_t& nStarts)
-{
-    if (m_strRecordDelim.size() != 1) {
-        PLAIN walk;
-        walk.nPos = nFrom;
-        STOPS stops;
-        if (!WalkPlain(cursor, stops, walk, INT64_MAX, STARTS::PASS))
-            return false;
-        nStarts = walk.nStarts;
-        m_bEndQuoted = walk.bQuoted;
-        return true;
-    }
-    // A one-byte delimiter (never the double quote) ends a record wherever it stands outside
-    // quotes: counted 64 bytes at a time, the quote state carried as a prefix parity.
-    const unsigned char d = m_nRecordFirst;
-    uint64_t quoted = 0;  // all ones inside quotes
-    int64_t nCount = 0;
-    bool bEndsOnDelim = false;
-    for (int64_t nPos = nFrom;;) {
-        std::size_t nAvail = 0;
-        const unsigned char* p = cursor.At(nPos, COUNT_PIECE, nAvail);
-        if (!p) {
-            m_nReadErrno = cursor.GetErrno();
-            return false;
-        }
-        if (nAvail == 0)
-            break;
-        const std::size_t nTake = std::min(nAvail, COUNT_PIECE);
-        for (std::size_t i = 0; i < nTake; i += ByteScan::BLOCK) {
-            const std::size_t nBytes = std::min(ByteScan::BLOCK, nTake - i);
-            const uint64_t valid = nBytes < ByteScan::BLOCK ? (uint64_t{1} << nBytes) - 1 : ~uint64_t{0};
-            const uint64_t inside = ByteScan::PrefixXor(ByteScan::Mask64(p + i, '"') & valid) ^ quoted;
-            const uint64_t delims = ByteScan::Mask64(p + i, d) & valid & ~inside;
-            quoted = inside >> 63 ? ~uint64_t{0} : 0;
-            bEndsOnDelim = delims >> (nBytes - 1) != 0;
-            for (uint64_t d = delims; d; d &= d - 1)
-                ++nCount;  // few per block: cheaper than a popcount call where the processor lacks it
-        }
-        nPos += static_cast<int64_t>(nTake);
-    }
-    // A delimiter that ends the file starts no record.
-    nStarts = nCount - (bEndsOnDelim ? 1 : 0);
-    m_bEndQuoted = quoted != 0;
-    return true;
-}
-
-bool CGeneralExport::NextStart()
-{
-    if (m_nAheadUsed < m_ahead.size()) {
-        m_nNext = m_ahead[m_nAheadUsed++];
-        return true;
-    }
-    // The starts of a stretch ahead are kept at once, so that the walk reads on once for them.
-    m_ahead.clear();
-    m_nAheadUsed = 0;
-    while (m_ahead.empty() && !m_starts.bEnd)
-        if (!KeepStarts(m_starts.nPos + AHEAD_STRETCH))
-            return false;
-    m_nNext = m_ahead.empty() ? -1 : m_ahead[m_nAheadUsed++];
-    return true;
-}
-
-bool CGeneralExport::StartsAhead(int64_t nTarget)
-{
-    while (m_starts.nPos < nTarget && !m_starts.bEnd) {
-        if (m_ahead.size() == AHEAD_MAX && m_nAheadUsed > 0) {
-            m_ahead.erase(m_ahead.begin(), m_ahead.begin() + static_cast<std::ptrdiff_t>(m_nAheadUsed));
-            m_nAheadUsed = 0;
-        }
-        if (m_ahead.size() == AHEAD_MAX)
-            return true;
-        if (!KeepStarts(nTarget))
-            return false;
-    }
-    return true;
-}
-
-bool CGeneralExport::KeepStarts(int64_t nTarget)
-{
-    if (m_strRecordDelim.size() != 1)
-        return WalkPlain(*m_pSplit, m_startStops, m_starts, nTarget, STARTS::KEEP);
-    // A one-byte delimiter (never the double quote) starts a record wherever it stands outside
-    // quotes and a byte follows it: 64 bytes a step, each start found from its mask bit.
-    PLAIN& walk = m_starts;
-    while (walk.nPos < nTarget && !walk.bEnd) {
-        std::size_t nAvail = 0;
-        const unsigned char* p = m_pSplit->At(walk.nPos, ByteScan::BLOCK + 1, nAvail);
-        if (!p) {
-            m_nReadErrno = m_pSplit->GetErrno();
-            return false;
-        }
-        if (nAvail == 0) {
-            walk.bEnd = true;
-            break;
-        }
-        // Fewer than BLOCK + 1 bytes readable: the file ends after them.
-        const std::size_t nSpan = static_cast<std::size_t>(
-            std::min<int64_t>(std::min(nAvail, ByteScan::BLOCK), nTarget - walk.nPos));
-        const uint64_t span = nSpan < ByteScan::BLOCK ? (uint64_t{1} << nSpan) - 1 : ~uint64_t{0};
-        const uint64_t inside = ByteScan::PrefixXor(ByteScan::Mask64(p, '"') & span) ^ (walk.bQuoted ? ~uint64_t{0} : 0);
-        for (uint64_t hits = ByteScan::Mask64(p, m_nRecordFirst) & span & ~inside; hits; hits &= hits - 1) {
-            const auto k = static_cast<std::size_t>(std::countr_zero(hits));
-            const int64_t nStart = walk.nPos + static_cast<int64_t>(k) + 1;
-            if (k + 1 == nAvail) {
-                walk = {nStart, false, true, walk.nStarts};  // a delimiter that ends the file starts no record
-                return true;
-            }
-            ++walk.nStarts;
-            m_ahead.push_back(nStart);
-            if (m_ahead.size() == AHEAD_MAX) {
-                walk.nPos = nStart;
-                walk.bQuoted = false;
-                return true;
-            }
-        }
-        walk.bQuoted = ((inside >> (nSpan - 1)) & 1) != 0;
-        walk.nPos += static_cast<int64_t>(nSpan);
-    }
-    return true;
-}
-
-bool CGeneralExport::CountAfter(int64_t nEnd, int64_t& nAfter)
-{
-    // Most records end where the walk for record starts passes outside quotes: counted from
-    // that walk's own total, by the starts it passed up to there.
-    int64_t nStartsAt = -1;
-    if (m_starts.nPos <= nEnd) {
-        if (!StartsAhead(nEnd))
-            return false;
-        if (m_starts.nPos == nEnd && !m_starts.bQuoted && !m_starts.bEnd)
-            nStartsAt = m_starts.nStarts;
-    } else {
-        // Passed already: where it stands among the starts kept, each one more than the one before
-        // (the record's next start, m_nNext, among them).
-        const auto nFrom = static_cast<std::ptrdiff_t>(m_nAheadUsed > 0 ? m_nAheadUsed - 1 : 0);
-        auto it = m_ahead.begin() + nFrom;
-        if (it != m_ahead.end() && *it < nEnd && ++it != m_ahead.end() && *it < nEnd)
-            it = std::lower_bound(it + 1, m_ahead.end(), nEnd);
-        if (it != m_ahead.end() && *it == nEnd)
-            nStartsAt = m_starts.nStarts - static_cast<int64_t>(m_ahead.end() - it - 1);
-    }
-    if (nStartsAt >= 0) {
-        if (m_nStartsTotal < 0) {
-            if (!m_pCount)
-                m_pCount = Cursor(WALK_BUFFER);
-            if (!CountStarts(*m_pCount, nEnd, m_nStartsTotal))
-                return false;
-            m_nStartsOrigin = nStartsAt;
-        }
-        nAfter = 1 + m_nStartsTotal - (nStartsAt - m_nStartsOrigin);
-        return true;
-    }
-    ++m_nTailUses;
-    for (TAIL& tail : m_tails) {
-        if (tail.nTotal < 0 || tail.walk.nPos > nEnd)
-            continue;
-        if (!WalkPlain(*tail.pCursor, tail.stops, tail.walk, nEnd, STARTS::PASS))
-            return false;
-        if (!tail.walk.bEnd && tail.walk.nPos == nEnd && !tail.walk.bQuoted) {
-            tail.nUsed = m_nTailUses;
-            nAfter = 1 + tail.nTotal - tail.walk.nStarts;
-            return true;
-        }
-    }
-    // No earlier walk passes here outside quotes: walk to the end once, then replay from here.
-    TAIL& tail = *std::min_element(m_tails.begin(), m_tails.end(),
-                                   [](const TAIL& a, const TAIL& b) { return a.nUsed < b.nUsed; });
-    if (!tail.pCursor)
-        tail.pCursor = Cursor(WALK_BUFFER);
-    if (!CountStarts(*tail.pCursor, nEnd, tail.nTotal))
-        return false;
-    tail.walk = PLAIN{};
-    tail.walk.nPos = nEnd;
-    tail.nUsed = m_nTailUses;
-    nAfter = 1 + tail.nTotal;
-    return true;
 }
 
 bool CGeneralExport::Split(int64_t nStart, int64_t nNext, RECORD& record)
 {
-    const std::string& fd = m_strFieldDelim;
-    const std::string& rd = m_strRecordDelim;
     const bool bShared = m_bNextShares && nStart == m_nSharedNext;
     const int64_t nOffset = bShared ? m_nSharedOffset : 0;
     // On a shared walk, the fields read are those needed that the record has.
-    const int64_t nNeedMax = m_needed.empty() ? 0 : m_needed.back();
+    const std::vector<int64_t>& needed = m_body.Needed();
+    const int64_t nNeedMax = needed.empty() ? 0 : needed.back();
     const int64_t nStopFields = bShared ? std::min(nNeedMax, m_shared.nFields - nOffset) : nNeedMax;
-    CImportCursor& cursor = *m_pSplit;
-    cursor.Hold(nStart);
+    m_pSplit->Hold(nStart);
     FollowPath(bShared, nStart);
     record.nStart = nStart;
-    if (record.slots.size() != m_needed.size())
-        record.slots.resize(m_needed.size());  // those past nSlots are never read
+    if (record.slots.size() != needed.size())
+        record.slots.resize(needed.size());  // those past nSlots are never read
     record.nSlots = 0;
 
-    int64_t nPos = nStart, nFieldStart = nStart;
-    bool bQuoted = false, bChecked = nNext < 0, bVisits = false, bDone = false;
-    int64_t nFields = 0, nBefore = 0;
-    TOTALS totals;
-    const auto endField = [&](int64_t nEnd) {
-        ++nFields;
-        if (record.nSlots < m_needed.size() && m_needed[record.nSlots] == nFields)
-            record.slots[record.nSlots++] = {nFieldStart, nEnd};
-    };
-    // Ends the field at the delimiter at nAt and steps past it; true when it ended the record.
-    const auto passDelimiter = [&](int64_t nAt, bool bField) {
-        endField(nAt);
-        nPos = nAt + static_cast<int64_t>(bField ? fd.size() : rd.size());
-        nFieldStart = nPos;
-        if (bField)
-            return false;
-        totals.bRecordEnded = true;
-        totals.nEnd = nPos;
-        totals.nLastStart = nPos;
-        return true;
-    };
+    SPLIT split;
+    split.nPos = split.nFieldStart = nStart;
+    bool bChecked = nNext < 0, bVisits = false, bDone = false;
+    int64_t nBefore = 0;
     for (;;) {
-        if (!bChecked && nPos >= nNext) {
+        if (!bChecked && split.nPos >= nNext) {
             bChecked = true;
-            bVisits = nPos == nNext && !bQuoted;
-            nBefore = nFields;
+            bVisits = split.nPos == nNext && !split.bQuoted;
+            nBefore = split.nFields;
         }
-        if (bShared && bChecked && nFields >= nStopFields)
+        if (bShared && bChecked && split.nFields >= nStopFields)
             break;  // the rest of the way is the shared walk's
         if (m_nPathAt < m_path.size() && (bChecked || m_path[m_nPathAt].nBegin < nNext)) {
             // The walk reads on as an earlier one on its path did, to that one's next delimiter.
             const PATH_STEP step = m_path[m_nPathAt++];
-            bQuoted = false;
-            if (!passDelimiter(step.nBegin, step.bField))
+            split.bQuoted = false;
+            if (!PassDelimiter(split, record, step.nBegin, step.bField))
                 continue;
             bDone = true;
             break;
         }
-        std::size_t nAvail = 0;
-        const unsigned char* p = cursor.At(nPos, MAX_DELIMITER, nAvail);
-        if (!p) {
-            m_nReadErrno = cursor.GetErrno();
+        const STEP step = ReadOn(split, record, bChecked ? -1 : nNext);
+        if (step == STEP::FAILED)
             return false;
-        }
-        if (nAvail == 0) {
-            totals.nEnd = nPos;
-            totals.nLastStart = nFieldStart;
-            totals.bLast = true;
+        if (step == STEP::DONE) {
             bDone = true;
             break;
         }
-        std::size_t nLimit = nAvail;
-        if (!bChecked)
-            nLimit = static_cast<std::size_t>(std::min<int64_t>(nLimit, nNext - nPos));
-        const std::size_t i = FindStop(m_splitStops, p, nPos, nLimit, nAvail, bQuoted, m_nFieldFirst,
-                                       m_nRecordFirst);
-        nPos += static_cast<int64_t>(i);
-        if (i == nLimit)
-            continue;
-        const unsigned char b = p[i];
-        const bool bField = !fd.empty() && b == static_cast<unsigned char>(fd[0]);
-        const std::string& delim = bField ? fd : rd;
-        bool bMatch = false;
-        if (nAvail - i >= delim.size())
-            bMatch = ByteScan::StartsWith(p + i, delim.data(), delim.size());
-        else if (!Matches(cursor, p + i, nAvail - i, nPos, delim, bMatch))
-            return false;
-        if (!bMatch) {
-            ++nPos;  // kept as text; after a field delimiter's first byte, no record delimiter
-            continue;
-        }
-        // Only while no step was left out: a step is kept only right after the one before it.
-        if (!m_bPathFull && m_nPathAt == m_path.size())
-            KeepStep(nPos, bField);
-        if (!passDelimiter(nPos, bField))
-            continue;
-        bDone = true;
-        break;
     }
+    if (!Conclude(bDone, split.totals, split.nFields, nStart, nOffset, record))
+        return false;
+    m_bNextShares = bVisits;
+    m_nSharedNext = nNext;
+    m_nSharedOffset = (bDone ? 0 : nOffset) + nBefore;
+    return true;
+}
 
-    if (bDone) {
-        totals.nFields = nFields;
-        if (totals.bRecordEnded) {
-            std::size_t nAvail = 0;
-            if (!cursor.At(totals.nEnd, 1, nAvail)) {
-                m_nReadErrno = cursor.GetErrno();
-                return false;
-            }
-            totals.bLast = nAvail == 0;
-            if (!totals.bLast && !CountAfter(totals.nEnd, totals.nAfter))
-                return false;
-        }
-        m_shared = totals;
-        record.totals = totals;
-    } else {
+bool CGeneralExport::PassDelimiter(SPLIT& split, RECORD& record, int64_t nAt, bool bField)
+{
+    ++split.nFields;
+    const std::vector<int64_t>& needed = m_body.Needed();
+    if (record.nSlots < needed.size() && needed[record.nSlots] == split.nFields)
+        record.slots[record.nSlots++] = {split.nFieldStart, nAt};
+    split.nPos = nAt + static_cast<int64_t>(bField ? m_strFieldDelim.size() : m_strRecordDelim.size());
+    split.nFieldStart = split.nPos;
+    if (bField)
+        return false;
+    split.totals.bRecordEnded = true;
+    split.totals.nEnd = split.nPos;
+    split.totals.nLastStart = split.nPos;
+    return true;
+}
+
+CGeneralExport::STEP CGeneralExport::ReadOn(SPLIT& split, RECORD& record, int64_t nUntil)
+{
+    CImportCursor& cursor = *m_pSplit;
+    std::size_t nAvail = 0;
+    const unsigned char* p = cursor.At(split.nPos, MAX_DELIMITER, nAvail);
+    if (!p) {
+        m_nReadErrno = cursor.GetErrno();
+        return STEP::FAILED;
+    }
+    if (nAvail == 0) {
+        split.totals.nEnd = split.nPos;
+        split.totals.nLastStart = split.nFieldStart;
+        split.totals.bLast = true;
+        return STEP::DONE;
+    }
+    std::size_t nLimit = nAvail;
+    if (nUntil >= 0)
+        nLimit = static_cast<std::size_t>(std::min<int64_t>(nLimit, nUntil - split.nPos));
+    const std::size_t i = m_splitStops.Find(p, split.nPos, nLimit, nAvail, split.bQuoted);
+    split.nPos += static_cast<int64_t>(i);
+    if (i == nLimit)
+        return STEP::ON;
+    const std::string& fd = m_strFieldDelim;
+    const bool bField = !fd.empty() && p[i] == static_cast<unsigned char>(fd[0]);
+    const std::string& delim = bField ? fd : m_strRecordDelim;
+    bool bMatch = false;
+    if (nAvail - i >= delim.size())
+        bMatch = ByteScan::StartsWith(p + i, delim.data(), delim.size());
+    else if (!CStopFinder::Matches(cursor, p + i, nAvail - i, split.nPos, delim, bMatch, m_nReadErrno))
+        return STEP::FAILED;
+    if (!bMatch) {
+        ++split.nPos;  // kept as text; after a field delimiter's first byte, no record delimiter
+        return STEP::ON;
+    }
+    // Only while no step was left out: a step is kept only right after the one before it.
+    if (!m_bPathFull && m_nPathAt == m_path.size())
+        KeepStep(split.nPos, bField);
+    return PassDelimiter(split, record, split.nPos, bField) ? STEP::DONE : STEP::ON;
+}
+
+bool CGeneralExport::Conclude(bool bDone, TOTALS totals, int64_t nFields, int64_t nStart, int64_t nOffset,
+                              RECORD& record)
+{
+    if (!bDone) {
         record.totals = m_shared;
         record.totals.nFields = m_shared.nFields - nOffset;
         record.totals.nLastStart = std::max(m_shared.nLastStart, nStart);
+        return true;
     }
-    const int64_t nWalkOffset = bDone ? 0 : nOffset;
-    m_bNextShares = bVisits;
-    m_nSharedNext = nNext;
-    m_nSharedOffset = nWalkOffset + nBefore;
+    totals.nFields = nFields;
+    if (totals.bRecordEnded) {
+        std::size_t nAvail = 0;
+        if (!m_pSplit->At(totals.nEnd, 1, nAvail)) {
+            m_nReadErrno = m_pSplit->GetErrno();
+            return false;
+        }
+        totals.bLast = nAvail == 0;
+        if (!totals.bLast && !m_walks.CountAfter(totals.nEnd, totals.nAfter))
+            return false;
+    }
+    m_shared = totals;
+    record.totals = totals;
     return true;
 }
 
@@ -615,7 +319,7 @@ void CGeneralExport::KeepStep(int64_t nBegin, bool bField)
 
 bool CGeneralExport::WriteRecord(const RECORD& record, std::size_t& nGroups)
 {
-    const FETCHES& entry = Fetches({record.totals.nFields, record.totals.bLast, record.totals.bRecordEnded});
+    const FETCHES& entry = m_body.For({record.totals.nFields, record.totals.bLast, record.totals.bRecordEnded});
     const std::vector<FETCH>& fetches = entry.fetches;
     // The record's turns come first: a turn changes nothing written, and one that meets a cancel
     // leaves the groups whose turns had all passed, as if it had come between them.
@@ -639,7 +343,7 @@ bool CGeneralExport::WriteRecord(const RECORD& record, std::size_t& nGroups)
         if (group.nMapping + 1 > nTurns)
             break;
         m_bLookedUp = true;
-        m_writer.Raw(m_joints[nGroups]);
+        m_writer.Raw(m_body.Joint(nGroups));
         for (std::size_t f = 0; f < group.fields.size(); ++f) {
             const RANGE range = SourceRange(fetches[nFetch++], record);
             if (range.nBegin < range.nEnd && !WriteRange(range, f > 0))
@@ -656,12 +360,12 @@ bool CGeneralExport::WriteRecord(const RECORD& record, std::size_t& nGroups)
 bool CGeneralExport::NoteTags(const RECORD& record, int64_t nRecord)
 {
     // Each text the body shows counts once, however many groups show it.
-    const FETCHES& entry = Fetches({record.totals.nFields, record.totals.bLast, record.totals.bRecordEnded});
-    m_tagMarks.resize(m_needed.size() + 1);
+    const FETCHES& entry = m_body.For({record.totals.nFields, record.totals.bLast, record.totals.bRecordEnded});
+    m_tagMarks.resize(m_body.Needed().size() + 1);
     ++m_nTagStamp;
     int64_t nFields = 0;
     for (const BODY_STEP& step : entry.steps) {
-        const std::size_t nMark = step.source == SOURCE::FIELD ? step.nSlot : m_needed.size();
+        const std::size_t nMark = step.source == SOURCE::FIELD ? step.nSlot : m_body.Needed().size();
         if (step.source == SOURCE::EMPTY || m_tagMarks[nMark] == m_nTagStamp)
             continue;
         m_tagMarks[nMark] = m_nTagStamp;
@@ -689,24 +393,28 @@ bool CGeneralExport::NoteTags(const RECORD& record, int64_t nRecord)
     return true;
 }
 
-bool CGeneralExport::WriteBodyAtOnce(const RECORD& record, const FETCHES& entry, bool& bFailed)
+CGeneralExport::RANGE CGeneralExport::TextStretch(const RECORD& record, const FETCHES& entry) const
 {
     // Every text lies within the record, which is read at once, or in a long record within the
     // stretch its texts cover; each text is bounded by the stretch's length.
-    int64_t nLow = record.nStart, nHigh = record.totals.nEnd;
-    if (nHigh - nLow > static_cast<int64_t>(AT_ONCE_SPAN)) {
-        nLow = INT64_MAX;
-        nHigh = 0;
-        for (const BODY_STEP& step : entry.steps) {
-            const RANGE range = step.source == SOURCE::EMPTY ? RANGE{} : SourceRange({step.source, 0, step.nSlot}, record);
-            if (range.nBegin < range.nEnd) {
-                nLow = std::min(nLow, range.nBegin);
-                nHigh = std::max(nHigh, range.nEnd);
-            }
+    RANGE stretch{record.nStart, record.totals.nEnd};
+    if (stretch.nEnd - stretch.nBegin <= static_cast<int64_t>(AT_ONCE_SPAN))
+        return stretch;
+    stretch = {INT64_MAX, 0};
+    for (const BODY_STEP& step : entry.steps) {
+        const RANGE range = step.source == SOURCE::EMPTY ? RANGE{} : SourceRange({step.source, 0, step.nSlot}, record);
+        if (range.nBegin < range.nEnd) {
+            stretch.nBegin = std::min(stretch.nBegin, range.nBegin);
+            stretch.nEnd = std::max(stretch.nEnd, range.nEnd);
         }
-        if (nLow > nHigh)
-            nLow = nHigh = 0;  // no text: an empty stretch
     }
+    return stretch.nBegin > stretch.nEnd ? RANGE{} : stretch;  // no text: an empty stretch
+}
+
+bool CGeneralExport::WriteBodyAtOnce(const RECORD& record, const FETCHES& entry, bool& bFailed)
+{
+    const RANGE stretch = TextStretch(record, entry);
+    const int64_t nLow = stretch.nBegin, nHigh = stretch.nEnd;
     const auto nSpan = static_cast<std::size_t>(nHigh - nLow);
     if (nSpan > AT_ONCE_SPAN)
         return false;
@@ -762,79 +470,6 @@ bool CGeneralExport::WriteBodyAtOnce(const RECORD& record, const FETCHES& entry,
     }
     m_writer.Commit(pOut);
     return true;
-}
-
-void CGeneralExport::BodySteps(FETCHES& entry) const
-{
-    entry.steps.clear();
-    entry.joints.clear();
-    entry.nFields = 0;
-    // Joints with no field that can show text between them are copied as one.
-    const auto addJoint = [&](std::string_view joint) {
-        if (!entry.steps.empty() && entry.steps.back().source == SOURCE::EMPTY) {
-            entry.steps.back().nLen += static_cast<uint32_t>(joint.size());
-        } else {
-            entry.steps.push_back({SOURCE::EMPTY, false, 0, static_cast<uint32_t>(entry.joints.size()),
-                                   static_cast<uint32_t>(joint.size())});
-        }
-        entry.joints += joint;
-    };
-    std::size_t nFetch = 0;
-    for (std::size_t g = 0; g < m_plan.m_groups.size(); ++g) {
-        addJoint(m_joints[g]);
-        for (std::size_t f = 0; f < m_plan.m_groups[g].fields.size(); ++f) {
-            const FETCH& fetch = entry.fetches[nFetch++];
-            if (fetch.source == SOURCE::UNENDED || (fetch.source == SOURCE::FIELD && fetch.nSlot != SIZE_MAX)) {
-                entry.steps.push_back({fetch.source, f > 0, fetch.nSlot, 0, 0});
-                ++entry.nFields;
-            }
-        }
-    }
-    addJoint(m_plan.m_groups.empty() ? CDocumentWriter::BODY_START : CDocumentWriter::GROUP_END);
-    addJoint(CDocumentWriter::BODY_END);
-    entry.joints.append(COPY_STEP, '\0');
-}
-
-const CGeneralExport::FETCHES& CGeneralExport::Fetches(const CRunPort::SHAPE& shape)
-{
-    for (const FETCHES& cached : m_fetchCache)
-        if (cached.bValid && cached.shape == shape)
-            return cached;
-    FETCHES& entry = m_fetchCache[m_nFetchNext];
-    m_nFetchNext = (m_nFetchNext + 1) % m_fetchCache.size();
-    // Every record's fetches start from its first field in view; one out of view moves the
-    // view to it, clamped to the record's ended fields, and reads the row it then has.
-    entry.fetches.clear();
-    // a - b for a >= b, without overflow.
-    const auto past = [](int64_t a, int64_t b) { return static_cast<uint64_t>(a) - static_cast<uint64_t>(b); };
-    int64_t nFirst = 1;
-    for (int64_t n : m_plan.m_fetches) {
-        if (n < nFirst || past(n, nFirst) > PREVIEW_ROWS - 1) {
-            nFirst = std::min(n, shape.nFields);
-            if (nFirst == 0)
-                nFirst = 1;
-        }
-        const int64_t r = n < nFirst || past(n, nFirst) > PREVIEW_ROWS ? -1 : n - nFirst;
-        const int64_t nLow = std::max<int64_t>(nFirst, 1);
-        const int64_t nHigh = std::min<int64_t>(nFirst + PREVIEW_ROWS - 1, shape.nFields);
-        const int64_t nFilled = std::max<int64_t>(0, nHigh - nLow + 1);
-        FETCH fetch;
-        if (r >= 0 && r < nFilled)
-            fetch = {SOURCE::FIELD, nLow + r, SlotOf(nLow + r)};
-        else if (r >= 0 && r == nFilled && nFilled < PREVIEW_ROWS && shape.bLast)
-            fetch = {SOURCE::UNENDED, 0};
-        entry.fetches.push_back(fetch);
-    }
-    entry.shape = shape;
-    entry.bValid = true;
-    BodySteps(entry);
-    return entry;
-}
-
-std::size_t CGeneralExport::SlotOf(int64_t nField) const
-{
-    const auto it = std::lower_bound(m_needed.begin(), m_needed.end(), nField);
-    return it != m_needed.end() && *it == nField ? static_cast<std::size_t>(it - m_needed.begin()) : SIZE_MAX;
 }
 
 CGeneralExport::RANGE CGeneralExport::SourceRange(const FETCH& fetch, const RECORD& record) const

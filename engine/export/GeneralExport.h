@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BodyPlan.h"
 #include "ExportPacer.h"
 #include "ProgressText.h"
 #include "FieldRender.h"
@@ -15,6 +16,8 @@
 #include "ImportCursor.h"
 #include "RecordWriter.h"
 #include "RunPort.h"
+#include "StartWalks.h"
+#include "StopFinder.h"
 
 class CDocumentWriter;
 class CExportPlan;
@@ -65,13 +68,6 @@ private:
     struct RANGE {
         int64_t nBegin = 0, nEnd = 0;  // file offsets
     };
-    // A walk by the other-record rules.
-    struct PLAIN {
-        int64_t nPos = 0;
-        bool bQuoted = false;
-        bool bEnd = false;    // the file ended
-        int64_t nStarts = 0;  // record delimiters passed that a byte follows
-    };
     // What a split record comes to beyond its needed fields.
     struct TOTALS {
         int64_t nFields = 0;        // fields ended by a delimiter
@@ -86,64 +82,45 @@ private:
         TOTALS totals;
         int64_t nStart = 0;
         std::vector<RANGE> slots;  // ranges of the needed fields that ended
-        std::size_t nSlots = 0;    // slots filled, in the order of m_needed
+        std::size_t nSlots = 0;    // slots filled, in the order of m_body.Needed()
     };
-    // The masks of one 64-byte stretch of the file a walk read last: quotes and delimiter
-    // first bytes, bit k for the byte at nBase + k. A walk may stop a few times per stretch, and
-    // finds each later stop from these masks.
-    struct STOPS {
-        int64_t nBase = -1;  // -1: none held
-        uint64_t quotes = 0, delims = 0;
-    };
-    // A walk by the other-record rules from some offset to the file's end, replayed to answer
-    // for later offsets on its path.
-    struct TAIL {
-        std::unique_ptr<CImportCursor> pCursor;
-        PLAIN walk;
-        STOPS stops;
-        int64_t nTotal = -1;  // starts from its origin to the end; -1: unused
-        uint64_t nUsed = 0;
-    };
-    enum class SOURCE { EMPTY, FIELD, UNENDED };
-    struct FETCH {
-        SOURCE source = SOURCE::EMPTY;
-        int64_t nField = 0;
-        std::size_t nSlot = SIZE_MAX;  // the field's place in m_needed, SIZE_MAX if not there
-    };
+    using SOURCE = CBodyPlan::SOURCE;
+    using FETCH = CBodyPlan::FETCH;
+    using BODY_STEP = CBodyPlan::BODY_STEP;
+    using FETCHES = CBodyPlan::FETCHES;
 
     // Splits the record at nStart; nNext is the next record's start (-1: none).
     bool Split(int64_t nStart, int64_t nNext, RECORD& record);
+    // A split under way: where it stands, the field it is in, and what it found so far.
+    struct SPLIT {
+        int64_t nPos = 0, nFieldStart = 0;
+        bool bQuoted = false;
+        int64_t nFields = 0;
+        TOTALS totals;
+    };
+    // Ends the field at the delimiter at nAt and steps past it; true when it ended the record.
+    bool PassDelimiter(SPLIT& split, RECORD& record, int64_t nAt, bool bField);
+    // Reads the split on from the bytes at its place, no further than nUntil (-1: no bound), to
+    // its next delimiter: the record goes on, was done, or a read failed.
+    enum class STEP { ON, DONE, FAILED };
+    STEP ReadOn(SPLIT& split, RECORD& record, int64_t nUntil);
+    // The record's totals: its own, found to its end (bDone), else the shared walk's past
+    // nOffset of its fields; counts the records after it. False on a read error.
+    bool Conclude(bool bDone, TOTALS totals, int64_t nFields, int64_t nStart, int64_t nOffset, RECORD& record);
     // Starts the split of a record at nStart: on the path of the walk before it (shared), or
     // on a path of its own.
     void FollowPath(bool bShared, int64_t nStart);
     // Keeps a delimiter the split found at nBegin, for later records on its path; called only
     // while no step was left out (the split stands at the path's end and it is not full).
     void KeepStep(int64_t nBegin, bool bField);
-    // What a walk does at each record start it passes: nothing, or keep it in m_ahead
-    // (stopping once AHEAD_MAX are kept).
-    enum class STARTS { PASS, KEEP };
-    bool WalkPlain(CImportCursor& cursor, STOPS& stops, PLAIN& walk, int64_t nTarget, STARTS starts);
-    bool CountAfter(int64_t nEnd, int64_t& nAfter);
-    // The record starts a walk by the other-record rules from nFrom (outside quotes) passes
-    // to the file's end; m_bEndQuoted is set to its quote state there.
-    bool CountStarts(CImportCursor& cursor, int64_t nFrom, int64_t& nStarts);
-    // Sets m_nNext to the next record start (-1: none): one found ahead, or the walk's next.
-    bool NextStart();
-    // Walks the walk for record starts on to nTarget (no further than AHEAD_MAX starts ahead),
-    // keeping the starts it passes for NextStart.
-    bool StartsAhead(int64_t nTarget);
-    // Walks the walk for record starts on to nTarget, keeping the starts it passes in m_ahead
-    // (stopping once AHEAD_MAX are kept); false on a read error.
-    bool KeepStarts(int64_t nTarget);
-    // Whether delim stands at nPos, whose bytes are at p with nAvail readable (read afresh
-    // when too few); false on a read error.
-    bool Matches(CImportCursor& cursor, const unsigned char* p, std::size_t nAvail, int64_t nPos,
-                 const std::string& delim, bool& bMatch);
-    // Offset from nPos (whose bytes are at p, nAvail of them readable) of the first byte a or b
-    // outside quotes within n bytes, n when there is none; bQuoted goes from the quote state at
-    // nPos to the one at that offset. The double quote as a or b stands for no byte.
-    static std::size_t FindStop(STOPS& stops, const unsigned char* p, int64_t nPos, std::size_t n,
-                                std::size_t nAvail, bool& bQuoted, unsigned char a, unsigned char b);
+    // Finds the next record start and splits the record at nStart; false on a read error or a
+    // cancel that abandoned the walks.
+    bool Read(int64_t nStart, RECORD& record);
+    RESULT Failed(int64_t nWrittenStart) const;
+    // What a Read that returned false ends the run with.
+    RESULT Stopped(int64_t nStart);
+    // The current record and, when due, the progress text.
+    void Report(int64_t nCounter, int64_t nCur, int64_t nCount);
     int64_t BytesAtEnd() const;
     // A cursor over the run's stream that a waiting cancel abandons while the run reads.
     std::unique_ptr<CImportCursor> Cursor(std::size_t nBuffer);
@@ -153,15 +130,13 @@ private:
     bool WriteRecord(const RECORD& record, std::size_t& nGroups);
     // Counts the texts body nRecord shows that hold document tags; false on a read error.
     bool NoteTags(const RECORD& record, int64_t nRecord);
-    struct FETCHES;
     // The whole body to its end at one reserve of the writer, for a record whose texts lie within
     // AT_ONCE_SPAN bytes of the file and hold no letter above 127 to keep; false, with nothing
     // written, for any other, and with bFailed set on a read error.
     bool WriteBodyAtOnce(const RECORD& record, const FETCHES& entry, bool& bFailed);
-    const FETCHES& Fetches(const CRunPort::SHAPE& shape);
-    void BodySteps(FETCHES& entry) const;
+    // The stretch of the file that the body's texts lie in: the record, unless it is long.
+    RANGE TextStretch(const RECORD& record, const FETCHES& entry) const;
     RANGE SourceRange(const FETCH& fetch, const RECORD& record) const;
-    std::size_t SlotOf(int64_t nField) const;  // nField's place in m_needed, SIZE_MAX if none
     bool WriteRange(const RANGE& range, bool bBlank);
 
     FILE* m_pImport;
@@ -173,25 +148,13 @@ private:
     CExportPacer m_turnPacer, m_progressPacer;
     const bool m_bShowsProgress;
     CProgressText m_progressText;
-    unsigned char m_nFieldFirst, m_nRecordFirst;  // first bytes of the delimiters
 
     // The split, its field texts and the walk for record starts read one stretch of the file
     // in turn, through one cursor.
     std::unique_ptr<CImportCursor> m_pSplit;
-    PLAIN m_starts;  // the walk that finds record starts
-    int64_t m_nNext = -1;          // the start after the record being split, -1: none
-    // Starts the walk passed ahead of m_nNext, in order and with none left out between them: the
-    // last is the walk's m_starts.nStarts-th.
-    std::vector<int64_t> m_ahead;
-    std::size_t m_nAheadUsed = 0;  // of them, those taken
-    // Records after a point of that walk, where it passed outside quotes: counted once to the
-    // file's end from there, on a cursor of its own.
-    std::unique_ptr<CImportCursor> m_pCount;
-    int64_t m_nStartsTotal = -1;  // starts after that point; -1: not counted
-    int64_t m_nStartsOrigin = 0;  // the walk's m_starts.nStarts at that point
-    STOPS m_startStops, m_splitStops;
-    std::array<TAIL, 2> m_tails;
-    uint64_t m_nTailUses = 0;
+    CStartWalks m_walks;  // record starts ahead, and records counted after an end
+    int64_t m_nNext = -1;  // the start after the record being split, -1: none
+    CStopFinder m_splitStops;
 
     // The last record split to its end, whose totals later records on its path share: the
     // next record lies on it when its split reached the next start outside quotes.
@@ -209,28 +172,7 @@ private:
     std::size_t m_nPathAt = 0;  // the next step the split has not passed
     bool m_bPathFull = false;   // steps after the last kept one were left out
 
-    std::vector<int64_t> m_needed;  // field numbers a fetch may read, ascending, once each
-    std::vector<std::string> m_joints;  // per group: the body start or group end before it, its head
-    // A body in order for one shape: joints, with those that no text can come between run
-    // together, and the fields between them.
-    struct BODY_STEP {
-        SOURCE source;       // EMPTY for a joint
-        bool bBlank;         // the field's text follows a blank
-        std::size_t nSlot;   // a FIELD's place in m_needed
-        uint32_t nAt, nLen;  // a joint's bytes in FETCHES::joints
-    };
-    // Fetches and body steps of the last two record shapes: records on one line often alternate
-    // between two.
-    struct FETCHES {
-        CRunPort::SHAPE shape;
-        std::vector<FETCH> fetches;
-        std::vector<BODY_STEP> steps;
-        std::string joints;  // back to back, with room to copy each in pieces of COPY_STEP bytes
-        std::size_t nFields = 0;  // the steps that are fields
-        bool bValid = false;
-    };
-    std::array<FETCHES, 2> m_fetchCache;
-    std::size_t m_nFetchNext = 0;  // the entry the next new shape replaces
+    CBodyPlan m_body;  // the fields read and the body written per record shape
 
     // Keeps a short field's rendered text (and what it left out) for records that show it again.
     void Remember(const RANGE& range, const char* pText, const char* pEnd, const CTextFormat::LOSS& loss);
@@ -248,6 +190,5 @@ private:
     // The walks that find and split the next record are under way; a cancel that waits
     // (CRunPort::CancelWaiting) abandons them.
     bool m_bReading = false, m_bAbandoned = false;
-    bool m_bEndQuoted = false;  // the last count of record starts ended inside quotes
     bool m_bOpenQuote = false;  // what OpenQuote says
 };
