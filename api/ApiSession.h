@@ -13,8 +13,8 @@
 // converter then previews or converts.
 class CApiSession {
 public:
-    // options and cancel must outlive the session; guessed gets what was taken from the file as
-    // soon as it is known. cancel (may be empty) is asked while a stream is copied.
+    // options and guessed must outlive the session; guessed gets what was taken from the file as
+    // soon as it is known. cancel (may be empty; kept as a copy) is asked while a stream is copied.
     CApiSession(const std::string& strPath, const qfconvert::Options& options, qfconvert::Guessed& guessed,
                 const qfconvert::CancelPredicate& cancel = {});
 
@@ -64,7 +64,7 @@ private:
     const std::string m_strPath;
     const qfconvert::Options& m_options;
     qfconvert::Guessed& m_guessed;
-    const qfconvert::CancelPredicate& m_cancel;
+    const qfconvert::CancelPredicate m_cancel;  // a copy: the caller's may be a temporary
     TEXT_FORMAT m_format = TEXT_FORMAT::ASCII;
     bool m_bFormatDetected = false;  // Detect found a format that keeps letters
     CImportSource m_source;
