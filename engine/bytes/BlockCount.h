@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "BlockScanner.h"
+
 // Counts records of whole 64-byte blocks for a record delimiter of LEN different bytes (one, or
 // two such as CR LF): no two delimiters overlap, so each one outside quotes ends a record.
 // Scan is a ByteScan policy. Reads only the blocks it counts; owns nothing.
@@ -23,16 +25,14 @@ public:
     static RESULT Count(const unsigned char* p, std::size_t i, std::size_t nEnd, const char* pszDelim,
                         int64_t nRoom, uint64_t& inQuotes)
     {
-        constexpr unsigned char QUOTE = '"';
         const unsigned char cFirst = static_cast<unsigned char>(pszDelim[0]);
         const unsigned char cLast = static_cast<unsigned char>(pszDelim[LEN - 1]);
         RESULT result = {i, 0, 0};
         uint64_t inside = inQuotes;
         for (; i + 64 <= nEnd; i += 64) {
-            const uint64_t quotes = Scan::Mask64(p + i, QUOTE);
-            const uint64_t parity = Scan::PrefixXor(quotes);
-            const uint64_t firsts = Scan::Mask64(p + i, cFirst) & ~(parity ^ quotes ^ inside);
-            const uint64_t ends = LEN == 1 ? firsts : firsts & (Scan::Mask64(p + i, cLast) >> 1);
+            const CBlockScanner::MASKS block = CBlockScanner::Read<Scan>(p + i, cFirst, cLast);
+            const uint64_t firsts = block.first & CBlockScanner::Outside(block, inside);
+            const uint64_t ends = LEN == 1 ? firsts : firsts & (block.second >> 1);
             const int64_t nEnds = std::popcount(ends);
             if (result.nRecords + nEnds >= nRoom || (LEN == 2 && (firsts >> 63) != 0))
                 break;
@@ -40,7 +40,7 @@ public:
             // Only a delimiter that ends with the block can end the file.
             if ((ends >> (64 - LEN)) & 1)
                 result.nEndsAt = i + 64;
-            inside ^= static_cast<uint64_t>(static_cast<int64_t>(parity) >> 63);
+            inside = CBlockScanner::Carry(block, inside);
         }
         result.nStop = i;
         inQuotes = inside;

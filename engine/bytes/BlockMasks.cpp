@@ -13,16 +13,15 @@ void CBlockMasks::Fill(const unsigned char* p, int64_t nOffset, std::size_t nAva
 template <class Scan> void CBlockMasks::FillWith(const unsigned char* p, std::size_t nBlocks)
 {
     for (std::size_t k = 0; k < nBlocks; ++k, p += ByteScan::BLOCK) {
-        m_quotes[k] = Scan::Mask64(p, '"');
-        m_first[k] = Scan::Mask64(p, m_cFirst);
-        m_second[k] = Scan::Mask64(p, m_cSecond);
-        m_parity[k] = Scan::PrefixXor(m_quotes[k]);
+        const BLOCK block = CBlockScanner::Read<Scan>(p, m_cFirst, m_cSecond);
+        m_quotes[k] = block.quotes;
+        m_first[k] = block.first;
+        m_second[k] = block.second;
+        m_parity[k] = block.parity;
     }
 }
 
 CBlockMasks::BLOCK CBlockMasks::Partial(const unsigned char* p, std::size_t nAvail) const
 {
-    const uint64_t valid = (uint64_t{1} << nAvail) - 1;
-    const uint64_t quotes = ByteScan::Mask64(p, '"') & valid;
-    return {quotes, ByteScan::Mask64(p, m_cFirst), ByteScan::Mask64(p, m_cSecond), ByteScan::PrefixXor(quotes)};
+    return CBlockScanner::ReadPart<ByteScan::Baseline>(p, nAvail, m_cFirst, m_cSecond);
 }

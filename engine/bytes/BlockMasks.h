@@ -1,26 +1,21 @@
 #pragma once
 
-// The masks of the double quote and of two other bytes, and the quote parity, of the 64 bytes at
-// any offset of a file, for a block loop that moves by 64 bytes or by whatever a delimiter takes.
-// They are computed a window of blocks at a time on the widest scanning path
-// (ByteScan::Dispatch), so the loop takes no choice of path per block. Masks are kept by file
-// offset: bytes once read never change, so a buffer moved or refilled keeps them valid.
+// The block scanner's masks (CBlockScanner::MASKS) of the 64 bytes at any offset of a file, for a
+// block loop that moves by 64 bytes or by whatever a delimiter takes. They are computed a window
+// of blocks at a time on the widest scanning path (ByteScan::Dispatch), so the loop takes no
+// choice of path per block. Masks are kept by file offset: bytes once read never change, so a
+// buffer moved or refilled keeps them valid.
 
 #include <cstddef>
 #include <cstdint>
 
-#include "ByteScan.h"
+#include "BlockScanner.h"
 
 class CBlockMasks {
 public:
-    // Bit k of each mask stands for byte k of the block. Past the file bytes given, quotes has
-    // 0s, parity repeats the last file byte's bit, first and second are undefined.
-    struct BLOCK {
-        uint64_t quotes;  // the double quotes
-        uint64_t first;   // bytes equal to cFirst
-        uint64_t second;  // bytes equal to cSecond
-        uint64_t parity;  // bit k: an odd number of quotes in bytes 0..k of the block
-    };
+    // Past the file bytes given, quotes has 0s, parity repeats the last file byte's bit, first
+    // and second are undefined.
+    using BLOCK = CBlockScanner::MASKS;
 
     CBlockMasks(unsigned char cFirst, unsigned char cSecond) : m_cFirst(cFirst), m_cSecond(cSecond) {}
 

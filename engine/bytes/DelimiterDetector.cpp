@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "BlockScanner.h"
 #include "ByteScan.h"
 #include "DelimiterChoices.h"
 
@@ -16,12 +17,16 @@ namespace {
 // first line is read on at the speed of the record count.
 std::size_t QuietRun(const unsigned char* p, std::size_t n)
 {
-    std::size_t i = 0;
-    for (; i + ByteScan::BLOCK <= n; i += ByteScan::BLOCK) {
-        const uint64_t hits = ByteScan::Mask64(p + i, '"') | ByteScan::Mask64(p + i, '\r') | ByteScan::Mask64(p + i, '\n');
-        if (hits != 0)
-            return i + static_cast<std::size_t>(std::countr_zero(hits));
-    }
+    const std::size_t nStop = ByteScan::Dispatch([&](auto scan) {
+        std::size_t i = 0;
+        for (; i + ByteScan::BLOCK <= n; i += ByteScan::BLOCK) {
+            const CBlockScanner::MASKS block = CBlockScanner::Read<decltype(scan)>(p + i, '\r', '\n');
+            if (const uint64_t hits = block.quotes | block.first | block.second)
+                return i + static_cast<std::size_t>(std::countr_zero(hits));
+        }
+        return i;
+    });
+    std::size_t i = nStop;
     while (i < n && p[i] != '"' && p[i] != '\r' && p[i] != '\n')
         ++i;
     return i;

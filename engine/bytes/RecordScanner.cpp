@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "BlockCount.h"
+#include "BlockScanner.h"
 #include "ByteClasses.h"
 #include "ByteScan.h"
 
@@ -184,10 +185,8 @@ struct CRecordScanner::PASS {
                 i = CountBlocks<Scan, 2>(i, inQuotes);
             if (i + 64 > nLimit)
                 break;
-            const uint64_t quotes = Scan::Mask64(p + i, QUOTE);
-            // The parity of the quotes up to each byte; the top bit's is the whole block's.
-            const uint64_t parity = Scan::PrefixXor(quotes);
-            uint64_t candidates = Scan::Mask64(p + i, cFirst) & ~(parity ^ quotes ^ inQuotes);
+            const CBlockScanner::MASKS block = CBlockScanner::Read<Scan>(p + i, cFirst, cFirst);
+            uint64_t candidates = block.first & CBlockScanner::Outside(block, inQuotes);
             size_t nNext = i + 64;
             while (candidates) {
                 const size_t at = i + static_cast<size_t>(std::countr_zero(candidates));
@@ -206,10 +205,7 @@ struct CRecordScanner::PASS {
                 }
                 candidates &= ~((uint64_t{1} << nPast) - 1);
             }
-            if (nNext != i + 64)
-                inQuotes = 0;
-            else
-                inQuotes ^= static_cast<uint64_t>(static_cast<int64_t>(parity) >> 63);
+            inQuotes = nNext != i + 64 ? 0 : CBlockScanner::Carry(block, inQuotes);
             i = nNext;
         }
         bInQuotes = inQuotes != 0;
@@ -296,14 +292,14 @@ struct CRecordScanner::PASS {
             const unsigned char* pBlock = p + at;
             // Most blocks hold no quote, NUL, byte above 127 or record delimiter candidate.
             const bool bPlain = Scan::AnyMask64(pBlock, QUOTE, 0, cRecordOrQuote) == 0;
-            const uint64_t quotes = bPlain ? 0 : Scan::Mask64(pBlock, QUOTE);
-            const uint64_t parity = bPlain ? 0 : Scan::PrefixXor(quotes);
-            const uint64_t outsideQuotes = ~(parity ^ quotes ^ inQuotes);
-            uint64_t ends = Scan::Mask64(pBlock, cField) & outsideQuotes;
+            const CBlockScanner::MASKS block = bPlain ? CBlockScanner::MASKS{0, Scan::Mask64(pBlock, cField), 0, 0}
+                                                      : CBlockScanner::Read<Scan>(pBlock, cField, cRecordOrQuote);
+            const uint64_t outsideQuotes = CBlockScanner::Outside(block, inQuotes);
+            uint64_t ends = block.first & outsideQuotes;
             const uint64_t highs = bPlain ? 0 : Scan::HighMask64(pBlock);
             const uint64_t zeros = bPlain ? 0 : Scan::Mask64(pBlock, 0);
             bool bStop = false;
-            if (const uint64_t records = cRecord && !bPlain ? Scan::Mask64(pBlock, cRecord) & outsideQuotes : 0) {
+            if (const uint64_t records = cRecord ? block.second & outsideQuotes : 0) {
                 ends &= (records & (~records + 1)) - 1;  // only before the first candidate
                 bStop = true;
             }
@@ -331,7 +327,7 @@ struct CRecordScanner::PASS {
             }
             if (bStop)
                 break;
-            inQuotes ^= static_cast<uint64_t>(static_cast<int64_t>(parity) >> 63);
+            inQuotes = CBlockScanner::Carry(block, inQuotes);
         }
         if (nEnded > 0)
             NoteCountedFields(nEnded, nHigh, nNul);

@@ -3,17 +3,18 @@
 // For the next engineer: the byte rules (the double quote flips recognition and is never kept;
 // field delimiters only in the record being split, tried before the record delimiter; '&' becomes
 // "&amp;"; NUL and bytes above 127 go, except a delimiter's first byte kept after a partial
-// match) are implemented in three places that must agree:
-//   - this scan (RecordScanner.cpp), for the preview;
-//   - the exports: the delimiter searches of OnePassExport.cpp and GeneralExport.cpp, and the
-//     field texts of FieldRender.cpp;
+// match) live in these places:
+//   - CBlockScanner (BlockScanner.h): the quote rule over blocks of 64 bytes, which every block
+//     loop reads through: this scan, its record count, both exports' searches, detection;
+//   - this scan's byte loops (RecordScanner.cpp) for the preview's texts and the bounds where
+//     a block loop cannot go, and CFieldRender (FieldRender.cpp) for the document's texts;
 //   - the test model (tests/model/ReferenceScan.cpp, ReferenceExport.cpp), byte at a time.
-// The scans go through ByteScan.h (SSE2, NEON or plain C++; on x86-64 also AVX2 or AVX-512,
-// chosen at run time). What keeps them in step: ScanModelTest and PreviewModelTest (scan against
-// the model, random files, read sizes from one byte), ExportTest (export against the literal
-// model), ByteScanTest and BlockMasksTest (each path against byte loops), ctest's ScanPath runs
-// (the scan and export tests on each narrower x86-64 path), the FuzzSeeds test and fuzz/run.sh,
-// CI's second run on the plain path, and scripts/cross-arm64.sh for NEON. Change a rule in all three places and in the help page.
+// What keeps them in step: the case tables of tests/cases (every case through the preview, both
+// exports and the library), ScanModelTest and PreviewModelTest (random files, read sizes from
+// one byte), ExportTest (against the literal model), BlockScannerTest, BlockMasksTest and
+// ByteScanTest (each scanning path against byte loops), ctest's ScanPath runs (each narrower
+// x86-64 path), the FuzzSeeds test and fuzz/run.sh, CI's second run on the plain path, and
+// scripts/cross-arm64.sh for NEON. A rule changed changes here, in the model and in the help page.
 
 #include <cstddef>
 #include <cstdint>

@@ -146,16 +146,12 @@ inline COnePassExport::BLOCK_BITS COnePassExport::Candidates(CBlockMasks& masks,
     // The quote state before each byte comes from the quotes before it, so the delimiter first
     // bytes outside quotes are found all at once.
     const char* p = m_buffer.data() + m_nPos;
-    const uint64_t valid = nSpan == 64 ? ~uint64_t{0} : (uint64_t{1} << nSpan) - 1;
     const CBlockMasks::BLOCK block = masks.At(Bytes(p), m_nBase + static_cast<int64_t>(m_nPos), m_nLen - m_nPos);
-    const uint64_t quotes = block.quotes & valid;
-    // The parity of the quotes up to each byte; the top bit's is the whole block's.
-    const uint64_t parity = block.parity;
-    uint64_t inside = parity ^ quotes;
-    if (bQuoted)
-        inside = ~inside;
-    return {(block.first | block.second) & valid & ~inside & ~quotes, block.first,
-            bQuoted != ((parity >> 63) != 0)};
+    const uint64_t inQuotes = bQuoted ? ~uint64_t{0} : 0;
+    // A quote standing for an empty delimiter is dropped from the candidates.
+    const uint64_t outside = CBlockScanner::Outside(block, inQuotes) & ~block.quotes;
+    return {(block.first | block.second) & CBlockScanner::Span(nSpan) & outside, block.first,
+            CBlockScanner::Carry(block, inQuotes) != 0};
 }
 
 inline void COnePassExport::ScanBlock(const DELIMS& d, CBlockMasks& masks, BLOCK_STATE& state)

@@ -141,7 +141,7 @@ bool CStartWalks::CountOneByte(CImportCursor& cursor, int64_t nFrom, int64_t& nS
         for (std::size_t i = 0; i < nTake; i += ByteScan::BLOCK) {
             const std::size_t nBytes = std::min(ByteScan::BLOCK, nTake - i);
             const CBlockMasks::BLOCK block = masks.At(p + i, nPos + static_cast<int64_t>(i), nAvail - i);
-            const CStopFinder::STEP step = CStopFinder::Step(block.parity, block.first, 0, nBytes, bQuoted);
+            const CBlockScanner::STEP step = CBlockScanner::Step(block.parity, block.first, 0, nBytes, bQuoted);
             bQuoted = step.bQuoted;
             bEndsOnDelim = step.hits >> (nBytes - 1) != 0;
             for (uint64_t d = step.hits; d; d &= d - 1)
@@ -206,7 +206,7 @@ bool CStartWalks::KeepStarts(int64_t nTarget)
         const std::size_t nSpan = static_cast<std::size_t>(
             std::min<int64_t>(std::min(nAvail, ByteScan::BLOCK), nTarget - walk.nPos));
         const CBlockMasks::BLOCK block = m_startMasks.At(p, walk.nPos, nAvail);
-        const CStopFinder::STEP step = CStopFinder::Step(block.parity, block.first, 0, nSpan, walk.bQuoted);
+        const CBlockScanner::STEP step = CBlockScanner::Step(block.parity, block.first, 0, nSpan, walk.bQuoted);
         for (uint64_t hits = step.hits; hits; hits &= hits - 1) {
             const auto k = static_cast<std::size_t>(std::countr_zero(hits));
             const int64_t nStart = walk.nPos + static_cast<int64_t>(k) + 1;

@@ -20,24 +20,6 @@ public:
     // The bytes looked for; the double quote as either stands for no byte.
     CStopFinder(unsigned char a, unsigned char b) : m_masks(a, b), m_a(a), m_b(b) {}
 
-    // What one step of up to 64 bytes comes to: the delimiter bytes outside quotes, and the
-    // quote state after the step.
-    struct STEP {
-        uint64_t hits;
-        bool bQuoted;
-    };
-    // The step over bits [nShift, nShift + nSpan) of a block (nSpan at least 1, at most
-    // 64 - nShift), whose quote parity from the block's start is parity and delimiter bytes
-    // delims, from quote state bQuoted; bit k of hits stands for bit nShift + k.
-    static STEP Step(uint64_t parity, uint64_t delims, unsigned nShift, std::size_t nSpan, bool bQuoted)
-    {
-        // The quotes before the shift, and the state before the block, flip every bit.
-        const bool bBefore = nShift > 0 && ((parity >> (nShift - 1)) & 1) != 0;
-        const uint64_t inside = (parity >> nShift) ^ (bQuoted != bBefore ? ~uint64_t{0} : 0);
-        const uint64_t span = nSpan < ByteScan::BLOCK ? (uint64_t{1} << nSpan) - 1 : ~uint64_t{0};
-        return {(delims >> nShift) & span & ~inside, ((inside >> (nSpan - 1)) & 1) != 0};
-    }
-
     // Offset from nPos (whose bytes are at p, nAvail of them readable, and 64 more may be read)
     // of the first byte looked for outside quotes within n bytes (n <= nAvail), n when there is
     // none; bQuoted goes from the quote state at nPos to the one at that offset.
@@ -78,7 +60,7 @@ private:
         // The double quote standing for an empty delimiter is a quote only.
         const uint64_t delims = (m_a == '"' ? 0 : block.first) | (m_b == '"' ? 0 : block.second);
         const std::size_t nSpan = std::min(ByteScan::BLOCK - nShift, n - i);
-        const STEP step = Step(block.parity, delims, nShift, nSpan, bQuoted);
+        const CBlockScanner::STEP step = CBlockScanner::Step(block.parity, delims, nShift, nSpan, bQuoted);
         if (step.hits) {
             bQuoted = false;  // a delimiter byte is never a quote
             return i + static_cast<std::size_t>(std::countr_zero(step.hits));
