@@ -14,6 +14,7 @@
 #include "BlockScanner.h"
 #include "ByteClasses.h"
 #include "ByteScan.h"
+#include "ImportStart.h"
 
 namespace {
 
@@ -518,4 +519,13 @@ SCAN_RESULT CRecordScanner::Scan(FILE* pFile, int64_t nRecord, CScanSink& sink)
     result.nReadErrno = nReadErrno;
     result.bAbandoned = bAbandoned;
     return result;
+}
+
+SCAN_RESULT CRecordScanner::ScanFrom(FILE* pFile, int64_t nOffset, int64_t nRecord, CScanSink& sink)
+{
+    if (CImportStart::Seek(pFile, nOffset) == 0)
+        return Scan(pFile, nRecord, sink);
+    SCAN_RESULT failed;
+    failed.nReadErrno = errno != 0 ? errno : EIO;
+    return failed;
 }

@@ -92,6 +92,9 @@ public:
     // error ends the pass as the end of the file would, and is reported in the result.
     // Allocates one read buffer and one text buffer.
     SCAN_RESULT Scan(FILE* pFile, int64_t nRecord, CScanSink& sink);
+    // The same from nOffset bytes past the import's start (CImportStart). A seek that fails is
+    // the pass's read error, with nothing read and nothing told to the sink.
+    SCAN_RESULT ScanFrom(FILE* pFile, int64_t nOffset, int64_t nRecord, CScanSink& sink);
 
 private:
     struct PASS;

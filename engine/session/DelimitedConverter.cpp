@@ -170,7 +170,6 @@ void CDelimitedConverter::LoadPreviewFrom(int64_t nOffset, int64_t nRecord)
     const int64_t nCur = ClampCurrentRecord();
     const int64_t nFirst = ClampFirstField();
     const bool bResume = nRecord > 1 && nCur >= nRecord;
-    CImportStart::Seek(m_pFile, bResume ? nOffset : 0);
 
     CRecordScanner scanner(m_szFieldDelim, m_szRecordDelim);
     if (m_nScanChunk)
@@ -188,7 +187,7 @@ void CDelimitedConverter::LoadPreviewFrom(int64_t nOffset, int64_t nRecord)
     if (m_bOpeningRun)
         scanner.SetAbandonCheck([this] { return m_window.CancelWaiting(); });
     CPreviewFill fill(m_window.m_grid, nFirst);
-    SCAN_RESULT result = scanner.Scan(m_pFile, nCur, fill);
+    SCAN_RESULT result = scanner.ScanFrom(m_pFile, bResume ? nOffset : 0, nCur, fill);
     if (bResume)
         result.nBytes += static_cast<uint64_t>(nOffset);
     const bool bStopped = result.nRecordCount == CRecordScanner::UNCOUNTED;
@@ -519,8 +518,9 @@ void CDelimitedConverter::CountRecords()
         void OnFieldEnd(int64_t, int64_t, std::string_view, bool) override {}
         void OnEndOfFile(int64_t, int64_t, std::string_view) override {}
     } sink;
-    CImportStart::Seek(m_pFile, 0);
-    const SCAN_RESULT result = CRecordScanner(m_szFieldDelim, m_szRecordDelim).Scan(m_pFile, 0, sink);
+    const SCAN_RESULT result = CRecordScanner(m_szFieldDelim, m_szRecordDelim).ScanFrom(m_pFile, 0, 0, sink);
+    if (result.nReadErrno != 0)
+        return;  // a count cut short by a failed read is no count: the label stays as it was
     m_window.m_nRecordCount = result.nRecordCount;
     m_window.m_grid.SetRecordPos(m_window.m_nCurRecord, result.nRecordCount);
 }

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "ConvertWindow.h"
-#include "ImportStart.h"
 
 void CPreviewFill::OnFieldEnd(int64_t, int64_t nField, std::string_view text, bool bRecordEnd)
 {
@@ -139,8 +138,7 @@ bool CPreviewFill::ScanPair(FILE* pFile, CRecordScanner& scanner, CConvertWindow
         return false;
     scanner.SetSecondRecord(1);
     CPairFill pair(window.m_grid, nRecord, nFirst);
-    CImportStart::Seek(pFile, 0);
-    const SCAN_RESULT result = scanner.Scan(pFile, nRecord, pair);
+    const SCAN_RESULT result = scanner.ScanFrom(pFile, 0, nRecord, pair);
     lastScan = result;
     if (result.nRecordCount < nRecord || result.nReadErrno != 0)
         return false;  // the two scans one at a time, which report a read error

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -215,4 +217,22 @@ TEST(RecordScanner, AbandonCheckEndsThePassUncounted)
         }
         EXPECT_EQ(result.nFieldCount, 2);  // record 1 was split within the first read
     }
+}
+
+// A stream that cannot seek (a pipe) cannot be read from the import's start: the pass reports
+// the seek's error, reads nothing and tells the sink nothing, rather than count from wherever
+// the stream stood.
+TEST(RecordScanner, ASeekThatFailsIsTheReadError)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::write(fds[1], "a,b\r\nc,d\r\n", 10), 10);
+    ::close(fds[1]);
+    FILE* pFile = ::fdopen(fds[0], "rb");
+    CEventLog log;
+    const SCAN_RESULT result = CRecordScanner(",", "\r\n").ScanFrom(pFile, 0, 1, log);
+    std::fclose(pFile);
+    EXPECT_EQ(result.nReadErrno, ESPIPE);
+    EXPECT_EQ(result.nBytes, 0u);
+    EXPECT_TRUE(log.m_events.empty());
 }
