@@ -53,7 +53,7 @@ bool CHelpViewer::ShowPage(const QString& strPath)
     if (m_pBrowser->source() != url)
         m_pBrowser->setSource(url);
     if (!m_bSized) {
-        FitPageWidth();
+        FitPage();
         m_bSized = true;
     }
     show();
@@ -70,15 +70,21 @@ int CHelpViewer::PageMinimumWidth() const
     return static_cast<int>(std::ceil(pProbe->size().width()));
 }
 
-void CHelpViewer::FitPageWidth()
+void CHelpViewer::FitPage()
 {
     const QMargins margins = layout()->contentsMargins();
     const int nChrome = margins.left() + margins.right() + 2 * m_pBrowser->frameWidth() +
                         style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_pBrowser);
     int nWidth = std::max(width(), PageMinimumWidth() + nChrome);
-    if (const QScreen* pScreen = screen())
+    // A large font gets as many lines as the usual one, with the buttons below them.
+    const int nButtons = layout()->itemAt(1)->sizeHint().height();
+    const int nLines = PAGE_LINES * m_pBrowser->fontMetrics().lineSpacing() + 2 * m_pBrowser->frameWidth();
+    int nHeight = std::max(height(), margins.top() + nLines + layout()->spacing() + nButtons + margins.bottom());
+    if (const QScreen* pScreen = screen()) {
         nWidth = std::min(nWidth, pScreen->availableGeometry().width());
-    resize(nWidth, height());
+        nHeight = std::min(nHeight, pScreen->availableGeometry().height());
+    }
+    resize(nWidth, nHeight);
 }
 
 bool CHelpViewer::ShowHelp(QWidget* pOwner)

@@ -13,8 +13,9 @@ public:
     explicit CHelpViewer(QWidget* pParent = nullptr);
 
     // Shows the page at strPath and brings the window to the front. Returns false, showing
-    // nothing, when the page cannot be read. The first page shown sets the window's width: wide
-    // enough for the page's lines that cannot wrap, as far as the screen allows.
+    // nothing, when the page cannot be read. The first page shown sets the window's size: wide
+    // enough for the page's lines that cannot wrap, and tall enough for PAGE_LINES lines of
+    // its text at the window's font, as far as the screen allows.
     bool ShowPage(const QString& strPath);
 
     // Shows the help page in the program's one viewer window, which is made on first use as a
@@ -31,9 +32,10 @@ public:
 
     // The narrowest width the page can be laid out in, in pixels.
     int PageMinimumWidth() const;
+    static constexpr int PAGE_LINES = 30;
 
 private:
-    void FitPageWidth();
+    void FitPage();
 
     QTextBrowser* m_pBrowser;
     bool m_bSized = false;

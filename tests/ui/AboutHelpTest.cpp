@@ -103,6 +103,28 @@ TEST_F(HelpCommand, OpensTheHelpPageInOneViewerWindow)
     EXPECT_EQ(OpenViewer(), pViewer) << "the same window comes back";
 }
 
+// At a large font the window opens tall enough for as many lines of the page as at the usual
+// one, as far as the screen allows.
+TEST(HelpPage, OpensTallEnoughForItsLinesAtALargeFont)
+{
+    for (const int nPixels : {12, 20, 40}) {
+        SCOPED_TRACE(nPixels);
+        CHelpViewer viewer;
+        QFont font = viewer.font();
+        font.setPixelSize(nPixels);
+        viewer.setFont(font);
+        ASSERT_TRUE(viewer.ShowPage(CHelpViewer::FindHelpPage()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+        const int nScreen = viewer.screen()->availableGeometry().height();
+        const int nLines = CHelpViewer::PAGE_LINES * viewer.Browser()->fontMetrics().lineSpacing();
+        // Either the lines fit, or the window is as tall as the screen lets it be.
+        EXPECT_TRUE(viewer.Browser()->viewport()->height() >= nLines || viewer.height() == nScreen)
+            << viewer.Browser()->viewport()->height() << " for " << nLines << ", screen " << nScreen;
+        EXPECT_LE(viewer.height(), nScreen);
+        EXPECT_GE(viewer.height(), std::min(560, nScreen));
+    }
+}
+
 TEST(HelpPage, IsLookedForBesideTheProgramThenUnderShare)
 {
     const QStringList candidates = CHelpViewer::HelpPageCandidates("/opt/qf/bin");
