@@ -233,6 +233,23 @@ inline std::size_t ZeroRun(const unsigned char* p, std::size_t n)
     return i;
 }
 
+// Length of the run of bytes above 127 at p, at most n bytes. Reads only p[0, n). Text in a
+// format read as ASCII leaves such runs out whole, counted eight bytes at a time.
+inline std::size_t HighRun(const unsigned char* p, std::size_t n)
+{
+    constexpr uint64_t HIGH_BITS = 0x8080808080808080u;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        if ((word & HIGH_BITS) != HIGH_BITS)
+            break;
+    }
+    while (i < n && p[i] > 127)
+        ++i;
+    return i;
+}
+
 // Whether the nLen bytes at p equal those of pszDelim. A byte loop: delimiters are at most four
 // bytes, too short to pay for a memcmp call.
 inline bool StartsWith(const unsigned char* p, const char* pszDelim, std::size_t nLen)

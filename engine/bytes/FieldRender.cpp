@@ -21,7 +21,8 @@ int FirstByte(const std::string& strDelim)
 }  // namespace
 
 CFieldRender::CFieldRender(const std::string& strFieldDelim, const std::string& strRecordDelim)
-    : m_bWide(HasWide()), m_nFieldFirst(FirstByte(strFieldDelim)), m_nRecordFirst(FirstByte(strRecordDelim))
+    : m_bWide(HasWide()), m_nFieldFirst(FirstByte(strFieldDelim)), m_nRecordFirst(FirstByte(strRecordDelim)),
+      m_bHighRaw(m_nFieldFirst > 127 || m_nRecordFirst > 127)
 {
 }
 
@@ -158,6 +159,8 @@ char* CFieldRender::Render(const char* p, const char* pEnd, bool& bQuoted, char*
             continue;
         if (*p == 0 && !IsRaw(0, bQuoted)) {
             p += CountNuls(p, pEnd);
+        } else if (static_cast<unsigned char>(*p) > 127 && DropsHighRuns()) {
+            p += CountHighs(p, pEnd);
         } else {
             pOut = RenderByte(static_cast<unsigned char>(*p++), bQuoted, pOut);
             if (m_bLetterSeen)
@@ -176,12 +179,24 @@ std::size_t CFieldRender::CountNuls(const char* p, const char* pEnd) const
     return nRun;
 }
 
+std::size_t CFieldRender::CountHighs(const char* p, const char* pEnd) const
+{
+    const std::size_t nRun =
+        ByteScan::HighRun(reinterpret_cast<const unsigned char*>(p), static_cast<std::size_t>(pEnd - p));
+    if (m_pLoss)
+        m_pLoss->nBytes += static_cast<int64_t>(nRun);
+    return nRun;
+}
+
 bool CFieldRender::HasText(const char* p, const char* pEnd, bool& bQuoted) const
 {
     for (; p < pEnd; ++p) {
         const unsigned char b = static_cast<unsigned char>(*p);
+        const auto* q = reinterpret_cast<const unsigned char*>(p);
         if (b == 0 && !IsRaw(0, bQuoted))
-            p += ByteScan::ZeroRun(reinterpret_cast<const unsigned char*>(p), static_cast<std::size_t>(pEnd - p)) - 1;
+            p += ByteScan::ZeroRun(q, static_cast<std::size_t>(pEnd - p)) - 1;
+        else if (b > 127 && !m_bHighRaw)
+            p += ByteScan::HighRun(q, static_cast<std::size_t>(pEnd - p)) - 1;
         else if (b == '"')
             bQuoted = !bQuoted;
         else if ((b <= 127 && b != 0) || IsRaw(b, bQuoted))
@@ -195,11 +210,11 @@ void CFieldRender::CountLeftOut(const char* p, const char* pEnd) const
     if (!m_pLoss)
         return;
     while (p < pEnd) {
-        if (*p == 0) {
+        if (*p == 0)
             p += CountNuls(p, pEnd);
-        } else {
-            m_pLoss->nBytes += static_cast<unsigned char>(*p) > 127;
+        else if (static_cast<unsigned char>(*p) > 127)
+            p += CountHighs(p, pEnd);
+        else
             ++p;
-        }
     }
 }

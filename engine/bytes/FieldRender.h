@@ -83,11 +83,17 @@ private:
     [[gnu::cold, gnu::noinline]] void LeftOut(unsigned char b) const;
     // Counts the run of NUL bytes at p (before pEnd) as left out; returns its length.
     [[gnu::noinline]] std::size_t CountNuls(const char* p, const char* pEnd) const;
+    // Whether the run of bytes above 127 at p is left out whole: no letters are kept and no
+    // delimiter starts with such a byte.
+    bool DropsHighRuns() const { return !m_bHighRaw && !KeepsLetters(); }
+    // Counts the run of bytes above 127 at p (before pEnd) as left out; returns its length.
+    [[gnu::noinline]] std::size_t CountHighs(const char* p, const char* pEnd) const;
 
     char* RenderShortWide(const char* p, std::size_t n, char* pOut) const;
 
     bool m_bWide;
     int m_nFieldFirst, m_nRecordFirst;  // first bytes of the delimiters, -1 when empty
+    bool m_bHighRaw;                    // a delimiter starts with a byte above 127
     CTextFormat* m_pFormat = nullptr;
     CTextFormat::LOSS* m_pLoss = nullptr;
     mutable bool m_bLetterSeen = false;

@@ -33,6 +33,7 @@ struct CRecordScanner::PASS {
     const int64_t nSplit2;  // a second record to split, or 0
     ClassTable outside, inside;
     const bool bCountFields;  // fields whose texts the sink does not use may be counted in blocks
+    const bool bHighRunsSkip;  // every byte above 127 is left out, inside quotes and outside
 
     int64_t nRecord;
     bool bInQuotes = false;
@@ -54,7 +55,8 @@ struct CRecordScanner::PASS {
         : scanner(s), sink(k), nSplit(nRec), nSplit2(s.m_nSecondRecord),
           outside(CByteClasses::Make(false, s.m_szFieldDelim, s.m_szRecordDelim, Keeps(s))),
           inside(CByteClasses::Make(true, s.m_szFieldDelim, s.m_szRecordDelim, Keeps(s))),
-          bCountFields(CanCountFields(s)), nRecord(s.m_nFirstRecord)
+          bCountFields(CanCountFields(s)), bHighRunsSkip(AllSkipped(outside) && AllSkipped(inside)),
+          nRecord(s.m_nFirstRecord)
     {
         text.reserve(std::min(s.m_nTextLimit, static_cast<size_t>(MAX_FIELD_TEXT)) + 1);
     }
@@ -68,6 +70,11 @@ struct CRecordScanner::PASS {
         const auto c = static_cast<unsigned char>(s.m_szFieldDelim[0]);
         return s.m_nFieldDelimLen == 1 && c != QUOTE && c < 128 &&
                c != static_cast<unsigned char>(s.m_szRecordDelim[0]);
+    }
+
+    static bool AllSkipped(const ClassTable& table)
+    {
+        return std::all_of(table.begin() + 128, table.end(), [](auto c) { return c == BC_SKIP; });
     }
 
     CTextFormat::LOSS& Loss() { return nRecord == nSplit ? loss : loss2; }
@@ -370,12 +377,14 @@ struct CRecordScanner::PASS {
         return j;
     }
 
-    // A byte left out at i, or the run of NULs there, counted as lost; returns just after it.
+    // A byte left out at i, or the run of NULs or of bytes above 127 there, counted as lost;
+    // returns just after it.
     size_t Skip(size_t i)
     {
         if (p[i] != 0) {
-            ++Loss().nBytes;
-            return i + 1;
+            const size_t nRun = bHighRunsSkip ? ByteScan::HighRun(p + i, nLimit - i) : 1;
+            Loss().nBytes += static_cast<int64_t>(nRun);
+            return i + nRun;
         }
         const size_t nRun = ByteScan::ZeroRun(p + i, nLimit - i);
         Loss().nNul += static_cast<int64_t>(nRun);

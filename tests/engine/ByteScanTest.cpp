@@ -140,22 +140,33 @@ TEST(ByteScan, FindEitherAndPlainRunMatchByteLoops)
     }
 }
 
-// Runs of NUL bytes of every length up to a few pieces, each ended by another byte or by n.
-TEST(ByteScan, ZeroRunMatchesAByteLoop)
+// Runs of NUL bytes, and of bytes above 127, of every length up to a few pieces, each ended by
+// another byte or by n.
+TEST(ByteScan, ZeroRunAndHighRunMatchAByteLoop)
 {
-    std::vector<unsigned char> bytes;
-    for (std::size_t nRun = 0; nRun < 80; ++nRun) {
-        bytes.insert(bytes.end(), nRun, 0);
-        bytes.push_back(static_cast<unsigned char>(nRun % 2 ? 0x80 : 'x'));
-    }
-    for (std::size_t at = 0; at < bytes.size(); ++at) {
-        for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{31}, std::size_t{32}, std::size_t{33},
-                              std::size_t{64}, bytes.size() - at}) {
-            n = std::min(n, bytes.size() - at);
-            std::size_t nExpected = 0;
-            while (nExpected < n && bytes[at + nExpected] == 0)
-                ++nExpected;
-            ASSERT_EQ(ByteScan::ZeroRun(bytes.data() + at, n), nExpected) << "at " << at << " length " << n;
+    struct RUN_KIND {
+        unsigned char cRun, cOther;
+        std::size_t (*run)(const unsigned char*, std::size_t);
+        bool (*inRun)(unsigned char);
+    };
+    const RUN_KIND kinds[] = {{0, 0x80, ByteScan::ZeroRun, [](unsigned char b) { return b == 0; }},
+                              {0xE9, 0, ByteScan::HighRun, [](unsigned char b) { return b > 127; }}};
+    for (const RUN_KIND& kind : kinds) {
+        SCOPED_TRACE(static_cast<int>(kind.cRun));
+        std::vector<unsigned char> bytes;
+        for (std::size_t nRun = 0; nRun < 80; ++nRun) {
+            bytes.insert(bytes.end(), nRun, kind.cRun);
+            bytes.push_back(static_cast<unsigned char>(nRun % 2 ? kind.cOther : 'x'));
+        }
+        for (std::size_t at = 0; at < bytes.size(); ++at) {
+            for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{31},
+                                  std::size_t{32}, std::size_t{33}, std::size_t{64}, bytes.size() - at}) {
+                n = std::min(n, bytes.size() - at);
+                std::size_t nExpected = 0;
+                while (nExpected < n && kind.inRun(bytes[at + nExpected]))
+                    ++nExpected;
+                ASSERT_EQ(kind.run(bytes.data() + at, n), nExpected) << "at " << at << " length " << n;
+            }
         }
     }
 }

@@ -38,6 +38,8 @@ const RENDER_CASE RENDER_CASES[] = {
     // Runs of NUL bytes, counted at once, with text and quotes around them.
     {std::string(100, '\0') + "x" + std::string(3, '\0'), "x", false},
     {"\"" + std::string(40, '\0') + "\"" + std::string(33, '\0') + ",", ",", false},
+    // Runs of bytes above 127, left out at once, ended by text, a quote or the text's end.
+    {std::string(100, '\xE9') + "x" + std::string(7, '\xC3') + "\"y\"" + std::string(9, '\x80'), "xy", false},
 };
 
 // The input followed by bytes that would change if they were read as text.
@@ -62,8 +64,9 @@ TEST(FieldRender, RendersByTheByteRules)
 }
 
 // What a text leaves out is counted whatever way it goes: rendered, tested for text, or counted
-// as a text that shows nothing. A delimiter that starts with NUL keeps its byte outside quotes.
-TEST(FieldRender, NulRunsAreCountedAsLeftOut)
+// as a text that shows nothing. A delimiter that starts with NUL, or with a byte above 127,
+// keeps its byte outside quotes.
+TEST(FieldRender, LeftOutRunsAreCounted)
 {
     const std::string strZeros(70, '\0');
     const std::string strText = strZeros + "a\xE9" + strZeros;
@@ -77,6 +80,22 @@ TEST(FieldRender, NulRunsAreCountedAsLeftOut)
     EXPECT_EQ(std::string(static_cast<const char*>(out.data()), pEnd), "a");
     EXPECT_EQ(loss.nNul, 140);
     EXPECT_EQ(loss.nBytes, 1);
+
+    // Runs of bytes above 127 likewise, and a delimiter's first byte above 127 kept outside
+    // quotes, within such a run.
+    const std::string strHigh = std::string(70, '\xE9') + "\xA7\"\xA7\"" + std::string(9, '\xE9');
+    const std::vector<char> high = Padded(strHigh);
+    for (const char* pszField : {",", "\xA7"}) {
+        SCOPED_TRACE(pszField);
+        loss = {};
+        CFieldRender highDelimiter(pszField, "\r\n");
+        highDelimiter.SetTextFormat(nullptr, &loss);
+        bQuoted = false;
+        pEnd = highDelimiter.Render(high.data(), high.data() + strHigh.size(), bQuoted, out.data());
+        const bool bRaw = pszField[0] != ',';
+        EXPECT_EQ(std::string(static_cast<const char*>(out.data()), pEnd), bRaw ? "\xA7" : "");
+        EXPECT_EQ(loss.nBytes, bRaw ? 80 : 81);
+    }
 
     loss = {};
     bQuoted = false;
