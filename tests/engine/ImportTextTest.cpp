@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ImportFile.h"
+#include "ImportStart.h"
 #include "LetterModule.h"
 #include "TagText.h"
 #include "TextDetector.h"
@@ -35,7 +36,7 @@ std::string ReadAsTheEngine(const std::string& strPath, long& nSize, bool& bFrom
     char buffer[4096];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pFile)) > 0;)
         text.append(buffer, n);
-    std::fclose(pFile);
+    CImportStart::Close(pFile);
     return text;
 }
 
