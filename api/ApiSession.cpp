@@ -28,13 +28,16 @@ std::string Quoted(const std::string& strText) { return "'" + strText + "'"; }
 template <class DETECTOR>
 bool Detect(const CImportSource& source, typename DETECTOR::RESULT& detected, std::string& strMessage)
 {
-    FILE* pFile = std::fopen(source.Path().c_str(), "rb");
+    // Opened as the engine opens it: a UTF-8 file from past its byte-order mark.
+    FILE* pFile = nullptr;
+    int nError = 0;
+    CImportFile::Open(source.Path(), pFile, nError, [](const char*) {});
     if (!pFile) {
-        strMessage = "cannot open import file " + Quoted(source.Name()) + ": " + std::strerror(errno);
+        strMessage = "cannot open import file " + Quoted(source.Name()) + ": " + std::strerror(nError != 0 ? nError : ENODATA);
         return false;
     }
     detected = DETECTOR::FromStream(pFile);
-    std::fclose(pFile);
+    CImportStart::Close(pFile);
     if (detected.nReadErrno != 0)
         strMessage = "read error on " + Quoted(source.Name()) + ": " + std::strerror(detected.nReadErrno);
     return detected.nReadErrno == 0;
@@ -238,9 +241,7 @@ qfconvert::TextFormat CApiSession::Format() const { return CApiValues::ApiFormat
 
 bool CApiSession::RecordTexts(int64_t nRecord, std::vector<std::string>& texts, std::string& strError)
 {
-    if (m_window.m_nImportStart == 0)
-        return ReadRecord(std::fopen(m_window.m_strImportPath.c_str(), "rb"), nRecord, ReadFormat(), texts, strError);
-    // The records after the headings, as the engine reads them.
+    // The records as the engine reads them: past a byte-order mark, after the headings.
     FILE* pFile = nullptr;
     int nError = 0;
     CImportFile::Open(m_window.m_strImportPath, pFile, nError, [](const char*) {}, m_window.m_nImportStart);

@@ -129,16 +129,20 @@ bool CImportSource::Decode(std::string& strError)
     IMPORT_ENCODING encoding = IMPORT_ENCODING::BYTES;
     std::string strReason;
     const int fdCopy = CImportText::DecodedCopy(fd, encoding, strReason);
+    struct stat info {};
+    // A UTF-8 file is read where it stands, past its mark: it needs text after the mark.
+    const bool bMarkOnly = fdCopy < 0 && encoding == IMPORT_ENCODING::UTF8_BOM && ::fstat(fd, &info) == 0 &&
+                           info.st_size <= static_cast<off_t>(CImportText::UTF8_MARK);
     ::close(fd);
-    if (fdCopy < 0) {
-        if (encoding != IMPORT_ENCODING::BYTES)
-            strError = "cannot decode import file " + Quoted(m_strName) + ": " + strReason;
+    if (!strReason.empty())
+        strError = "cannot decode import file " + Quoted(m_strName) + ": " + strReason;
+    else if (bMarkOnly)
+        strError = "import file " + Quoted(m_strName) + " is empty";
+    if (fdCopy < 0)
         return strError.empty();
-    }
     m_temporaries.push_back(fdCopy);
     m_strPath = FdPath(fdCopy);
-    m_bFromUtf16 = encoding != IMPORT_ENCODING::UTF8_BOM;
-    struct stat info {};
+    m_bFromUtf16 = true;
     if (::fstat(fdCopy, &info) == 0 && info.st_size == 0)
         strError = "import file " + Quoted(m_strName) + " is empty";
     return strError.empty();

@@ -30,8 +30,9 @@ public:
     bool Copy(std::string& strError, const std::function<bool()>& cancel = {});
     bool Cancelled() const { return m_bCancelled; }
 
-    // Replaces a file with a byte-order mark or in UTF-16 by its decoded copy (see CImportText);
-    // false with the reason in strError (cannot be read or decoded, or holds only the mark).
+    // Replaces a file in UTF-16 by its decoded copy (see CImportText); a UTF-8 file with a
+    // byte-order mark stays, the engine reading it past the mark. False with the reason in
+    // strError (cannot be read or decoded, or holds only the mark).
     bool Decode(std::string& strError);
 
     // Finds the end of the first record, the first record delimiter outside double quotes: the

@@ -12,6 +12,7 @@
 #include <set>
 #include <utility>
 
+#include "ImportStart.h"
 #include "LetterModule.h"
 
 namespace {
@@ -117,8 +118,11 @@ FILE* CImportText::Open(FILE* pFile, long& nSize, int& nError)
         return nullptr;
     }
     std::size_t nMark = 0;
-    if (Sniff(std::string_view(start, static_cast<std::size_t>(nRead)), nMark) == IMPORT_ENCODING::BYTES)
+    const IMPORT_ENCODING stored = Sniff(std::string_view(start, static_cast<std::size_t>(nRead)), nMark);
+    if (stored == IMPORT_ENCODING::BYTES)
         return pFile;
+    if (stored == IMPORT_ENCODING::UTF8_BOM)
+        return SkipMark(pFile, static_cast<int64_t>(nMark), nSize, nError);
     DECODED& decoded = Decoded();
     const std::lock_guard<std::recursive_mutex> hold(decoded.lock);
     const FILE_KEY key = KeyOf(info);
@@ -128,7 +132,7 @@ FILE* CImportText::Open(FILE* pFile, long& nSize, int& nError)
         IMPORT_ENCODING encoding = IMPORT_ENCODING::BYTES;
         std::string strError;
         const int fdCopy = DecodedCopy(fd, encoding, strError);
-        if (fdCopy < 0 && encoding != IMPORT_ENCODING::BYTES) {
+        if (fdCopy < 0 && !strError.empty()) {
             nError = errno != 0 ? errno : EIO;
             std::fclose(pFile);
             return nullptr;
@@ -168,13 +172,13 @@ int CImportText::DecodedCopy(int fd, IMPORT_ENCODING& encoding, std::string& str
     const ssize_t nRead = ReadAt(fd, start, sizeof start, 0);
     if (nRead < 0) {
         strError = std::strerror(errno);
-        encoding = IMPORT_ENCODING::UTF8_BOM;  // the reason counts, whatever the file holds
         return -1;
     }
     std::size_t nMark = 0;
     encoding = Sniff(std::string_view(start, static_cast<std::size_t>(nRead)), nMark);
-    const bool bWide = encoding == IMPORT_ENCODING::UTF16LE || encoding == IMPORT_ENCODING::UTF16BE;
-    if (encoding == IMPORT_ENCODING::BYTES || (bWide && !CLetterModule::Get())) {
+    if (encoding == IMPORT_ENCODING::UTF8_BOM)
+        return -1;  // read in place, past its mark
+    if (encoding == IMPORT_ENCODING::BYTES || !CLetterModule::Get()) {
         encoding = IMPORT_ENCODING::BYTES;
         return -1;
     }
@@ -187,8 +191,7 @@ int CImportText::DecodedCopy(int fd, IMPORT_ENCODING& encoding, std::string& str
         errno = nErrno;
         return -1;
     }
-    if (bWide)
-        MarkFromUtf16(fdCopy);
+    MarkFromUtf16(fdCopy);
     return fdCopy;
 }
 
@@ -196,9 +199,8 @@ bool CImportText::CopyDecoded(int fdFrom, int fdTo, IMPORT_ENCODING encoding, st
                               std::string& strError)
 {
     const CLetterModule* pModule = CLetterModule::Get();
-    const bool bWide = encoding != IMPORT_ENCODING::UTF8_BOM;
-    void* pWide = bWide ? pModule->OpenWide(encoding == IMPORT_ENCODING::UTF16BE) : nullptr;
-    if (bWide && !pWide) {
+    void* pWide = pModule->OpenWide(encoding == IMPORT_ENCODING::UTF16BE);
+    if (!pWide) {
         strError = "cannot decode UTF-16";
         errno = EIO;
         return false;
@@ -217,20 +219,31 @@ bool CImportText::CopyDecoded(int fdFrom, int fdTo, IMPORT_ENCODING encoding, st
         bDone = nRead == 0;
         const std::string_view part(buffer.data(), static_cast<std::size_t>(nRead));
         out.clear();
-        if (bWide && !pModule->FeedWide(pWide, part, bDone, out)) {
+        if (!pModule->FeedWide(pWide, part, bDone, out)) {
             strError = "cannot decode UTF-16";
             errno = EIO;
             bFailed = true;
-        } else if (!WriteAll(fdTo, bWide ? out.data() : part.data(), bWide ? out.size() : part.size())) {
+        } else if (!WriteAll(fdTo, out.data(), out.size())) {
             strError = std::strerror(errno);
             bFailed = true;
         }
     }
     const int nErrno = errno;
-    if (pWide)
-        pModule->CloseWide(pWide);
+    pModule->CloseWide(pWide);
     errno = nErrno;
     return !bFailed;
+}
+
+FILE* CImportText::SkipMark(FILE* pFile, int64_t nMark, long& nSize, int& nError)
+{
+    if (::fseeko(pFile, static_cast<off_t>(nMark), SEEK_SET) != 0) {
+        nError = errno;
+        std::fclose(pFile);
+        return nullptr;
+    }
+    CImportStart::Set(pFile, nMark);
+    nSize -= static_cast<long>(nMark);
+    return pFile;
 }
 
 bool CImportText::FromUtf16(FILE* pFile)

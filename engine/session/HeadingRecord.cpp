@@ -15,7 +15,7 @@ namespace {
 
 std::string Quoted(const std::string& strText) { return "'" + strText + "'"; }
 
-// A stream over bytes [0, nEnd) of the file open at fd, which it owns.
+// A stream over bytes [nAt, nEnd) of the file open at fd, which it owns.
 struct RECORD_COOKIE {
     int fd = -1;
     int64_t nAt = 0, nEnd = 0;
@@ -65,6 +65,7 @@ bool CHeadingRecord::Split(const std::string& strPath, const std::string& strNam
     errno = 0;
     const long long nNext = NextRecordOffset(pFile, pszRecordDelim);
     const int fd = nNext >= 0 ? ::fcntl(::fileno(pFile), F_DUPFD_CLOEXEC, 0) : -1;
+    const int64_t nText = CImportStart::Of(pFile);
     nError = errno != 0 ? errno : EIO;
     CImportStart::Close(pFile);
     if (nNext == READ_FAILED)
@@ -78,6 +79,7 @@ bool CHeadingRecord::Split(const std::string& strPath, const std::string& strNam
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = fd;
+    m_nText = nText;
     m_nStart = nNext;
     return true;
 }
@@ -89,7 +91,7 @@ FILE* CHeadingRecord::OpenRecord() const
         errno = EBADF;
     if (fd < 0)
         return nullptr;
-    auto* pCookie = new RECORD_COOKIE{fd, 0, m_nStart};
+    auto* pCookie = new RECORD_COOKIE{fd, m_nText, m_nText + m_nStart};
     FILE* pFile = ::fopencookie(pCookie, "rb", {ReadRecord, nullptr, nullptr, CloseRecord});
     if (!pFile) {
         const int nError = errno;
@@ -104,7 +106,7 @@ long long CHeadingRecord::NextRecordOffset(FILE* pFile, const char* pszRecordDel
     const std::size_t nDelim = std::strlen(pszRecordDelim);
     if (nDelim == 0)
         return -1;
-    if (std::fseek(pFile, 0, SEEK_SET) != 0)
+    if (CImportStart::Seek(pFile, 0) != 0)
         return READ_FAILED;
     constexpr std::size_t CHUNK = 64 * 1024;
     std::vector<char> buffer(CHUNK + nDelim);
@@ -131,10 +133,10 @@ long long CHeadingRecord::NextRecordOffset(FILE* pFile, const char* pszRecordDel
             } else if (!bQuoted && c == pszRecordDelim[0] && i + nDelim <= nLen &&
                        std::memcmp(buffer.data() + i, pszRecordDelim, nDelim) == 0) {
                 const long long nNext = nBase + static_cast<long long>(i + nDelim);
-                const long long nSize = std::fseek(pFile, 0, SEEK_END) == 0 ? std::ftell(pFile) : -1;
-                if (nSize < 0)
+                const long long nEnd = std::fseek(pFile, 0, SEEK_END) == 0 ? std::ftell(pFile) : -1;
+                if (nEnd < 0)
                     return READ_FAILED;
-                return nNext < nSize ? nNext : -1;
+                return nNext < CImportStart::SizeOf(pFile, nEnd) ? nNext : -1;
             }
         }
         if (bEnd)

@@ -14,9 +14,9 @@ public:
     CHeadingRecord(const CHeadingRecord&) = delete;
     CHeadingRecord& operator=(const CHeadingRecord&) = delete;
 
-    // Finds the end of the first record of the import at strPath as the engine reads it (a file
-    // with a byte-order mark or in UTF-16 as its decoded copy) and keeps a descriptor of what it
-    // read. False with a one-line reason naming strName in strError: "cannot open import file
+    // Finds the end of the first record of the import at strPath as the engine reads it (a UTF-8
+    // file from past its byte-order mark, a file in UTF-16 as its decoded copy) and keeps a
+    // descriptor of what it read. False with a one-line reason naming strName in strError: "cannot open import file
     // '<name>': <reason>", "import file '<name>' is empty", "read error on '<name>': <reason>",
     // or "import file '<name>' holds no record after its headings".
     bool Split(const std::string& strPath, const std::string& strName, const char* pszRecordDelim,
@@ -29,14 +29,16 @@ public:
 
     // The offset of the first byte after the first record's delimiter, found as the record scan
     // passes over a record that is not the current one: a double quote switches recognition off
-    // or on, and outside quotes the record delimiter ends the record. -1 when no byte follows
-    // that delimiter or when there is none; READ_FAILED, with errno set, when a read or seek
-    // of the stream fails. Reads from the stream's start and leaves its position anywhere.
+    // or on, and outside quotes the record delimiter ends the record, counted from the stream's
+    // start (see CImportStart). -1 when no byte follows that delimiter or when there is none;
+    // READ_FAILED, with errno set, when a read or seek of the stream fails. Reads from the
+    // stream's start and leaves its position anywhere.
     static long long NextRecordOffset(FILE* pFile, const char* pszRecordDelim);
 
     static constexpr long long READ_FAILED = -2;
 
 private:
     int m_fd = -1;         // what Split read, kept so the heading record reads the same bytes
-    int64_t m_nStart = 0;  // the byte after the heading record's delimiter
+    int64_t m_nText = 0;   // where the text begins in m_fd: past a byte-order mark
+    int64_t m_nStart = 0;  // the byte after the heading record's delimiter, from m_nText
 };

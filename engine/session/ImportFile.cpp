@@ -61,7 +61,7 @@ long CImportFile::Open(const std::string& strPath, FILE*& pFile, int& nError, co
         nSize = -1;
     if (nSize < 0)
         nError = errno;
-    // A file with a byte-order mark or in UTF-16 is read through its decoded copy.
+    // A UTF-8 file is read past its byte-order mark; a file in UTF-16 through its decoded copy.
     if (nSize >= 1)
         pFile = CImportText::Open(pFile, nSize, nError);
     if (!pFile)
@@ -69,7 +69,7 @@ long CImportFile::Open(const std::string& strPath, FILE*& pFile, int& nError, co
     if (nStart > 0 && nSize >= 1)
         nSize = Skip(pFile, nSize, nStart, nError);
     if (nSize < 1) {
-        std::fclose(pFile);
+        CImportStart::Close(pFile);
         pFile = nullptr;
     }
     return nSize;
@@ -79,11 +79,12 @@ long CImportFile::Skip(FILE* pFile, long nSize, int64_t nStart, int& nError)
 {
     if (nSize <= nStart)
         return 0;
-    if (::fseeko(pFile, static_cast<off_t>(nStart), SEEK_SET) != 0) {
+    const int64_t nFrom = CImportStart::Of(pFile) + nStart;  // past a mark the text skips
+    if (::fseeko(pFile, static_cast<off_t>(nFrom), SEEK_SET) != 0) {
         nError = errno;
         return -1;
     }
-    CImportStart::Set(pFile, nStart);
+    CImportStart::Set(pFile, nFrom);
     return static_cast<long>(nSize - nStart);
 }
 

@@ -264,10 +264,13 @@ TEST_F(CLibraryTest, HeadingsOnEveryKindOfFile)
         EXPECT_NE(ReadWhole(ours).find("Bath<BR>"), std::string::npos);
     }
 
-    // A plain file needs no temporary folder.
+    // A plain file needs no temporary folder, nor does one with a UTF-8 mark, read past it.
     const CTmpDirSetting noFolder(m_dir + "/no/such/folder");
     const qfconvert::ConvertResult result = qfconvert::Convert(Write("plain.csv", cases[0].bytes), m_dir + "/p.qf", options);
     EXPECT_EQ(result.code, Code::Ok) << result.message;
+    const qfconvert::ConvertResult marked = qfconvert::Convert(Write("marked.csv", cases[2].bytes), m_dir + "/m.qf", options);
+    EXPECT_EQ(marked.code, Code::Ok) << marked.message;
+    EXPECT_EQ(ReadWhole(m_dir + "/m.qf"), ReadWhole(m_dir + "/p.qf"));
 }
 
 TEST_F(CLibraryTest, LetterFormats)

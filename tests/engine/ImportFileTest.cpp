@@ -9,6 +9,7 @@
 #include <chrono>
 #include <future>
 
+#include "ImportStart.h"
 #include "engine/TempFile.h"
 
 namespace {
@@ -29,7 +30,7 @@ OPENED OpenBounded(const std::string& strPath, bool& bHung)
         const long nSize = CImportFile::Open(strPath, pFile, nError, [](const char*) {});
         const OPENED opened{nSize, pFile != nullptr, nError};
         if (pFile)
-            std::fclose(pFile);
+            CImportStart::Close(pFile);
         return opened;
     });
     bHung = opening.wait_for(std::chrono::seconds(20)) != std::future_status::ready;

@@ -1,13 +1,17 @@
 #include "ImportText.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <string>
 
 #include "ImportFile.h"
+#include "ImportStart.h"
 #include "LetterModule.h"
 #include "TagText.h"
 #include "TextDetector.h"
+#include "cli/TmpDirSetting.h"
 #include "engine/TempFile.h"
 
 namespace {
@@ -35,7 +39,7 @@ std::string ReadAsTheEngine(const std::string& strPath, long& nSize, bool& bFrom
     char buffer[4096];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pFile)) > 0;)
         text.append(buffer, n);
-    std::fclose(pFile);
+    CImportStart::Close(pFile);
     return text;
 }
 
@@ -106,12 +110,39 @@ TEST(ImportText, FilesWithAMarkOrInUtf16OpenAsTheirText)
 
 TEST(ImportText, ChangedFileIsDecodedAgain)
 {
-    const CTempFile file("\xef\xbb\xbf" "a,b\n");
+    if (!CLetterModule::Get())
+        GTEST_SKIP() << "built without ICU: UTF-16 is read as bytes";
+    const CTempFile file("\xff\xfe" + Wide("a,b\n", false));
     long nSize = 0;
     bool bFromUtf16 = false;
     EXPECT_EQ(ReadAsTheEngine(file.Path(), nSize, bFromUtf16), "a,b\n");
-    file.Write("\xef\xbb\xbf" "c,d\n");  // same size, perhaps the same time: the bytes differ
+    file.Write("\xff\xfe" + Wide("c,d\n", false));  // same size, perhaps the same time: the bytes differ
     EXPECT_EQ(ReadAsTheEngine(file.Path(), nSize, bFromUtf16), "c,d\n");
+}
+
+// A UTF-8 mark costs no copy: the file itself is read from the byte after it, so a temporary
+// folder that cannot be used does not matter. UTF-16 still needs its decoded copy there.
+TEST(ImportText, AUtf8MarkIsSkippedWhereTheFileStands)
+{
+    const CTempFile marked("\xef\xbb\xbf" "a,b\n"), wide("\xff\xfe" + Wide("a,b\n", false));
+    const CTmpDirSetting noFolder("/nonexistent");
+    FILE* pFile = nullptr;
+    int nError = 0;
+    EXPECT_EQ(CImportFile::Open(marked.Path(), pFile, nError, [](const char*) {}), 4);
+    ASSERT_NE(pFile, nullptr);
+    struct stat held {}, file {};
+    ASSERT_EQ(::fstat(::fileno(pFile), &held), 0);
+    ASSERT_EQ(::stat(marked.Path().c_str(), &file), 0);
+    EXPECT_EQ(held.st_ino, file.st_ino);
+    EXPECT_EQ(CImportStart::Of(pFile), 3);
+    EXPECT_EQ(std::fgetc(pFile), 'a');  // it stands at its start
+    CImportStart::Close(pFile);
+
+    if (!CLetterModule::Get())
+        return;
+    EXPECT_EQ(CImportFile::Open(wide.Path(), pFile, nError, [](const char*) {}), -1);
+    EXPECT_EQ(pFile, nullptr);
+    EXPECT_EQ(nError, ENOENT);
 }
 
 TEST(TextDetector, TheBytesAbove127TellTheFormat)

@@ -382,6 +382,9 @@ TEST_F(ConvertDlgRefresh, TheFormatFollowsNewFilesUntilTheUserPicksOne)
     } files[] = {
         {"u8.txt", "J\xc3\xb6rgen,x\r\n", "UTF-8 Delimited", "Jorgen"},
         {"w.txt", "J\xf6rgen,x\r\n", "Windows-1252 Delimited", "Jorgen"},
+        // Read past the mark where the file stands: its text alone tells format and delimiters.
+        {"m8.txt", "\xef\xbb\xbfJ\xc3\xb6rgen,x\r\n", "UTF-8 Delimited", "Jorgen"},
+        {"ma.txt", "\xef\xbb\xbfJorgen;x\nAda;y\n", "ASCII Delimited", "Jorgen"},
         {"a.txt", "Jorgen,x\r\n", "ASCII Delimited", "Jorgen"},
         {"u16.txt", std::string("\xff\xfeJ\0\xf6\0r\0,\0x\0\r\0\n\0", 16), "UTF-8 Delimited", "Jor"},
     };
