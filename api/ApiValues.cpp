@@ -26,36 +26,38 @@ qfconvert::TextFormat CApiValues::ApiFormat(TEXT_FORMAT format)
     }
 }
 
+namespace {
+
+// Calls link(notice, count) on each pair of members that hold the same count (the text format
+// apart, whose values differ): one list serves both directions.
+template <class Notices, class Counts, class Link> void EachCount(Notices& notices, Counts& counts, Link link)
+{
+    link(notices.loss.nBytes, counts.bytesLeftOut);
+    link(notices.loss.nCharacters, counts.charactersLeftOut);
+    link(notices.loss.nNul, counts.nulBytesLeftOut);
+    link(notices.nLossRecords, counts.recordsWithLoss);
+    link(notices.nFirstLossRecord, counts.firstRecordWithLoss);
+    link(notices.nOpenQuoteRecord, counts.openQuoteRecord);
+    link(notices.bLooksUtf16, counts.looksUtf16);
+    link(notices.bLooksUtf8, counts.looksUtf8);
+    link(notices.nTagFields, counts.tagFields);
+    link(notices.nFirstTagRecord, counts.firstTagRecord);
+}
+
+}  // namespace
+
 qfconvert::NoticeCounts CApiValues::Counts(const IMPORT_NOTICES& notices)
 {
     qfconvert::NoticeCounts counts;
-    counts.bytesLeftOut = notices.loss.nBytes;
-    counts.charactersLeftOut = notices.loss.nCharacters;
-    counts.nulBytesLeftOut = notices.loss.nNul;
-    counts.recordsWithLoss = notices.nLossRecords;
-    counts.firstRecordWithLoss = notices.nFirstLossRecord;
-    counts.openQuoteRecord = notices.nOpenQuoteRecord;
-    counts.looksUtf16 = notices.bLooksUtf16;
-    counts.looksUtf8 = notices.bLooksUtf8;
+    EachCount(notices, counts, [](const auto& notice, auto& count) { count = notice; });
     counts.keeping = ApiFormat(notices.keeping);
-    counts.tagFields = notices.nTagFields;
-    counts.firstTagRecord = notices.nFirstTagRecord;
     return counts;
 }
 
 IMPORT_NOTICES CApiValues::Notices(const qfconvert::NoticeCounts& counts)
 {
     IMPORT_NOTICES notices;
-    notices.loss.nBytes = counts.bytesLeftOut;
-    notices.loss.nCharacters = counts.charactersLeftOut;
-    notices.loss.nNul = counts.nulBytesLeftOut;
-    notices.nLossRecords = counts.recordsWithLoss;
-    notices.nFirstLossRecord = counts.firstRecordWithLoss;
-    notices.nOpenQuoteRecord = counts.openQuoteRecord;
-    notices.bLooksUtf16 = counts.looksUtf16;
-    notices.bLooksUtf8 = counts.looksUtf8;
+    EachCount(notices, counts, [](auto& notice, const auto& count) { notice = count; });
     notices.keeping = EngineFormat(counts.keeping);
-    notices.nTagFields = counts.tagFields;
-    notices.nFirstTagRecord = counts.firstTagRecord;
     return notices;
 }

@@ -38,6 +38,21 @@ inline constexpr const char* PATH = "portable";
 inline constexpr std::size_t BLOCK = 64;     // bytes covered by one mask
 inline constexpr std::size_t OVERREAD = 15;  // bytes PlainRun may read past the range it is given
 
+#if defined(QF_SCAN_NEON)
+// The 64-bit mask of four comparison results (each byte all ones or all zeros) for bytes 0-15,
+// 16-31, 32-47 and 48-63 of a block: bit k set where byte k compared true. Each true byte keeps
+// its bit within its group of eight; three pairwise adds gather them.
+inline uint64_t NeonMask64(uint8x16_t hits0, uint8x16_t hits1, uint8x16_t hits2, uint8x16_t hits3)
+{
+    const uint8x16_t weights = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+    const uint8x16_t sum01 = vpaddq_u8(vandq_u8(hits0, weights), vandq_u8(hits1, weights));
+    const uint8x16_t sum23 = vpaddq_u8(vandq_u8(hits2, weights), vandq_u8(hits3, weights));
+    const uint8x16_t sum0123 = vpaddq_u8(sum01, sum23);
+    const uint8x16_t sum = vpaddq_u8(sum0123, sum0123);
+    return vgetq_lane_u64(vreinterpretq_u64_u8(sum), 0);
+}
+#endif
+
 // Bit k set where p[k] == c, for the BLOCK bytes at p (all must be readable).
 inline uint64_t Mask64(const unsigned char* p, unsigned char c)
 {
@@ -51,15 +66,9 @@ inline uint64_t Mask64(const unsigned char* p, unsigned char c)
     }
     return mask;
 #elif defined(QF_SCAN_NEON)
-    // Each equal byte keeps its bit within its group of eight; three pairwise adds gather them.
     const uint8x16_t needle = vdupq_n_u8(c);
-    const uint8x16_t weights = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
-    const auto part = [&](int n) { return vandq_u8(vceqq_u8(vld1q_u8(p + 16 * n), needle), weights); };
-    const uint8x16_t sum01 = vpaddq_u8(part(0), part(1));
-    const uint8x16_t sum23 = vpaddq_u8(part(2), part(3));
-    const uint8x16_t sum0123 = vpaddq_u8(sum01, sum23);
-    const uint8x16_t sum = vpaddq_u8(sum0123, sum0123);
-    return vgetq_lane_u64(vreinterpretq_u64_u8(sum), 0);
+    const auto part = [&](int n) { return vceqq_u8(vld1q_u8(p + 16 * n), needle); };
+    return NeonMask64(part(0), part(1), part(2), part(3));
 #else
     uint64_t mask = 0;
     for (std::size_t k = 0; k < BLOCK; ++k)
@@ -79,13 +88,8 @@ inline uint64_t HighMask64(const unsigned char* p)
     }
     return mask;
 #elif defined(QF_SCAN_NEON)
-    const uint8x16_t weights = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
-    const auto part = [&](int n) { return vandq_u8(vcgeq_u8(vld1q_u8(p + 16 * n), vdupq_n_u8(128)), weights); };
-    const uint8x16_t sum01 = vpaddq_u8(part(0), part(1));
-    const uint8x16_t sum23 = vpaddq_u8(part(2), part(3));
-    const uint8x16_t sum0123 = vpaddq_u8(sum01, sum23);
-    const uint8x16_t sum = vpaddq_u8(sum0123, sum0123);
-    return vgetq_lane_u64(vreinterpretq_u64_u8(sum), 0);
+    const auto part = [&](int n) { return vcgeq_u8(vld1q_u8(p + 16 * n), vdupq_n_u8(128)); };
+    return NeonMask64(part(0), part(1), part(2), part(3));
 #else
     uint64_t mask = 0;
     for (std::size_t k = 0; k < BLOCK; ++k)

@@ -94,6 +94,17 @@ const CBodyPlan::FETCHES& CBodyPlan::For(const CRunPort::SHAPE& shape)
     return entry;
 }
 
+const CBodyPlan::FETCHES& CBodyPlan::ByNumber()
+{
+    if (!m_byNumber.bValid) {
+        for (int64_t n : m_plan.m_fetches)
+            m_byNumber.fetches.push_back(n > 0 ? FETCH{SOURCE::FIELD, n, SlotOf(n)} : FETCH{});
+        m_byNumber.bValid = true;
+        BodySteps(m_byNumber);
+    }
+    return m_byNumber;
+}
+
 std::size_t CBodyPlan::SlotOf(int64_t nField) const
 {
     const auto it = std::lower_bound(m_needed.begin(), m_needed.end(), nField);

@@ -47,6 +47,9 @@ public:
     const std::string& Joint(std::size_t g) const { return m_joints[g]; }
     // The fetches and body of a record of this shape; valid until the next call.
     const FETCHES& For(const CRunPort::SHAPE& shape);
+    // The fetches and body that read every mapped field by its own number, whatever the record's
+    // shape, for a plan with no field number below 0; valid as long as this (its shape empty).
+    const FETCHES& ByNumber();
 
 private:
     void BodySteps(FETCHES& entry) const;
@@ -56,5 +59,6 @@ private:
     std::vector<int64_t> m_needed;
     std::vector<std::string> m_joints;
     std::array<FETCHES, 2> m_fetchCache;
+    FETCHES m_byNumber;
     std::size_t m_nFetchNext = 0;  // the entry the next new shape replaces
 };

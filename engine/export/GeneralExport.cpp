@@ -21,12 +21,6 @@ constexpr std::size_t RENDERED_MAX = 1 << 12;  // longest text kept for a field 
 constexpr std::size_t STEPS_MAX = 1 << 11;     // delimiters of a split walk kept, at most
 constexpr std::size_t AT_ONCE_SPAN = 1 << 14;  // longest record whose body is written at one reserve
 
-std::string Effective(const std::string& strDelim)
-{
-    // The double quote is taken as a quote before any delimiter is tried at it.
-    return !strDelim.empty() && strDelim[0] == '"' ? std::string() : strDelim;
-}
-
 unsigned char FirstByte(const std::string& strDelim)
 {
     // The double quote stands for "no delimiter": it is found anyway.
@@ -38,12 +32,9 @@ unsigned char FirstByte(const std::string& strDelim)
 CGeneralExport::CGeneralExport(FILE* pImport, const std::string& strFieldDelim,
                                const std::string& strRecordDelim, const CExportPlan& plan,
                                CDocumentWriter& writer, CRunPort& port, std::chrono::nanoseconds pacing)
-    : m_pImport(pImport), m_strFieldDelim(Effective(strFieldDelim)),
-      m_strRecordDelim(Effective(strRecordDelim)), m_record(m_strFieldDelim, m_strRecordDelim, writer, m_notices.loss),
-      m_plan(plan), m_writer(writer), m_port(port), m_turnPacer(pacing),
-      m_progressPacer(pacing), m_bShowsProgress(port.ShowsProgress()),
+    : CExportRun(pImport, strFieldDelim, strRecordDelim, plan, writer, port, pacing),
       m_walks(m_strRecordDelim, [this](std::size_t nBuffer) { return Cursor(nBuffer); }),
-      m_splitStops(FirstByte(m_strFieldDelim), FirstByte(m_strRecordDelim)), m_body(plan)
+      m_splitStops(FirstByte(m_strFieldDelim), FirstByte(m_strRecordDelim))
 {
 }
 
@@ -82,7 +73,7 @@ CGeneralExport::RESULT CGeneralExport::Run()
             return {EXPORT_CANCELLED, 0, nWrittenStart, BytesAtEnd()};
         if (!bWritten)
             return fail();
-        Report(nCounter, nCur, nCount);
+        Report(nCur, nCount, nCounter >= nCount);
         if (m_writer.Failed())
             return {EXPORT_FAILED, 0, nWrittenStart, BytesAtEnd()};
 
@@ -127,13 +118,6 @@ CGeneralExport::RESULT CGeneralExport::Stopped(int64_t nStart)
         return Failed(nStart);
     m_writer.Raw(CDocumentWriter::BODY_START);
     return {EXPORT_CANCELLED, 0, nStart, BytesAtEnd()};
-}
-
-void CGeneralExport::Report(int64_t nCounter, int64_t nCur, int64_t nCount)
-{
-    m_port.SetCurrentRecord(nCur);
-    if (m_bShowsProgress && (nCounter >= nCount || nCur >= nCount || m_progressPacer.Due()))
-        m_port.ReportProgress(nCur, m_progressText.For(nCur, nCount));
 }
 
 std::unique_ptr<CImportCursor> CGeneralExport::Cursor(std::size_t nBuffer)
@@ -320,11 +304,9 @@ void CGeneralExport::KeepStep(int64_t nBegin, bool bField)
 bool CGeneralExport::WriteRecord(const RECORD& record, std::size_t& nGroups)
 {
     const FETCHES& entry = m_body.For({record.totals.nFields, record.totals.bLast, record.totals.bRecordEnded});
-    const std::vector<FETCH>& fetches = entry.fetches;
     // The record's turns come first: a turn changes nothing written, and one that meets a cancel
     // leaves the groups whose turns had all passed, as if it had come between them.
-    std::size_t nTurns = 0;
-    m_turnPacer.TakeTurns(nTurns, m_plan.m_nMappings, [&] { return m_bCancelled = m_port.UserInterfaceTurn(); });
+    const std::size_t nTurns = TakeTurns();
     nGroups = m_plan.m_groups.size();
     if (!m_bCancelled) {
         bool bFailed = false;
@@ -337,24 +319,10 @@ bool CGeneralExport::WriteRecord(const RECORD& record, std::size_t& nGroups)
             return false;
         m_notices.loss = lossBefore;  // nothing of the body was committed
     }
-    std::size_t nFetch = 0;
-    for (nGroups = 0; nGroups < m_plan.m_groups.size(); ++nGroups) {
-        const CExportPlan::GROUP& group = m_plan.m_groups[nGroups];
-        if (group.nMapping + 1 > nTurns)
-            break;
-        m_bLookedUp = true;
-        m_writer.Raw(m_body.Joint(nGroups));
-        for (std::size_t f = 0; f < group.fields.size(); ++f) {
-            const RANGE range = SourceRange(fetches[nFetch++], record);
-            if (range.nBegin < range.nEnd && !WriteRange(range, f > 0))
-                return false;
-        }
-    }
-    // What ends the body's start or the last group written, and the body unless it was cancelled.
-    m_writer.Raw(nGroups == 0 ? CDocumentWriter::BODY_START : CDocumentWriter::GROUP_END);
-    if (!m_bCancelled)
-        m_writer.BodyEnd();
-    return true;
+    return WriteByGroups(entry.fetches, nTurns, nGroups, [&](const FETCH& fetch, bool bBlank) {
+        const RANGE range = SourceRange(fetch, record);
+        return range.nBegin >= range.nEnd || WriteRange(range, bBlank);
+    });
 }
 
 bool CGeneralExport::NoteTags(const RECORD& record, int64_t nRecord)

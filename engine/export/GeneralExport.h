@@ -9,18 +9,13 @@
 #include <vector>
 
 #include "BodyPlan.h"
-#include "ExportPacer.h"
-#include "ProgressText.h"
+#include "ExportRun.h"
 #include "FieldRender.h"
 #include "ImportNotices.h"
 #include "ImportCursor.h"
-#include "RecordWriter.h"
 #include "RunPort.h"
 #include "StartWalks.h"
 #include "StopFinder.h"
-
-class CDocumentWriter;
-class CExportPlan;
 
 // The export for every delimiter pair and mapping list, in time that grows linearly with the
 // file. Records before the current one are always read by the other-record rules, so record
@@ -32,7 +27,7 @@ class CExportPlan;
 // on it. Walks look for delimiter bytes outside quotes 64 bytes at a time. The document, progress
 // reports, user-interface turns and the record shapes told to the port are those of the
 // step-by-step run, which pages the preview record by record.
-class CGeneralExport {
+class CGeneralExport : public CExportRun {
 public:
     struct RESULT {
         int nResult;     // EXPORT_OK, EXPORT_FAILED (read or write error) or EXPORT_CANCELLED
@@ -46,16 +41,10 @@ public:
                    CDocumentWriter& writer, CRunPort& port,
                    std::chrono::nanoseconds pacing);
 
-    // How bytes above 127 are read (not owned); left out unless set.
-    void SetTextFormat(CTextFormat& format) { m_record.SetTextFormat(format); }
-
     // Runs from the port's record count after the run's opening refresh, reading the import stream
     // it was given (seekable) and no other. The port is told every record's course.
     RESULT Run();
 
-    // The first user-interface turn passed: the step-by-step run would have looked every
-    // mapping up by now.
-    bool LookedUp() const { return m_bLookedUp; }
     // For a run that counted the records itself (the port's count was
     // CRecordScanner::UNCOUNTED): whether the file ends inside double quotes, as that count's
     // scan would have found.
@@ -119,8 +108,6 @@ private:
     RESULT Failed(int64_t nWrittenStart) const;
     // What a Read that returned false ends the run with.
     RESULT Stopped(int64_t nStart);
-    // The current record and, when due, the progress text.
-    void Report(int64_t nCounter, int64_t nCur, int64_t nCount);
     int64_t BytesAtEnd() const;
     // A cursor over the run's stream that a waiting cancel abandons while the run reads.
     std::unique_ptr<CImportCursor> Cursor(std::size_t nBuffer);
@@ -138,16 +125,6 @@ private:
     RANGE TextStretch(const RECORD& record, const FETCHES& entry) const;
     RANGE SourceRange(const FETCH& fetch, const RECORD& record) const;
     bool WriteRange(const RANGE& range, bool bBlank);
-
-    FILE* m_pImport;
-    std::string m_strFieldDelim, m_strRecordDelim;
-    CRecordWriter m_record;  // the field texts and joints, counting into m_notices.loss
-    const CExportPlan& m_plan;
-    CDocumentWriter& m_writer;
-    CRunPort& m_port;
-    CExportPacer m_turnPacer, m_progressPacer;
-    const bool m_bShowsProgress;
-    CProgressText m_progressText;
 
     // The split, its field texts and the walk for record starts read one stretch of the file
     // in turn, through one cursor.
@@ -172,21 +149,14 @@ private:
     std::size_t m_nPathAt = 0;  // the next step the split has not passed
     bool m_bPathFull = false;   // steps after the last kept one were left out
 
-    CBodyPlan m_body;  // the fields read and the body written per record shape
-
     // Keeps a short field's rendered text (and what it left out) for records that show it again.
     void Remember(const RANGE& range, const char* pText, const char* pEnd, const CTextFormat::LOSS& loss);
     RANGE m_rendered;  // the last short field rendered, its text and what its text left out
     std::string m_renderedText;
     CTextFormat::LOSS m_renderedLoss;
-    IMPORT_NOTICES m_notices;
-    int64_t m_nLossBefore = 0;  // the loss counted before the body being written
     std::vector<uint64_t> m_tagMarks;  // per needed field (and the unended text): the last stamp it was looked at
     uint64_t m_nTagStamp = 0;
-    std::string m_tagTail;  // the last bytes of a text looked at for document tags
 
-    int m_nReadErrno = 0;
-    bool m_bCancelled = false, m_bLookedUp = false;
     // The walks that find and split the next record are under way; a cancel that waits
     // (CRunPort::CancelWaiting) abandons them.
     bool m_bReading = false, m_bAbandoned = false;

@@ -24,7 +24,6 @@ constexpr std::size_t READ_SIZE = 1 << 20;      // bytes asked of the file at a 
 constexpr std::size_t KEEP_LIMIT = READ_SIZE / 2;  // longest record start kept across reads
 constexpr std::size_t SPILL_BLOCK = 1 << 16;    // bytes read back at a time
 constexpr std::size_t AT_ONCE_LIMIT = 1 << 16;  // most text bytes of a body written at one reserve
-constexpr std::size_t COPY_STEP = CRecordWriter::COPY_STEP;
 
 constexpr std::size_t PAD = 64;  // readable bytes kept beyond every buffer's end
 static_assert(PAD >= ByteScan::BLOCK && PAD >= ByteScan::OVERREAD);
@@ -36,66 +35,19 @@ const unsigned char* Bytes(const char* p) { return reinterpret_cast<const unsign
 COnePassExport::COnePassExport(FILE* pImport, const std::string& strFieldDelim,
                                const std::string& strRecordDelim, const CExportPlan& plan,
                                CDocumentWriter& writer, CRunPort& port, std::chrono::nanoseconds pacing, CTextFormat& format)
-    : m_pImport(pImport), m_strFieldDelim(Effective(strFieldDelim)),
-      m_strRecordDelim(Effective(strRecordDelim)), m_record(m_strFieldDelim, m_strRecordDelim, writer, m_notices.loss),
-      m_plan(plan), m_writer(writer), m_port(port), m_turnPacer(pacing),
-      m_progressPacer(pacing), m_bShowsProgress(port.ShowsProgress()),
-      m_nRecordCount(port.RecordCount())
+    : CExportRun(pImport, strFieldDelim, strRecordDelim, plan, writer, port, pacing),
+      m_nRecordCount(port.RecordCount()), m_needed(m_body.Needed()), m_direct(m_body.ByNumber())
 {
-    m_record.SetTextFormat(format);
+    SetTextFormat(format);
     m_bKeepsLetters = m_record.Render().KeepsLetters();
     m_bShortWide = m_record.Render().TakesShortWide();
-    for (const CExportPlan::GROUP& group : plan.m_groups)
-        for (int64_t n : group.fields)
-            if (n > 0)
-                m_needed.push_back(n);
-    std::sort(m_needed.begin(), m_needed.end());
-    m_needed.erase(std::unique(m_needed.begin(), m_needed.end()), m_needed.end());
     m_slots.resize(m_needed.size());
     m_wants = m_needed;
     m_wants.push_back(0);
-    for (const CExportPlan::GROUP& group : plan.m_groups) {
-        m_groupStarts.push_back(m_groupFields.size());
-        for (std::size_t f = 0; f < group.fields.size(); ++f) {
-            const int64_t n = group.fields[f];
-            auto it = std::lower_bound(m_needed.begin(), m_needed.end(), n);
-            if (n > 0)
-                m_groupFields.push_back({static_cast<std::size_t>(it - m_needed.begin()), f > 0});
-        }
-    }
-    m_groupStarts.push_back(m_groupFields.size());
-    // What stands before each group's fields, the end of the one before it included, and
-    // after the last group; each written in one piece.
-    for (std::size_t g = 0; g < plan.m_groups.size(); ++g)
-        m_joints.push_back(std::string(g == 0 ? CDocumentWriter::BODY_START : CDocumentWriter::GROUP_END) +
-                           plan.m_groups[g].strHead);
-    m_joints.push_back(std::string(plan.m_groups.empty() ? CDocumentWriter::BODY_START : CDocumentWriter::GROUP_END) +
-                       std::string(CDocumentWriter::BODY_END));
-    // Joints with no field between them stand back to back: the step after them copies them
-    // as one.
-    uint32_t nJointAt = 0, nJointLen = 0;
-    for (std::size_t g = 0; g <= plan.m_groups.size(); ++g) {
-        m_jointBytes += m_joints[g];
-        nJointLen += static_cast<uint32_t>(m_joints[g].size());
-        if (g == plan.m_groups.size())
-            break;
-        for (std::size_t k = m_groupStarts[g]; k < m_groupStarts[g + 1]; ++k) {
-            m_bodySteps.push_back({m_groupFields[k].nSlot, m_groupFields[k].bBlank, nJointAt, nJointLen});
-            nJointAt = static_cast<uint32_t>(m_jointBytes.size());
-            nJointLen = 0;
-        }
-    }
-    m_bodySteps.push_back({NO_SLOT, false, nJointAt, nJointLen});
-    m_jointBytes.append(COPY_STEP, '\0');
     std::vector<std::size_t> uses(m_needed.size());
-    for (const GROUP_FIELD& field : m_groupFields)
-        m_nMostUses = std::max(m_nMostUses, ++uses[field.nSlot]);
-}
-
-std::string COnePassExport::Effective(const std::string& strDelim)
-{
-    // The double quote is taken as a quote before any delimiter is tried at it.
-    return !strDelim.empty() && strDelim[0] == '"' ? std::string() : strDelim;
+    for (const CBodyPlan::BODY_STEP& step : m_direct.steps)
+        if (step.source == SOURCE::FIELD)
+            m_nMostUses = std::max(m_nMostUses, ++uses[step.nSlot]);
 }
 
 bool COnePassExport::IsExact(const std::string& strFieldDelim, const std::string& strRecordDelim)
@@ -326,14 +278,12 @@ bool COnePassExport::EmitRecord(const CRunPort::SHAPE& shape)
     const int64_t k = ++m_nRecord;
     m_nLastStart = m_nRecordStart;
     NoteTags(k);
-    const std::size_t nGroups = WriteGroups();
+    const std::size_t nGroups = WriteBody();
     m_notices.NoteRecord(k, m_nLossBefore);
     m_port.RecordWritten(k, shape, nGroups);
     if (m_bCancelled)
         return false;
-    m_port.SetCurrentRecord(k);
-    if (m_bShowsProgress && (k >= m_nRecordCount || m_progressPacer.Due()))
-        m_port.ReportProgress(k, m_progressText.For(k, m_nRecordCount));
+    Report(k, m_nRecordCount, false);
     if (m_writer.Failed() || m_nReadErrno != 0) {
         m_bFailed = true;
         return false;
@@ -361,32 +311,20 @@ void COnePassExport::NoteTags(int64_t nRecord)
         m_notices.NoteTags(nRecord, nFields);
 }
 
-std::size_t COnePassExport::WriteGroups()
+std::size_t COnePassExport::WriteBody()
 {
     // The record's turns come first: a turn changes nothing written, and one that meets a cancel
     // leaves the groups whose turns had all passed, as if it had come between them.
-    std::size_t nTurns = 0;
-    m_turnPacer.TakeTurns(nTurns, m_plan.m_nMappings, [&] { return m_bCancelled = m_port.UserInterfaceTurn(); });
+    const std::size_t nTurns = TakeTurns();
     if (!m_bCancelled && WriteBodyAtOnce())
         return m_plan.m_groups.size();
-    // A cancelled record ends after the last group it began.
-    auto cut = [&](std::size_t g) {
-        m_writer.Raw(g == 0 ? CDocumentWriter::BODY_START : CDocumentWriter::GROUP_END);
-        return g;
-    };
-    for (std::size_t g = 0; g < m_plan.m_groups.size(); ++g) {
-        if (m_plan.m_groups[g].nMapping + 1 > nTurns)
-            return cut(g);
-        m_bLookedUp = true;
-        m_writer.Raw(m_joints[g]);
-        for (std::size_t k = m_groupStarts[g]; k < m_groupStarts[g + 1]; ++k)
-            if (m_groupFields[k].nSlot < m_nNextSlot)
-                WriteField(m_slots[m_groupFields[k].nSlot], m_groupFields[k].bBlank);
-    }
-    if (m_bCancelled)
-        return cut(m_plan.m_groups.size());
-    m_writer.Raw(m_joints.back());
-    return m_plan.m_groups.size();
+    std::size_t nGroups = 0;
+    WriteByGroups(m_direct.fetches, nTurns, nGroups, [&](const FETCH& fetch, bool bBlank) {
+        if (fetch.source == SOURCE::FIELD && fetch.nSlot < m_nNextSlot)
+            WriteField(m_slots[fetch.nSlot], bBlank);
+        return true;  // a read error stops the run after the record
+    });
+    return nGroups;
 }
 
 inline char* COnePassExport::RenderHeld(char* pOut, const RANGE& range, bool bBlank, std::size_t nBound)
@@ -412,15 +350,16 @@ bool COnePassExport::WriteBodyAtOnce()
     if ((m_nNextSlot > 0 && m_slots[0].nBegin < m_nBase) || m_nSlotBytes > AT_ONCE_LIMIT)
         return false;
     const std::size_t nTextBytes = m_nSlotBytes;
-    const std::size_t nBound = m_jointBytes.size() + m_nMostUses * (CFieldRender::MaxOutput(nTextBytes) + m_nNextSlot);
+    const std::size_t nBound = m_direct.joints.size() + m_nMostUses * (CFieldRender::MaxOutput(nTextBytes) + m_nNextSlot);
     if (nBound > m_writer.Capacity())
         return false;
     char* pOut = m_writer.Reserve(nBound);
-    const char* pJoints = m_jointBytes.data();
+    const char* pJoints = m_direct.joints.data();
     const std::size_t nSlots = m_nNextSlot;
-    for (const BODY_STEP& step : m_bodySteps) {
-        pOut = CRecordWriter::CopyJoint(pOut, pJoints + step.nAt, step.nLen);
-        if (step.nSlot < nSlots)
+    for (const CBodyPlan::BODY_STEP& step : m_direct.steps) {
+        if (step.source == SOURCE::EMPTY)
+            pOut = CRecordWriter::CopyJoint(pOut, pJoints + step.nAt, step.nLen);
+        else if (step.nSlot < nSlots)
             pOut = RenderHeld(pOut, m_slots[step.nSlot], step.bBlank, nBound);
     }
     m_writer.Commit(pOut);

@@ -6,22 +6,18 @@
 #include <vector>
 
 #include "BulkBuffer.h"
-#include "ExportPacer.h"
+#include "ExportRun.h"
 #include "FieldRender.h"
 #include "ImportNotices.h"
-#include "RecordWriter.h"
 #include "RunPort.h"
-#include "ProgressText.h"
 
 class CBlockMasks;
-class CDocumentWriter;
-class CExportPlan;
 
 // The export in one pass: reads the import file once, front to back, through a fixed buffer,
 // and writes each record's body as soon as the record ends. Field texts are written whole,
 // from the buffer or, for a record too long to keep, read back from the file.
 // Exact only for the delimiter pairs IsExact accepts and plans with no field number below 0.
-class COnePassExport {
+class COnePassExport : public CExportRun {
 public:
     struct RESULT {
         int nResult;  // EXPORT_OK, EXPORT_FAILED (read error or write error) or EXPORT_CANCELLED
@@ -47,12 +43,9 @@ public:
     // its first byte.
     RESULT Run();
 
-    // The first user-interface turn passed: the step-by-step run would have looked every
-    // mapping up by now.
-    bool LookedUp() const { return m_bLookedUp; }
-
 private:
-    static std::string Effective(const std::string& strDelim);
+    using FETCH = CBodyPlan::FETCH;
+    using SOURCE = CBodyPlan::SOURCE;
 
     struct RANGE {
         int64_t nBegin, nEnd;  // file offsets
@@ -102,7 +95,7 @@ private:
     void TakeField(int64_t nStart, int64_t nEnd);
     bool EmitRecord(const CRunPort::SHAPE& shape);
     // The record's body; returns the groups written before a cancel, or all.
-    [[gnu::always_inline]] inline std::size_t WriteGroups();
+    [[gnu::always_inline]] inline std::size_t WriteBody();
     // The whole body at one reserve of the writer, for a record whose texts are all held in the
     // buffer and short; false, with nothing written, for any other.
     [[gnu::always_inline]] inline bool WriteBodyAtOnce();
@@ -122,29 +115,16 @@ private:
     [[gnu::noinline]] void WriteFieldPiecewise(const RANGE& range, bool bBlank);
     template <class Fn> bool ForEachPiece(const RANGE& range, Fn fn);
 
-    FILE* m_pImport;
-    std::string m_strFieldDelim, m_strRecordDelim;
-    CRecordWriter m_record;  // the field texts and joints, counting into m_notices.loss
     bool m_bKeepsLetters;  // the text format keeps letters above 127
     bool m_bShortWide;     // short texts take the render's 64-byte step
-    IMPORT_NOTICES m_notices;
-    int64_t m_nLossBefore = 0;  // the loss counted before the record being written
-    const CExportPlan& m_plan;
-    CDocumentWriter& m_writer;
-    CRunPort& m_port;
-    CExportPacer m_turnPacer, m_progressPacer;
-    const bool m_bShowsProgress;
-    CProgressText m_progressText;
 
     // The read buffer holds file bytes [m_nBase, m_nBase + m_nLen).
     CBulkBuffer m_buffer;
     std::vector<char> m_spill;  // bytes read back for a record that left the buffer
-    std::string m_tagTail;      // the last bytes of a text looked at for document tags
     int64_t m_nBase = 0;
     std::size_t m_nLen = 0;
     std::size_t m_nPos = 0;
     bool m_bEof = false;
-    int m_nReadErrno = 0;
 
     // The record being read.
     int64_t m_nRecord = 0;  // records begun so far
@@ -154,30 +134,11 @@ private:
     int64_t m_nFields = 0;       // fields ended so far
     std::size_t m_nNextSlot = 0; // next entry of m_needed to reach
     int64_t m_nWant = 0;         // its field number, 0 when all are reached
-    std::vector<int64_t> m_needed;  // mapped field numbers above 0, ascending, once each
-    std::vector<int64_t> m_wants;   // the same followed by 0
+    const std::vector<int64_t>& m_needed;  // mapped field numbers above 0, ascending, once each
+    std::vector<int64_t> m_wants;          // the same followed by 0
     std::vector<RANGE> m_slots;     // their ranges in the record being read
     std::size_t m_nSlotBytes = 0;   // the bytes of those ranges
-    // The fields each group writes, its fields numbered above 0 in order: group g's are
-    // m_groupFields[m_groupStarts[g]] up to m_groupFields[m_groupStarts[g + 1]].
-    struct GROUP_FIELD {
-        std::size_t nSlot;  // index into m_needed
-        bool bBlank;        // written after a blank: not the group's first field
-    };
-    std::vector<GROUP_FIELD> m_groupFields;
-    std::vector<std::size_t> m_groupStarts;
-    std::vector<std::string> m_joints;  // before each group, and after the last
-    // The same joints back to back, with room to copy each in one piece of COPY_STEP bytes.
-    std::string m_jointBytes;
-    // A body in order: each field with the joints before it (none between two fields of a
-    // group), and a last step with no field for the joints after the last field.
-    struct BODY_STEP {
-        std::size_t nSlot;  // the field's index into m_needed; NO_SLOT for the last step
-        bool bBlank;        // the field's text follows a blank
-        uint32_t nAt, nLen;  // the joints' bytes in m_jointBytes
-    };
-    static constexpr std::size_t NO_SLOT = ~std::size_t{0};
-    std::vector<BODY_STEP> m_bodySteps;
+    const CBodyPlan::FETCHES& m_direct;  // every record's fetches and body: m_body.ByNumber()
     std::size_t m_nMostUses = 0;  // the most groups' fields that name one field number
-    bool m_bFailed = false, m_bCancelled = false, m_bLookedUp = false;
+    bool m_bFailed = false;
 };
