@@ -28,15 +28,16 @@ run() { qemu-aarch64 -L "$sysroot" "$@"; }
 file "$out/bin/qfconvert-cli" | grep -q 'ARM aarch64' || { echo "cross-arm64: not an arm64 binary" >&2; exit 1; }
 run "$out/bin/engine_tests"
 
-# The arm64 program against the host's on a generated file that crosses many 64-byte blocks.
+# The arm64 program against the host's on a generated file that crosses many 64-byte blocks, read
+# as ASCII: the cross build finds no ICU for arm64, so it keeps no letters and guesses no format.
 if [ -x "$host_cli" ]; then
   tmp=$(mktemp -d)
   trap 'rm -rf "$tmp"' EXIT
   perl bench/gen_csv.pl 20000 7 > "$tmp/in.csv"
-  maps=(--map 1=Date --map 2=To:Name --map 3=To:Company --map 5=To:Name --map 9=Text)
+  maps=(--format ascii --map 1=Date --map 2=To:Name --map 3=To:Company --map 5=To:Name --map 9=Text)
   for args in "--record 1" "--record 777 --first 3" "--record 20000" "--record 20000 --json"; do
     # shellcheck disable=SC2086
-    cmp <(run "$out/bin/qfconvert-cli" preview "$tmp/in.csv" $args) <("$host_cli" preview "$tmp/in.csv" $args)
+    cmp <(run "$out/bin/qfconvert-cli" preview "$tmp/in.csv" --format ascii $args) <("$host_cli" preview "$tmp/in.csv" --format ascii $args)
   done
   run "$out/bin/qfconvert-cli" convert "$tmp/in.csv" --quiet --output "$tmp/arm64.qf" "${maps[@]}"
   "$host_cli" convert "$tmp/in.csv" --quiet --output "$tmp/host.qf" "${maps[@]}"
