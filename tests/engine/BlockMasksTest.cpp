@@ -55,3 +55,46 @@ TEST(BlockMasks, MatchByteLoopsAtAnyOffset)
     }
     ByteScan::Force(before);
 }
+
+// A jump computes one block; reading on from the window doubles it up to 16 blocks, and a jump
+// back starts again at one. The blocks held are those computed afresh at their offsets.
+TEST(BlockMasks, WindowStartsSmallAfterJumpAndGrowsReadingOn)
+{
+    std::mt19937 rng(7);
+    const unsigned char special[] = {'"', ',', '\r', 'a'};
+    const size_t nFile = 8000;
+    std::vector<unsigned char> bytes(nFile + ByteScan::BLOCK);
+    for (unsigned char& b : bytes)
+        b = special[rng() % sizeof special];
+    CBlockMasks masks(',', '\r');
+    const auto at = [&](int64_t nAt) { return masks.At(bytes.data() + nAt, nAt, nFile - static_cast<size_t>(nAt)); };
+    // The window's end after a call at nAt: the first offset from there that it does not hold.
+    const auto end = [&](int64_t nAt) {
+        CBlockMasks::BLOCK block;
+        int64_t nStart = 0;
+        while (masks.Holds(nAt, block, nStart)) {
+            CBlockMasks fresh(',', '\r');
+            const CBlockMasks::BLOCK want = fresh.At(bytes.data() + nStart, nStart, nFile - static_cast<size_t>(nStart));
+            EXPECT_EQ(block.quotes, want.quotes) << "at " << nStart;
+            EXPECT_EQ(block.first, want.first) << "at " << nStart;
+            EXPECT_EQ(block.second, want.second) << "at " << nStart;
+            EXPECT_EQ(block.parity, want.parity) << "at " << nStart;
+            nAt = nStart + static_cast<int64_t>(ByteScan::BLOCK);
+        }
+        return nAt;
+    };
+    int64_t nAt = 100;
+    at(nAt);
+    EXPECT_EQ(end(nAt), nAt + 64);
+    nAt += 64;
+    for (int64_t nBlocks : {2, 4, 8, 16, 16}) {
+        at(nAt);
+        EXPECT_EQ(end(nAt), nAt + 64 * nBlocks);
+        nAt += 64 * nBlocks;
+    }
+    // Within the window, at any offset, nothing is computed anew.
+    at(nAt - 64 * 16 + 33);
+    EXPECT_EQ(end(nAt - 64 * 16), nAt);
+    at(10);
+    EXPECT_EQ(end(10), 74);
+}
