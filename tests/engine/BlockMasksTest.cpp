@@ -7,17 +7,28 @@
 
 #include "BlockMasks.h"
 
+namespace {
+
+// nFile bytes, half of them quotes, delimiters and letters, with a block after them to read past.
+std::vector<unsigned char> MixedBytes(unsigned nSeed, size_t nFile)
+{
+    std::mt19937 rng(nSeed);
+    const unsigned char special[] = {'"', ',', '\r', '\n', 'a'};
+    std::vector<unsigned char> bytes(nFile + ByteScan::BLOCK);
+    for (unsigned char& b : bytes)
+        b = rng() % 2 ? special[rng() % sizeof special] : static_cast<unsigned char>(rng());
+    return bytes;
+}
+
+}  // namespace
+
 // Blocks at every kind of step (a block, a delimiter's length past it, back into the window,
 // a jump beyond it) and the file's partial last block, on each scanning path the processor has,
 // against byte loops.
 TEST(BlockMasks, MatchByteLoopsAtAnyOffset)
 {
-    std::mt19937 rng(5);
-    const unsigned char special[] = {'"', ',', '\r', '\n', 'a'};
     const size_t nFile = 20000;
-    std::vector<unsigned char> bytes(nFile + ByteScan::BLOCK);
-    for (unsigned char& b : bytes)
-        b = rng() % 2 ? special[rng() % sizeof special] : static_cast<unsigned char>(rng());
+    const std::vector<unsigned char> bytes = MixedBytes(5, nFile);
     const ByteScan::WIDTH before = ByteScan::Chosen();
     for (ByteScan::WIDTH width : {ByteScan::WIDTH_BASELINE, ByteScan::WIDTH_AVX2, ByteScan::WIDTH_AVX512}) {
         if (!ByteScan::Force(width))
@@ -60,12 +71,8 @@ TEST(BlockMasks, MatchByteLoopsAtAnyOffset)
 // back starts again at one. The blocks held are those computed afresh at their offsets.
 TEST(BlockMasks, WindowStartsSmallAfterJumpAndGrowsReadingOn)
 {
-    std::mt19937 rng(7);
-    const unsigned char special[] = {'"', ',', '\r', 'a'};
     const size_t nFile = 8000;
-    std::vector<unsigned char> bytes(nFile + ByteScan::BLOCK);
-    for (unsigned char& b : bytes)
-        b = special[rng() % sizeof special];
+    const std::vector<unsigned char> bytes = MixedBytes(7, nFile);
     CBlockMasks masks(',', '\r');
     const auto at = [&](int64_t nAt) { return masks.At(bytes.data() + nAt, nAt, nFile - static_cast<size_t>(nAt)); };
     // The window's end after a call at nAt: the first offset from there that it does not hold.
