@@ -264,8 +264,8 @@ CGeneralExport::STEP CGeneralExport::ReadOn(SPLIT& split, RECORD& record, int64_
 }
 
 // Inline into the split: its totals are then never copied through memory.
-[[gnu::always_inline]] inline bool CGeneralExport::Conclude(bool bDone, TOTALS totals, int64_t nFields, int64_t nStart, int64_t nOffset,
-                              RECORD& record)
+[[gnu::always_inline]] inline bool CGeneralExport::Conclude(bool bDone, TOTALS totals, int64_t nFields, int64_t nStart,
+                                                           int64_t nOffset, RECORD& record)
 {
     if (!bDone) {
         record.totals = m_shared;
