@@ -247,8 +247,9 @@ CGeneralExport::STEP CGeneralExport::ReadOn(SPLIT& split, RECORD& record, int64_
     return PassDelimiter(split, record, split.nPos, bField) ? STEP::DONE : STEP::ON;
 }
 
-bool CGeneralExport::Conclude(bool bDone, TOTALS totals, int64_t nFields, int64_t nStart, int64_t nOffset,
-                              RECORD& record)
+// Inline into the split: its totals are then never copied through memory.
+[[gnu::always_inline]] inline bool CGeneralExport::Conclude(bool bDone, TOTALS totals, int64_t nFields, int64_t nStart,
+                                                           int64_t nOffset, RECORD& record)
 {
     if (!bDone) {
         record.totals = m_shared;

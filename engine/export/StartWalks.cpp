@@ -126,10 +126,7 @@ bool CStartWalks::CountOneByte(CImportCursor& cursor, int64_t nFrom, int64_t& nS
 {
     // A one-byte delimiter (never the double quote) ends a record wherever it stands outside
     // quotes: counted 64 bytes at a time, the quote state carried from block to block.
-    CBlockMasks masks(m_nRecordFirst, m_nRecordFirst);
-    bool bQuoted = false;
-    int64_t nCount = 0;
-    bool bEndsOnDelim = false;
+    COUNT count;
     for (int64_t nPos = nFrom;;) {
         std::size_t nAvail = 0;
         const unsigned char* p = cursor.At(nPos, COUNT_PIECE, nAvail);
@@ -138,21 +135,29 @@ bool CStartWalks::CountOneByte(CImportCursor& cursor, int64_t nFrom, int64_t& nS
         if (nAvail == 0)
             break;
         const std::size_t nTake = std::min(nAvail, COUNT_PIECE);
-        for (std::size_t i = 0; i < nTake; i += ByteScan::BLOCK) {
-            const std::size_t nBytes = std::min(ByteScan::BLOCK, nTake - i);
-            const CBlockMasks::BLOCK block = masks.At(p + i, nPos + static_cast<int64_t>(i), nAvail - i);
-            const CBlockScanner::STEP step = CBlockScanner::Step(block.parity, block.first, 0, nBytes, bQuoted);
-            bQuoted = step.bQuoted;
-            bEndsOnDelim = step.hits >> (nBytes - 1) != 0;
-            for (uint64_t d = step.hits; d; d &= d - 1)
-                ++nCount;  // few per block: cheaper than a popcount call where the processor lacks it
-        }
+        ByteScan::Dispatch([&](auto scan) { CountPiece<decltype(scan)>(p, nTake, count); });
         nPos += static_cast<int64_t>(nTake);
     }
     // A delimiter that ends the file starts no record.
-    nStarts = nCount - (bEndsOnDelim ? 1 : 0);
-    m_bEndQuoted = bQuoted;
+    nStarts = count.nDelims - (count.bEndsOnDelim ? 1 : 0);
+    m_bEndQuoted = count.bQuoted;
     return true;
+}
+
+template <class Scan> void CStartWalks::CountPiece(const unsigned char* p, std::size_t n, COUNT& count) const
+{
+    // Bytes past the file's end (a last block short of 64) count no quote.
+    const unsigned char c = m_nRecordFirst;
+    for (std::size_t i = 0; i < n; i += ByteScan::BLOCK) {
+        const std::size_t nBytes = std::min(ByteScan::BLOCK, n - i);
+        const CBlockScanner::MASKS block = nBytes < ByteScan::BLOCK ? CBlockScanner::ReadPart<Scan>(p + i, nBytes, c, c)
+                                                                  : CBlockScanner::Read<Scan>(p + i, c, c);
+        const CBlockScanner::STEP step = CBlockScanner::Step(block.parity, block.first, 0, nBytes, count.bQuoted);
+        count.bQuoted = step.bQuoted;
+        count.bEndsOnDelim = step.hits >> (nBytes - 1) != 0;
+        for (uint64_t d = step.hits; d; d &= d - 1)
+            ++count.nDelims;  // few per block: cheaper than a popcount call where the processor lacks it
+    }
 }
 
 bool CStartWalks::NextStart(int64_t& nNext)
@@ -202,28 +207,38 @@ bool CStartWalks::KeepStarts(int64_t nTarget)
             walk.bEnd = true;
             break;
         }
-        // Fewer than BLOCK + 1 bytes readable: the file ends after them.
-        const std::size_t nSpan = static_cast<std::size_t>(
-            std::min<int64_t>(std::min(nAvail, ByteScan::BLOCK), nTarget - walk.nPos));
-        const CBlockMasks::BLOCK block = m_startMasks.At(p, walk.nPos, nAvail);
-        const CBlockScanner::STEP step = CBlockScanner::Step(block.parity, block.first, 0, nSpan, walk.bQuoted);
-        for (uint64_t hits = step.hits; hits; hits &= hits - 1) {
-            const auto k = static_cast<std::size_t>(std::countr_zero(hits));
-            const int64_t nStart = walk.nPos + static_cast<int64_t>(k) + 1;
-            if (k + 1 == nAvail) {
-                walk = {nStart, false, true, walk.nStarts};  // a delimiter that ends the file starts no record
-                return true;
+        const std::size_t nLimit = static_cast<std::size_t>(std::min<int64_t>(nAvail, nTarget - walk.nPos));
+        // The blocks held, read on while more than a block follows: fewer than BLOCK + 1
+        // bytes readable at the first says the file ends after them, at a later one it need not.
+        for (std::size_t i = 0; i < nLimit && (i == 0 || nAvail - i > ByteScan::BLOCK);) {
+            const std::size_t nHere = nAvail - i;
+            // Steps keep to the window's blocks, so a walk that stopped short reads on from them.
+            CBlockMasks::BLOCK block;
+            int64_t nBlockStart = walk.nPos;
+            if (!m_startMasks.Holds(walk.nPos, block, nBlockStart))
+                block = m_startMasks.At(p + i, walk.nPos, nHere);
+            const auto nShift = static_cast<unsigned>(walk.nPos - nBlockStart);
+            const std::size_t nSpan = std::min({nHere, ByteScan::BLOCK - nShift, nLimit - i});
+            const CBlockScanner::STEP step = CBlockScanner::Step(block.parity, block.first, nShift, nSpan, walk.bQuoted);
+            for (uint64_t hits = step.hits; hits; hits &= hits - 1) {
+                const auto k = static_cast<std::size_t>(std::countr_zero(hits));
+                const int64_t nStart = walk.nPos + static_cast<int64_t>(k) + 1;
+                if (k + 1 == nHere) {
+                    walk = {nStart, false, true, walk.nStarts};  // a delimiter that ends the file starts no record
+                    return true;
+                }
+                ++walk.nStarts;
+                m_ahead.push_back(nStart);
+                if (m_ahead.size() == AHEAD_MAX) {
+                    walk.nPos = nStart;
+                    walk.bQuoted = false;
+                    return true;
+                }
             }
-            ++walk.nStarts;
-            m_ahead.push_back(nStart);
-            if (m_ahead.size() == AHEAD_MAX) {
-                walk.nPos = nStart;
-                walk.bQuoted = false;
-                return true;
-            }
+            walk.bQuoted = step.bQuoted;
+            walk.nPos += static_cast<int64_t>(nSpan);
+            i += nSpan;
         }
-        walk.bQuoted = step.bQuoted;
-        walk.nPos += static_cast<int64_t>(nSpan);
     }
     return true;
 }

@@ -65,6 +65,14 @@ private:
     bool CountStarts(CImportCursor& cursor, int64_t nFrom, int64_t& nStarts);
     // The same for a one-byte record delimiter, 64 bytes a step.
     bool CountOneByte(CImportCursor& cursor, int64_t nFrom, int64_t& nStarts);
+    // Where a count of one-byte delimiters stands.
+    struct COUNT {
+        int64_t nDelims = 0;  // delimiters outside quotes
+        bool bQuoted = false;
+        bool bEndsOnDelim = false;  // the last byte counted is one
+    };
+    // Counts on over the n bytes at p (64 more readable) on scanning path Scan.
+    template <class Scan> void CountPiece(const unsigned char* p, std::size_t n, COUNT& count) const;
     // Walks the walk for record starts on to nTarget (no further than AHEAD_MAX starts ahead),
     // keeping the starts it passes for NextStart.
     bool StartsAhead(int64_t nTarget);

@@ -18,7 +18,10 @@ class CImportCursor;
 class CStopFinder {
 public:
     // The bytes looked for; the double quote as either stands for no byte.
-    CStopFinder(unsigned char a, unsigned char b) : m_masks(a, b), m_a(a), m_b(b) {}
+    CStopFinder(unsigned char a, unsigned char b)
+        : m_masks(a, b), m_keepA(a == '"' ? 0 : ~uint64_t{0}), m_keepB(b == '"' ? 0 : ~uint64_t{0})
+    {
+    }
 
     // Offset from nPos (whose bytes are at p, nAvail of them readable, and 64 more may be read)
     // of the first byte looked for outside quotes within n bytes (n <= nAvail), n when there is
@@ -32,7 +35,8 @@ public:
 
 private:
     CBlockMasks m_masks;
-    const unsigned char m_a, m_b;
+    // All ones for a byte looked for, 0 for the double quote standing for none.
+    const uint64_t m_keepA, m_keepB;
 };
 
 // Inline: the split and the walks call it once per stop, in their hottest loops.
@@ -58,7 +62,7 @@ private:
         }
         const auto nShift = static_cast<unsigned>(nAt - nBlockStart);
         // The double quote standing for an empty delimiter is a quote only.
-        const uint64_t delims = (m_a == '"' ? 0 : block.first) | (m_b == '"' ? 0 : block.second);
+        const uint64_t delims = (block.first & m_keepA) | (block.second & m_keepB);
         const std::size_t nSpan = std::min(ByteScan::BLOCK - nShift, n - i);
         const CBlockScanner::STEP step = CBlockScanner::Step(block.parity, delims, nShift, nSpan, bQuoted);
         if (step.hits) {

@@ -7,17 +7,28 @@
 
 #include "BlockMasks.h"
 
+namespace {
+
+// nFile bytes, half of them quotes, delimiters and letters, with a block after them to read past.
+std::vector<unsigned char> MixedBytes(unsigned nSeed, size_t nFile)
+{
+    std::mt19937 rng(nSeed);
+    const unsigned char special[] = {'"', ',', '\r', '\n', 'a'};
+    std::vector<unsigned char> bytes(nFile + ByteScan::BLOCK);
+    for (unsigned char& b : bytes)
+        b = rng() % 2 ? special[rng() % sizeof special] : static_cast<unsigned char>(rng());
+    return bytes;
+}
+
+}  // namespace
+
 // Blocks at every kind of step (a block, a delimiter's length past it, back into the window,
 // a jump beyond it) and the file's partial last block, on each scanning path the processor has,
 // against byte loops.
 TEST(BlockMasks, MatchByteLoopsAtAnyOffset)
 {
-    std::mt19937 rng(5);
-    const unsigned char special[] = {'"', ',', '\r', '\n', 'a'};
     const size_t nFile = 20000;
-    std::vector<unsigned char> bytes(nFile + ByteScan::BLOCK);
-    for (unsigned char& b : bytes)
-        b = rng() % 2 ? special[rng() % sizeof special] : static_cast<unsigned char>(rng());
+    const std::vector<unsigned char> bytes = MixedBytes(5, nFile);
     const ByteScan::WIDTH before = ByteScan::Chosen();
     for (ByteScan::WIDTH width : {ByteScan::WIDTH_BASELINE, ByteScan::WIDTH_AVX2, ByteScan::WIDTH_AVX512}) {
         if (!ByteScan::Force(width))
@@ -54,4 +65,43 @@ TEST(BlockMasks, MatchByteLoopsAtAnyOffset)
             check(nFile - nTail, nTail);
     }
     ByteScan::Force(before);
+}
+
+// A jump computes one block; reading on from the window doubles it up to 16 blocks, and a jump
+// back starts again at one. The blocks held are those computed afresh at their offsets.
+TEST(BlockMasks, WindowStartsSmallAfterJumpAndGrowsReadingOn)
+{
+    const size_t nFile = 8000;
+    const std::vector<unsigned char> bytes = MixedBytes(7, nFile);
+    CBlockMasks masks(',', '\r');
+    const auto at = [&](int64_t nAt) { return masks.At(bytes.data() + nAt, nAt, nFile - static_cast<size_t>(nAt)); };
+    // The window's end after a call at nAt: the first offset from there that it does not hold.
+    const auto end = [&](int64_t nAt) {
+        CBlockMasks::BLOCK block;
+        int64_t nStart = 0;
+        while (masks.Holds(nAt, block, nStart)) {
+            CBlockMasks fresh(',', '\r');
+            const CBlockMasks::BLOCK want = fresh.At(bytes.data() + nStart, nStart, nFile - static_cast<size_t>(nStart));
+            EXPECT_EQ(block.quotes, want.quotes) << "at " << nStart;
+            EXPECT_EQ(block.first, want.first) << "at " << nStart;
+            EXPECT_EQ(block.second, want.second) << "at " << nStart;
+            EXPECT_EQ(block.parity, want.parity) << "at " << nStart;
+            nAt = nStart + static_cast<int64_t>(ByteScan::BLOCK);
+        }
+        return nAt;
+    };
+    int64_t nAt = 100;
+    at(nAt);
+    EXPECT_EQ(end(nAt), nAt + 64);
+    nAt += 64;
+    for (int64_t nBlocks : {2, 4, 8, 16, 16}) {
+        at(nAt);
+        EXPECT_EQ(end(nAt), nAt + 64 * nBlocks);
+        nAt += 64 * nBlocks;
+    }
+    // Within the window, at any offset, nothing is computed anew.
+    at(nAt - 64 * 16 + 33);
+    EXPECT_EQ(end(nAt - 64 * 16), nAt);
+    at(10);
+    EXPECT_EQ(end(10), 74);
 }
