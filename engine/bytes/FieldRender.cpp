@@ -172,19 +172,20 @@ char* CFieldRender::Render(const char* p, const char* pEnd, bool& bQuoted, char*
 
 std::size_t CFieldRender::CountNuls(const char* p, const char* pEnd) const
 {
-    const std::size_t nRun =
-        ByteScan::ZeroRun(reinterpret_cast<const unsigned char*>(p), static_cast<std::size_t>(pEnd - p));
-    if (m_pLoss)
-        m_pLoss->nNul += static_cast<int64_t>(nRun);
-    return nRun;
+    return CountRun(ByteScan::ZeroRun(reinterpret_cast<const unsigned char*>(p), static_cast<std::size_t>(pEnd - p)),
+                    &CTextFormat::LOSS::nNul);
 }
 
 std::size_t CFieldRender::CountHighs(const char* p, const char* pEnd) const
 {
-    const std::size_t nRun =
-        ByteScan::HighRun(reinterpret_cast<const unsigned char*>(p), static_cast<std::size_t>(pEnd - p));
+    return CountRun(ByteScan::HighRun(reinterpret_cast<const unsigned char*>(p), static_cast<std::size_t>(pEnd - p)),
+                    &CTextFormat::LOSS::nBytes);
+}
+
+std::size_t CFieldRender::CountRun(std::size_t nRun, int64_t CTextFormat::LOSS::*pCount) const
+{
     if (m_pLoss)
-        m_pLoss->nBytes += static_cast<int64_t>(nRun);
+        m_pLoss->*pCount += static_cast<int64_t>(nRun);
     return nRun;
 }
 

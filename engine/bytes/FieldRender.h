@@ -88,6 +88,8 @@ private:
     bool DropsHighRuns() const { return !m_bHighRaw && !KeepsLetters(); }
     // Counts the run of bytes above 127 at p (before pEnd) as left out; returns its length.
     [[gnu::noinline]] std::size_t CountHighs(const char* p, const char* pEnd) const;
+    // Adds a run of nRun bytes left out to the loss's count pCount; returns nRun.
+    std::size_t CountRun(std::size_t nRun, int64_t CTextFormat::LOSS::*pCount) const;
 
     char* RenderShortWide(const char* p, std::size_t n, char* pOut) const;
 
