@@ -146,8 +146,8 @@ using ProgressCallback = std::function<void(std::int64_t done, std::int64_t tota
 using CancelPredicate = std::function<bool()>;
 
 // An import `path` of "-" reads standard input; standard input, a pipe, a FIFO or a socket is
-// read once to its end into a temporary copy. A file with a byte-order mark or in UTF-16 is read
-// as its decoded text.
+// read once to its end into a temporary copy. A file is read as its text: a UTF-8 file past its
+// byte-order mark, where it stands; a file in UTF-16 through a decoded copy in the temporary folder.
 
 // The fields, counts and notices of one record of the file at `path` (from 1; a record past the
 // end shows the last), its grid from field `field` on. Without `texts`, `fields` and `headings`
