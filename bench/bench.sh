@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Benchmarks of qfconvert-cli against `wc -l` on the same file, printed as ratios.
 # Usage: bench/bench.sh [SECTION...]
-#   sections: preview convert desktop pairs memory headings dialects formats; default: preview
-#   convert desktop pairs dialects
+#   sections: goals preview convert desktop pairs memory headings dialects formats duckdb;
+#   default: preview convert desktop pairs dialects
+#   `goals` prints every speed goal in one table; `duckdb` runs DuckDB side by side.
 # Environment: QF_BUILD (the build directory, default build), QF_CLI (default
-# QF_BUILD/bin/qfconvert-cli), QF_RUNS (timed runs, default 7).
+# QF_BUILD/bin/qfconvert-cli), QF_RUNS (timed runs, default 7), QF_BASE_CLI (an earlier build's
+# qfconvert-cli, for the start-up goal; without it start-up is printed against `true`).
 # Each section is a function bench_<name>; add a section by adding such a function.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,6 +43,96 @@ median_time() {
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# Names of six scripts mixed in every record (Cyrillic, Greek, Han, Vietnamese, Polish, Turkish),
+# about 100 MB, UTF-8: the text formats' worst case, every field a new mix.
+make_mixed() {
+    local file=$OUT/bench-names-mixed.csv
+    [ -s "$file" ] && return
+    perl -CO -e 'use utf8; srand(7);
+        my @sets = ("абвгдежзийклмнопрстуфхцчшщыэюя", "αβγδεζηθικλμνξοπρστυφχψω", "王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林",
+                    "ăâđêôơưạảấầẩẫậắằẳẵặẹẻẽếềểễệ", "ąćęłńóśźżĄĆĘŁŃÓŚŹŻ", "çğıöşüÇĞİÖŞÜ");
+        my @l = map { [split //] } @sets;
+        my $word = sub { my $s = $l[$_[0]]; join "", map { $s->[int rand @$s] } 1 .. 3 + int rand 5 };
+        my $size = 0;
+        while ($size < 100_000_000) {
+            my $line = join(",", map { $word->($_) . " " . $word->(($_ + 3) % 6) } 0 .. 5) . "\r\n";
+            print $line; $size += 2 * length $line }' > "$file.tmp" && mv "$file.tmp" "$file"
+}
+
+# One record of 50,000,000 fields ("a," repeated), against wc -l on it.
+make_wide() {
+    local file=$OUT/bench-50m-fields.csv
+    [ -s "$file" ] || { head -c 50000000 /dev/zero | tr '\0' 'a' | sed 's/a/a,/g'; printf '\r\n'; } > "$file"
+}
+
+# Every speed goal in one table: each figure a ratio of medians taken in this run.
+bench_goals() {
+    make_csv
+    make_mixed
+    make_wide
+    local maps=(--map 1=Date --map 2=To:Name --map 3=To:Company --map 5=To:Name --map 13=Text)
+    local doc=$OUT/goals.qf wc_t doc_t conv_t last_t
+    conv_t=$(median_time "$CLI" convert "$CSV" --quiet --output "$doc" "${maps[@]}")
+    doc_t=$(median_time sh -c 'cat "$0" > "$1"' "$doc" "$OUT/copy.qf")
+    wc_t=$(median_time wc -l "$CSV")
+    last_t=$(median_time "$CLI" preview "$CSV" --quiet --record "$RECORDS")
+    local mixed=$OUT/bench-names-mixed.csv mixed_ascii mixed_utf8
+    local mixmaps=(--quiet --field-delim comma --record-delim crlf --map 1=To:Name --map 2=To:City --map 6=Text --output "$doc")
+    mixed_ascii=$(median_time "$CLI" convert "$mixed" --format ascii "${mixmaps[@]}")
+    mixed_utf8=$(median_time "$CLI" convert "$mixed" --format utf-8 "${mixmaps[@]}")
+    local wide=$OUT/bench-50m-fields.csv wide_wc wide_t
+    wide_wc=$(median_time wc -l "$wide")
+    wide_t=$(median_time "$CLI" convert "$wide" --quiet --field-delim comma --record-delim crlf --output "$doc" --map 1=Text --map 50000000=Date)
+    local two=$OUT/two-lines.csv base=${QF_BASE_CLI:-} start_t base_t=""
+    printf 'Name,City\r\nAnna,Boston\r\n' > "$two"
+    start_t=$(RUNS=$((RUNS * 5)) median_time "$CLI" convert "$two" --quiet --output "$doc" --map 1=To:Name)
+    [ -z "$base" ] || base_t=$(RUNS=$((RUNS * 5)) median_time "$base" convert "$two" --quiet --output "$doc" --map 1=To:Name)
+    echo "speed goals, median of $RUNS runs each, ratios within this run:"
+    printf '  convert (default path)   %s x cat DOC         (goal at most 1.5)\n' "$(ratio "$conv_t" "$doc_t")"
+    printf '  preview of last record   %s x wc -l           (goal at most 1.0)\n' "$(ratio "$last_t" "$wc_t")"
+    printf '  utf-8 on six scripts     %s x --format ascii  (goal at most 2)\n' "$(ratio "$mixed_utf8" "$mixed_ascii")"
+    printf '  one record, 50M fields   %s x wc -l           (goal at most 2)\n' "$(ratio "$wide_t" "$wide_wc")"
+    if [ -n "$base_t" ]; then
+        printf '  start-up, two lines      %s x the earlier build (goal at most 1.1)\n' "$(ratio "$start_t" "$base_t")"
+    else
+        printf '  start-up, two lines      %.1f ms (QF_BASE_CLI names an earlier build to compare with)\n' \
+            "$(awk -v a="$start_t" 'BEGIN { print a * 1000 }')"
+    fi
+    printf '  peak memory, convert     %s KiB               (goal under 16384)\n' \
+        "$(peak_kib "$CLI" convert "$CSV" --quiet --output "$doc" "${maps[@]}")"
+    rm -f "$doc" "$OUT/copy.qf" "$two"
+}
+
+# DuckDB (from its npm package, installed under bench/out on first use) copying the file as CSV
+# with every field as text, 1 and 2 threads, against a 10-field convert; on a copy without bytes
+# above 127, which DuckDB refuses unless they are UTF-8. A run that fails is said, not timed.
+bench_duckdb() {
+    make_csv
+    local dir=$OUT/duckdb plain=$OUT/bench-100mb-ascii.csv doc=$OUT/duckdb.qf threads conv_t duck_t
+    [ -s "$plain" ] || LC_ALL=C tr -d '\351' < "$CSV" > "$plain"
+    if [ ! -d "$dir/node_modules/@duckdb/node-api" ]; then
+        command -v npm > /dev/null || { echo "duckdb: n/a (needs node and npm)"; return; }
+        mkdir -p "$dir" && (cd "$dir" && npm install --silent --no-audit --no-fund @duckdb/node-api > /dev/null 2>&1) \
+            || { echo "duckdb: n/a (npm install failed)"; return; }
+    fi
+    cp bench/duckdb_copy.mjs "$dir/"
+    local maps=() i
+    for i in 1 2 3 4 5 6 7 8 9 10; do maps+=(--map "$i=Text"); done
+    conv_t=$(median_time "$CLI" convert "$plain" --quiet --output "$doc" "${maps[@]}")
+    echo "DuckDB CSV to CSV (every field as text) against a 10-field convert, median of $RUNS runs:"
+    printf '  convert, 10 fields       %8.3f s\n' "$conv_t"
+    for threads in 1 2; do
+        if ! node "$dir/duckdb_copy.mjs" "$plain" "$OUT/duckdb.csv" "$threads" > /dev/null 2>&1; then
+            printf '  DuckDB, %d thread(s)     FAILED (its exit status was not 0)\n' "$threads"
+            continue
+        fi
+        duck_t=$(median_time node "$dir/duckdb_copy.mjs" "$plain" "$OUT/duckdb.csv" "$threads")
+        printf '  DuckDB, %d thread(s)     %8.3f s   %s x convert (keep at least 3)\n' "$threads" "$duck_t" \
+            "$(ratio "$duck_t" "$conv_t")"
+    done
+    rm -f "$doc" "$OUT/duckdb.csv"
+}
 
 # Preview of record 1 and of the last record, each against `wc -l`.
 bench_preview() {
