@@ -32,6 +32,15 @@ const CLetterModule* CLetterModule::Load()
 #endif
 }
 
+std::string CLetterModule::OpenFault() const
+{
+#ifdef QF_HAVE_ICU
+    return qf_letters_fault();
+#else
+    return "this build reads only the ascii format";
+#endif
+}
+
 namespace {
 
 void AppendTo(void* pOut, const char* p, std::size_t n)

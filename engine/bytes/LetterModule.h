@@ -15,6 +15,9 @@ public:
     // A new transliterator, owned by the caller and ended with Close; null when none can be made.
     void* Open() const { return m_pOpen(); }
     void Close(void* pLetters) const { m_pClose(pLetters); }
+    // Why the last Open on this thread returned null, in one line ("out of memory", or the
+    // loader's message naming ICU's library and the system's reason).
+    std::string OpenFault() const;
     // Appends the plain form of run (bytes above 127, UTF-8 when bUtf8, else Windows-1252) to out;
     // adds the bytes not valid in the format and the characters with no plain form.
     void Plain(void* pLetters, bool bUtf8, std::string_view run, std::string& out, int64_t& nBytes,

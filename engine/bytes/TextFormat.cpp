@@ -72,6 +72,7 @@ struct CTextFormat::CACHE {
     const CLetterModule* pModule = nullptr;
     void* pLetters = nullptr;  // the module's transliterator, once made
     bool bTried = false;
+    std::string strFault;         // why the transliterator could not be made
     std::vector<LETTER> letters;  // by character, the first plane
     std::string pool;             // the letters' plain forms
     std::vector<PAIR> pairs;
@@ -182,8 +183,17 @@ bool CTextFormat::Ready()
         m_pCache->bTried = true;
         m_pCache->pModule = CLetterModule::Get();
         m_pCache->pLetters = m_pCache->pModule ? m_pCache->pModule->Open() : nullptr;
+        if (!m_pCache->pLetters)
+            m_pCache->strFault = m_pCache->pModule ? m_pCache->pModule->OpenFault() : "no letters in this build";
     }
     return m_pCache->pLetters != nullptr;
+}
+
+std::string CTextFormat::LettersFault() const
+{
+    if (!m_pCache->bTried || m_pCache->pLetters)
+        return {};
+    return m_pCache->strFault;
 }
 
 void CTextFormat::FeedRun(RUN& run, bool bEnd, std::string& out, LOSS& loss)

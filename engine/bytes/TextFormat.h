@@ -80,6 +80,10 @@ public:
     static bool FromName(const std::string& strName, TEXT_FORMAT& format);
     // Whether formats other than ASCII can be decoded: the build has ICU (see CLetterModule).
     static bool Available();
+    // Why the letters of a format that keeps them could not be made when the first letter came
+    // (ICU's libraries failed to load, or memory ran out), in one line; empty while they were
+    // made or not needed. Bytes read then were left out, so a run that meets this fails.
+    std::string LettersFault() const;
 
 private:
     // Whether the transliterator is made (on the first call), for a format that keeps letters.

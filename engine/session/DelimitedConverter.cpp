@@ -425,7 +425,7 @@ int CDelimitedConverter::WriteDocument(FILE* pOut, int& nWriteErrno)
     CDocumentWriter writer(pOut, CDocumentWriter::RUN_BUFFER);
     CPreviewTrail trail(m_window, plan);
     m_notices = IMPORT_NOTICES{};
-    const int nResult = IsOnePass() ? RunOnePass(plan, writer, trail) : RunGeneral(plan, writer, trail);
+    int nResult = IsOnePass() ? RunOnePass(plan, writer, trail) : RunGeneral(plan, writer, trail);
     if (!IsOnePass() && m_lastScan.bOpenQuote)
         m_notices.nOpenQuoteRecord = m_window.m_nRecordCount;
     // A count left open by the opening refresh is taken now where the run did not settle it
@@ -434,6 +434,12 @@ int CDelimitedConverter::WriteDocument(FILE* pOut, int& nWriteErrno)
         CountRecords();
     if (nResult == EXPORT_FAILED && m_strLastError.empty())
         m_strLastError = m_run.Fault();
+    if (nResult == EXPORT_OK && !m_pTextFormat->LettersFault().empty()) {
+        // Letters the run could not decode were left out: the document is not the file's.
+        m_strLastError = "cannot read the letters of " + Quoted(m_window.GetImportPathText()) + ": " +
+                         m_pTextFormat->LettersFault();
+        nResult = EXPORT_FAILED;
+    }
     NoteFileText(m_notices);
     if (nResult == EXPORT_OK)
         writer.Trailer();

@@ -293,6 +293,8 @@ says_reason() {  # says_reason MESSAGE ERRNO: the message gives the error, or wh
     local message=$1 err=$2
     [[ $message == *"${reason[$err]}"* ]] && return 0
     [[ $err == ENOMEM && $message == *"out of memory"* ]] && return 0
+    # The loader names a failed mmap of a library only so.
+    [[ $err == ENOMEM && $message == *"failed to map segment from shared object"* ]] && return 0
     # A lock that cannot be taken because another holds it is said so.
     [[ $err == EAGAIN && $message == *"being written by another conversion"* ]]
 }

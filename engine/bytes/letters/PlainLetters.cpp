@@ -1,15 +1,16 @@
 #include "PlainLetters.h"
 
-#include <unicode/translit.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
+#include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "IcuLibrary.h"
 
 namespace {
 
@@ -39,11 +40,11 @@ constexpr std::size_t JOINS_KEPT = 1 << 20;      // letter pairs remembered
 constexpr char32_t NO_LETTER = 0xffffffff;
 
 // Appends the ASCII characters of transliterated text to plain, "&" as "&amp;"; counts the others.
-void AppendAscii(const icu::UnicodeString& text, PLAIN& plain)
+void AppendAscii(const UChar* pText, int32_t nLength, PLAIN& plain)
 {
-    for (int32_t i = 0; i < text.length();) {
-        const UChar32 c = text.char32At(i);
-        i += U16_LENGTH(c);
+    for (int32_t i = 0; i < nLength;) {
+        UChar32 c;
+        U16_NEXT(pText, i, nLength, c);
         if (c == '&')
             plain.text += "&amp;";
         else if (c > 0 && c <= 127)
@@ -60,8 +61,12 @@ void AppendAscii(const icu::UnicodeString& text, PLAIN& plain)
 // is cut into parts, and a long run costs no more than its letters.
 class CLetters {
 public:
-    explicit CLetters(icu::Transliterator* pTransliterator) : m_pTransliterator(pTransliterator) {}
-    ~CLetters() { delete m_pTransliterator; }
+    CLetters(const CIcuLibrary& icu, UTransliterator* pTransliterator) : m_icu(icu), m_pTransliterator(pTransliterator)
+    {
+    }
+    ~CLetters() { m_icu.pTransliteratorClose(m_pTransliterator); }
+    CLetters(const CLetters&) = delete;
+    CLetters& operator=(const CLetters&) = delete;
 
     const PLAIN& Solo(char32_t c)
     {
@@ -116,15 +121,37 @@ public:
     }
 
 private:
+    // The text of the letters, transliterated whole; a text the transliterator grows past the
+    // buffer is done again in one as long as it asked for.
     PLAIN Transliterate(const char32_t* p, std::size_t n)
     {
-        icu::UnicodeString text;
-        for (std::size_t k = 0; k < n; ++k)
-            text.append(static_cast<UChar32>(p[k]));
-        m_pTransliterator->transliterate(text);
-        PLAIN plain;
-        AppendAscii(text, plain);
-        return plain;
+        std::vector<UChar> source;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (p[k] <= 0xffff) {
+                source.push_back(static_cast<UChar>(p[k]));
+            } else {
+                source.push_back(U16_LEAD(p[k]));
+                source.push_back(U16_TRAIL(p[k]));
+            }
+        }
+        const auto nSource = static_cast<int32_t>(source.size());
+        int32_t nCapacity = nSource * 4 + 16;
+        for (;;) {
+            m_text.assign(static_cast<std::size_t>(nCapacity), 0);
+            std::copy(source.begin(), source.end(), m_text.begin());
+            int32_t nLength = nSource;
+            int32_t nLimit = nSource;
+            UErrorCode status = U_ZERO_ERROR;
+            m_icu.pTransliterate(m_pTransliterator, m_text.data(), &nLength, nCapacity, 0, &nLimit, &status);
+            if (status == U_BUFFER_OVERFLOW_ERROR && nLength > nCapacity) {
+                nCapacity = nLength;
+                continue;
+            }
+            PLAIN plain;
+            if (U_SUCCESS(status))
+                AppendAscii(m_text.data(), nLength, plain);
+            return plain;
+        }
     }
 
     JOIN MeasureJoin(char32_t a, char32_t b)
@@ -142,7 +169,9 @@ private:
         return JOIN::TOGETHER;
     }
 
-    icu::Transliterator* m_pTransliterator;
+    const CIcuLibrary& m_icu;
+    UTransliterator* m_pTransliterator;
+    std::vector<UChar> m_text;  // the text being transliterated, reused
     std::vector<PLAIN> m_solos;
     std::vector<int32_t> m_soloIndex = std::vector<int32_t>(0x10000, -1);  // the plane of most letters
     std::unordered_map<char32_t, std::size_t> m_soloFar;
@@ -286,18 +315,43 @@ void Feed(CLetters& letters, STREAM& stream, bool bUtf8, const char* p, std::siz
 
 }  // namespace
 
+// The reason the last open on this thread failed, for qf_letters_fault.
+static std::string& LastFault()
+{
+    thread_local std::string strFault;
+    return strFault;
+}
+
 extern "C" {
 
 __attribute__((visibility("default"))) void* qf_letters_open()
 {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Transliterator* pTransliterator =
-        icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status);
-    if (U_FAILURE(status)) {
-        delete pTransliterator;
+    const CIcuLibrary* pIcu = CIcuLibrary::Get();
+    if (!pIcu) {
+        LastFault() = CIcuLibrary::LoadFault();
         return nullptr;
     }
-    return new (std::nothrow) CLetters(pTransliterator);
+    static const UChar ID[] = u"Any-Latin; Latin-ASCII";
+    UErrorCode status = U_ZERO_ERROR;
+    UTransliterator* pTransliterator =
+        pIcu->pTransliteratorOpen(ID, -1, UTRANS_FORWARD, nullptr, 0, nullptr, &status);
+    if (U_FAILURE(status)) {
+        if (pTransliterator)
+            pIcu->pTransliteratorClose(pTransliterator);
+        LastFault() = status == U_MEMORY_ALLOCATION_ERROR ? "out of memory" : "ICU cannot make the transliterator";
+        return nullptr;
+    }
+    auto* pLetters = new (std::nothrow) CLetters(*pIcu, pTransliterator);
+    if (!pLetters) {
+        pIcu->pTransliteratorClose(pTransliterator);
+        LastFault() = "out of memory";
+    }
+    return pLetters;
+}
+
+__attribute__((visibility("default"))) const char* qf_letters_fault()
+{
+    return LastFault().c_str();
 }
 
 __attribute__((visibility("default"))) void qf_letters_close(void* pLetters)

@@ -14,6 +14,8 @@ typedef void (*QF_LETTERS_APPEND)(void* pOut, const char* p, std::size_t n);
 // and ends it with qf_letters_close.
 void* qf_letters_open();
 void qf_letters_close(void* pLetters);
+// Why the last qf_letters_open or qf_wide_open returned null, in one line.
+const char* qf_letters_fault();
 
 // The plain form of a run of bytes above 127, read as UTF-8 when bUtf8, else as Windows-1252:
 // its ASCII characters, with "&" written "&amp;", go to append(pOut, ...); the bytes not valid in

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "IcuLibrary.h"
 #include "PlainLetters.h"
 
 namespace {
@@ -11,6 +12,8 @@ constexpr int PIVOT_UNITS = 4096;
 constexpr int OUT_BYTES = 1 << 16;
 
 struct WIDE {
+    explicit WIDE(const CIcuLibrary& library) : icu(library) {}
+    const CIcuLibrary& icu;
     UConverter* pFrom = nullptr;
     UConverter* pTo = nullptr;
     UChar pivot[PIVOT_UNITS];
@@ -20,9 +23,9 @@ struct WIDE {
     ~WIDE()
     {
         if (pFrom)
-            ucnv_close(pFrom);
+            icu.pConverterClose(pFrom);
         if (pTo)
-            ucnv_close(pTo);
+            icu.pConverterClose(pTo);
     }
 };
 
@@ -32,12 +35,13 @@ extern "C" {
 
 __attribute__((visibility("default"))) void* qf_wide_open(int bBigEndian)
 {
-    auto* pWide = new (std::nothrow) WIDE;
+    const CIcuLibrary* pIcu = CIcuLibrary::Get();
+    auto* pWide = pIcu ? new (std::nothrow) WIDE(*pIcu) : nullptr;
     if (!pWide)
         return nullptr;
     UErrorCode status = U_ZERO_ERROR;
-    pWide->pFrom = ucnv_open(bBigEndian ? "UTF-16BE" : "UTF-16LE", &status);
-    pWide->pTo = ucnv_open("UTF-8", &status);
+    pWide->pFrom = pIcu->pConverterOpen(bBigEndian ? "UTF-16BE" : "UTF-16LE", &status);
+    pWide->pTo = pIcu->pConverterOpen("UTF-8", &status);
     if (U_FAILURE(status)) {
         delete pWide;
         return nullptr;
@@ -60,7 +64,7 @@ __attribute__((visibility("default"))) int qf_wide_feed(void* pWideIn, const cha
     for (;;) {
         char* pTarget = out;
         UErrorCode status = U_ZERO_ERROR;
-        ucnv_convertEx(wide.pTo, wide.pFrom, &pTarget, out + OUT_BYTES, &pSource, pSourceLimit, wide.pivot,
+        wide.icu.pConvert(wide.pTo, wide.pFrom, &pTarget, out + OUT_BYTES, &pSource, pSourceLimit, wide.pivot,
                        &wide.pPivotSource, &wide.pPivotTarget, wide.pivot + PIVOT_UNITS, !wide.bStarted,
                        bEnd != 0, &status);
         wide.bStarted = true;
