@@ -46,7 +46,7 @@ void CHeadingColumn::Show(const CPreviewGrid& grid, const std::vector<std::strin
             const int nLabel = row.place.width() * 9 / 20;
             row.pHeading->setGeometry(row.place.x(), row.place.y(), nLabel - 2, row.place.height());
             row.pData->setGeometry(row.place.adjusted(nLabel, 0, 0, 0));
-            row.pHeading->setText(row.pHeading->fontMetrics().elidedText(strHeading, Qt::ElideRight, nLabel - 2));
+            row.pHeading->setText(row.pHeading->fontMetrics().elidedText(strHeading, Qt::ElideMiddle, nLabel - 2));
             row.pHeading->setToolTip(strHeading);
             row.pData->setAccessibleName(bHas ? strField + QStringLiteral(", heading ") + strHeading : strField);
         } else if (!row.pHeading->isHidden()) {
