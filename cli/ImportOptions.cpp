@@ -169,9 +169,9 @@ void CImportOptions::Declare(CLI::App& command)
                      "win for the fields they name")
         ->disable_flag_override();
     command.add_option("--mapping", m_strMappingFile,
-                       "read mappings from FILE: FIELD=NAME lines as --map takes\n"
-                       "them, '#' comments (the window's Save Mapping writes it);\n"
-                       "--map wins for the fields it names")
+                       "read mappings from FILE: FIELD=NAME lines as --map\n"
+                       "takes them, '#' comments (the window's Save Mapping\n"
+                       "writes it); --map wins for the fields it names")
         ->type_name("FILE");
     command.add_flag("-q,--quiet", m_bQuiet, "no progress bar and no notes on standard error")
         ->disable_flag_override();
