@@ -134,7 +134,6 @@ TEST_F(Headings, AMappingSavedInTheWindowGivesTheCommandLineTheSameDocument)
 
     // A line that names no field changes nothing and says which line.
     std::ofstream(m_strChosen) << "Fax=To:Phone\n";
-    m_strChosen = m_strChosen;
     Button(IDC_OPEN_MAPPING)->click();
     ASSERT_FALSE(m_boxes.empty());
     EXPECT_EQ(m_boxes.back(), "mapping file '" + m_strChosen + "' line 1: no field 'Fax' in this file");
