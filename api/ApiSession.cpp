@@ -105,7 +105,7 @@ Code CApiSession::Open(std::string& strMessage, bool bDerivesOutput, bool bHeadi
         return code;
     m_window.m_strImportPath = m_source.Path();
     Converter().SetTextFormat(m_format);
-    return m_options.headings ? SplitHeadings(strMessage, bHeadingTexts) : Code::Ok;
+    return m_options.headings || m_options.skip > 0 ? SplitHeadings(strMessage, bHeadingTexts) : Code::Ok;
 }
 
 Code CApiSession::CheckOptions(std::string& strMessage) const
@@ -115,6 +115,8 @@ Code CApiSession::CheckOptions(std::string& strMessage) const
         strMessage = DelimiterFault(m_options.recordDelimiter, "record");
     if (strMessage.empty() && !ValidFormat(m_options.format))
         strMessage = "unknown text format";
+    if (strMessage.empty() && m_options.skip < 0)
+        strMessage = "records to skip cannot be below 0";
     if (!strMessage.empty())
         return Code::InvalidOptions;
     if (m_format != TEXT_FORMAT::ASCII && !CTextFormat::Available()) {
@@ -180,9 +182,11 @@ Code CApiSession::GuessDelimiters(std::string& strMessage)
 
 Code CApiSession::SplitHeadings(std::string& strMessage, bool bHeadingTexts)
 {
-    if (!m_source.SplitHeadings(RecordDelimiter().c_str(), strMessage))
+    if (!m_source.SplitHeadings(RecordDelimiter().c_str(), strMessage, m_options.skip, m_options.headings))
         return Code::ImportError;
     m_window.m_nImportStart = m_source.Start();
+    if (!m_options.headings)
+        return Code::Ok;
     // The heading record is read whole only when its texts are wanted.
     const bool bByHeading = std::any_of(m_options.mappings.begin(), m_options.mappings.end(),
                                         [](const qfconvert::Mapping& mapping) { return !mapping.heading.empty(); });

@@ -148,9 +148,9 @@ bool CImportSource::Decode(std::string& strError)
     return strError.empty();
 }
 
-bool CImportSource::SplitHeadings(const char* pszRecordDelim, std::string& strError)
+bool CImportSource::SplitHeadings(const char* pszRecordDelim, std::string& strError, int64_t nSkip, bool bHeadings)
 {
-    return m_heading.Split(m_strPath, m_strName, pszRecordDelim, strError);
+    return m_heading.Split(m_strPath, m_strName, pszRecordDelim, strError, nSkip, bHeadings);
 }
 
 int CImportSource::NewTemporary(std::string& strError)

@@ -37,7 +37,8 @@ public:
 
     // Finds the end of the first record, the first record delimiter outside double quotes: the
     // engine reads from there on (Start). False with the reason when no record follows.
-    bool SplitHeadings(const char* pszRecordDelim, std::string& strError);
+    // nSkip records before them are read as neither; without bHeadings only those are split off.
+    bool SplitHeadings(const char* pszRecordDelim, std::string& strError, int64_t nSkip = 0, bool bHeadings = true);
     // Where the engine's import starts in Path(): 0 unless SplitHeadings succeeded.
     int64_t Start() const { return m_heading.Start(); }
     // A stream over the heading record alone, owned by the caller; null with errno set.

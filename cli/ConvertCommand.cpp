@@ -94,9 +94,11 @@ int CConvertCommand::Run()
     const bool bOutputGiven = m_pCommand->count("--output") > 0;
     if (bOutputGiven && m_strOutput.empty())
         return UsageError("convert", "option '--output' needs a path");
-    if (m_pCommand->count("--map") == 0)
+    if (!m_import.HasMappings())
         return UsageError("convert", "no field is mapped: give --map N=NAME for each field to write "
                                      "('qfconvert-cli catalogue' lists the names)");
+    if (const qfconvert::Code code = m_import.MatchHeadings(strError); code != qfconvert::Code::Ok)
+        return m_import.Failed("convert", code, strError);
     // The export's own opening refresh counts the records before the first report.
     std::unique_ptr<CProgressBar> pBar;
     qfconvert::ProgressCallback progress;

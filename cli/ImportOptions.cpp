@@ -15,6 +15,7 @@
 #include "Commands.h"
 #include "Constants.h"
 #include "DelimiterChoices.h"
+#include "MappingFile.h"
 
 namespace {
 
@@ -156,6 +157,22 @@ void CImportOptions::Declare(CLI::App& command)
                      "the first record holds headings: it is not converted\n"
                      "and --map may name a field by its heading")
         ->disable_flag_override();
+    command.add_option("--skip", m_nSkip,
+                       "records before the headings or the data that are read\n"
+                       "as neither (a bank statement's account and period lines)")
+        ->type_name("N")
+        ->check(CLI::NonNegativeNumber);
+    command.add_flag("--match-headings", m_bMatchHeadings,
+                     "map the fields whose headings the heading table knows\n"
+                     "(E-mail Address to To:Email, ...; see the help page) and\n"
+                     "tell what matched; implies --header; --map and --mapping\n"
+                     "win for the fields they name")
+        ->disable_flag_override();
+    command.add_option("--mapping", m_strMappingFile,
+                       "read mappings from FILE: FIELD=NAME lines as --map\n"
+                       "takes them, '#' comments (the window's Save Mapping\n"
+                       "writes it); --map wins for the fields it names")
+        ->type_name("FILE");
     command.add_flag("-q,--quiet", m_bQuiet, "no progress bar and no notes on standard error")
         ->disable_flag_override();
 }
@@ -179,10 +196,70 @@ bool CImportOptions::Check(std::string& strError)
         strError = "this build reads only --format ascii";
         return false;
     }
+    if (m_bMatchHeadings)
+        m_bHeader = true;
+    if (m_pCommand->count("--mapping") > 0 && !ReadMappingFile(strError))
+        return false;
     for (const std::string& strMap : m_mapTexts)
         if (!CheckMap(strMap, strError))
             return false;
+    if (m_bMatchHeadings && m_strImport == "-") {
+        strError = "option '--match-headings' needs a file, not standard input";
+        return false;
+    }
     return true;
+}
+
+bool CImportOptions::ReadMappingFile(std::string& strError)
+{
+    std::vector<CMappingFile::ENTRY> entries;
+    if (m_strMappingFile.empty()) {
+        strError = "option '--mapping' needs a path";
+        return false;
+    }
+    if (!CMappingFile::Read(m_strMappingFile, entries, strError))
+        return false;
+    for (const CMappingFile::ENTRY& entry : entries) {
+        const std::string strSource = "mapping file " + Quoted(m_strMappingFile) + " line " + std::to_string(entry.nLine);
+        if (!AddMap(entry.strField, entry.strName, strSource, strError))
+            return false;
+    }
+    return true;
+}
+
+bool CImportOptions::HasMappings() const { return !m_maps.empty() || m_bMatchHeadings; }
+
+qfconvert::Code CImportOptions::MatchHeadings(std::string& strError)
+{
+    if (!m_bMatchHeadings)
+        return qfconvert::Code::Ok;
+    qfconvert::Options options = LibraryOptions();
+    options.mappings.clear();
+    const qfconvert::PreviewResult preview = qfconvert::Preview(m_strImport, options, 1, 1, true);
+    if (preview.code != qfconvert::Code::Ok) {
+        strError = preview.message;
+        return preview.code;
+    }
+    std::vector<qfconvert::Mapping> matched = qfconvert::MatchHeadings(preview.headings);
+    std::string strUnmatched;
+    std::size_t nMatched = 0;
+    for (std::size_t i = 0; i < preview.headings.size(); ++i) {
+        const auto field = static_cast<int64_t>(i) + 1;
+        const std::string strHeading = Quoted(preview.headings[i]) + " (field " + std::to_string(field) + ")";
+        if (nMatched < matched.size() && matched[nMatched].field == field)
+            Tell("heading " + strHeading + " matched " + matched[nMatched++].name);
+        else
+            strUnmatched += (strUnmatched.empty() ? "" : ", ") + Quoted(preview.headings[i]);
+    }
+    Tell(strUnmatched.empty() ? "every heading matched" : "headings not matched: " + strUnmatched);
+    m_maps.insert(m_maps.begin(), matched.begin(), matched.end());
+    return qfconvert::Code::Ok;
+}
+
+void CImportOptions::Tell(const std::string& strLine) const
+{
+    if (!m_bQuiet)
+        Note(strLine);
 }
 
 bool CImportOptions::CheckGivenOnce(std::string& strError) const
@@ -280,16 +357,24 @@ bool CImportOptions::CheckMap(const std::string& strValue, std::string& strError
         strError = "option '--map' needs FIELD=NAME, not " + Quoted(strValue);
         return false;
     }
-    const std::string strField = strValue.substr(0, nEq);
-    const std::string strName = CCatalogueName::Find(strValue.substr(nEq + 1), strError);
-    if (strName.empty())
+    return AddMap(strValue.substr(0, nEq), strValue.substr(nEq + 1), "option '--map'", strError);
+}
+
+bool CImportOptions::AddMap(const std::string& strField, const std::string& strGiven, const std::string& strSource,
+                            std::string& strError)
+{
+    const std::string strName = CCatalogueName::Find(strGiven, strError);
+    if (strName.empty()) {
+        if (strSource != "option '--map'")
+            strError = strSource + ": " + strError;
         return false;
+    }
     const std::size_t nDigits = strField[0] == '-' || strField[0] == '+' ? 1 : 0;
     const bool bNumber = strField.size() > nDigits &&
                          strField.find_first_not_of("0123456789", nDigits) == std::string::npos;
     if (!bNumber) {
         if (!m_bHeader) {
-            strError = "option '--map' needs a field number before '=', not " + Quoted(strField) +
+            strError = strSource + " needs a field number before '=', not " + Quoted(strField) +
                        " (headings need --header)";
             return false;
         }
@@ -299,11 +384,11 @@ bool CImportOptions::CheckMap(const std::string& strValue, std::string& strError
     errno = 0;
     const long long nField = std::strtoll(strField.c_str(), nullptr, 10);
     if (nField < 1) {
-        strError = "option '--map' takes field numbers from 1, not " + Quoted(strField);
+        strError = strSource + " takes field numbers from 1, not " + Quoted(strField);
         return false;
     }
     if (errno == ERANGE || nField > std::numeric_limits<decltype(qfconvert::Mapping::field)>::max()) {
-        strError = "option '--map' field number " + Quoted(strField) + " is too large";
+        strError = strSource + " field number " + Quoted(strField) + " is too large";
         return false;
     }
     m_maps.emplace_back(nField, strName);
@@ -319,6 +404,7 @@ qfconvert::Options CImportOptions::LibraryOptions() const
     options.recordDelimiterGiven = m_record.bGiven;
     options.format = m_bFormatGiven ? m_format : qfconvert::TextFormat::Detect;
     options.headings = m_bHeader;
+    options.skip = m_nSkip;
     options.mappings = m_maps;
     return options;
 }

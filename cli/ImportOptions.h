@@ -24,6 +24,12 @@ public:
 
     // The library's options for what was given; without --format the format is detected.
     qfconvert::Options LibraryOptions() const;
+    // Whether --map, --mapping or --match-headings gives a mapping.
+    bool HasMappings() const;
+    // With --match-headings: reads the file's headings, tells on standard error what they
+    // matched (unless --quiet) and puts those mappings before the ones given. Returns the
+    // library's code, with the reason in strError when it is not Ok.
+    qfconvert::Code MatchHeadings(std::string& strError);
 
     // Tells on standard error (unless --quiet) what a call took from the file: the delimiters
     // and the text format, as the options that give them.
@@ -51,6 +57,12 @@ private:
     bool CheckGivenOnce(std::string& strError) const;
     bool CheckDelimiter(DELIMITER& delim, bool bField, std::string& strError);
     bool CheckMap(const std::string& strValue, std::string& strError);
+    // Adds FIELD=NAME from strSource ("option '--map'", "mapping file 'f' line 3"); false with the reason.
+    bool AddMap(const std::string& strField, const std::string& strName, const std::string& strSource,
+                std::string& strError);
+    bool ReadMappingFile(std::string& strError);
+    // A note on standard error unless --quiet.
+    void Tell(const std::string& strLine) const;
     // The bytes a delimiter's choice and "Other" text select, as the window's converter takes them.
     static std::string Bytes(const DELIMITER& delim, bool bField);
 
@@ -59,6 +71,9 @@ private:
     qfconvert::TextFormat m_format = qfconvert::TextFormat::Ascii;
     bool m_bFormatGiven = false;  // --format given; else the format is taken from the file
     bool m_bHeader = false;
+    int64_t m_nSkip = 0;             // --skip
+    bool m_bMatchHeadings = false;   // --match-headings
+    std::string m_strMappingFile;    // --mapping
     bool m_bTabFields = false;  // -t
     std::string m_strFieldOther, m_strRecordOther;
     CLI::App* m_pCommand = nullptr;

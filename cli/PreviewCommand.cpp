@@ -173,6 +173,8 @@ int CPreviewCommand::Run()
     std::string strError;
     if (!m_import.Check(strError))
         return UsageError("preview", strError);
+    if (const qfconvert::Code code = m_import.MatchHeadings(strError); code != qfconvert::Code::Ok)
+        return m_import.Failed("preview", code, strError);
     const qfconvert::PreviewResult preview =
         qfconvert::Preview(m_import.m_strImport, m_import.LibraryOptions(), m_nRecord, m_nFirst, false);
     m_import.TellGuess(preview.guessed, preview.fieldDelimiter, preview.recordDelimiter, preview.format);

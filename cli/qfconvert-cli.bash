@@ -56,7 +56,7 @@ _qfconvert_cli()
             continue
         fi
         case $token in
-            --header) header=1 ;;
+            --header|--match-headings) header=1 ;;
             -t) delims+=(-t) ;;
             --*=*) [[ ${token%%=*} == @(--field-delim|--record-delim|--field-other|--record-other|--format) ]] &&
                        delims+=("$token") ;;
@@ -80,7 +80,8 @@ _qfconvert_cli()
             names=${names%%", or "*}
             replies=($(compgen -W "${names//", "/$'\n'}" -- "$cur"))
             ;;
-        --field-other|--record-other|--record|--first) return ;;
+        --field-other|--record-other|--record|--first|--skip) return ;;
+        --mapping) replies=($(compgen -f -- "$cur")) ;;
         --format) replies=($(compgen -W $'ascii\nutf-8\nwindows-1252' -- "$cur")) ;;
         --output|-o) replies=($(compgen -f -- "$cur")) ;;
         --map)
@@ -103,6 +104,7 @@ _qfconvert_cli()
                 help) options=$'preview\nconvert\ncatalogue' ;;
                 *)
                     options+=$'\n--field-delim\n--record-delim\n--field-other\n--record-other\n--map\n--header'
+                    options+=$'\n--skip\n--match-headings\n--mapping'
                     options+=$'\n--format\n--quiet'
                     [[ $command == preview ]] && options+=$'\n--record\n--first\n--json'
                     [[ $command == convert ]] && options+=$'\n--output'

@@ -5,14 +5,15 @@
 
 // The main dialog: 32 controls, then the preview rows' controls in their tab order. Row r of
 // the preview (1 to 12) lies at y = 75 + 15 r: number label, read-only field data, name button.
-// Some controls are wider than the first layout drew them, so that every text they can show
+// Below the preview, the heading record's check box, the records to skip and the mapping
+// files' buttons. Some controls are wider than the first layout drew them, so that every text they can show
 // fits in the dialog font: the lists, Browse and Save As, three labels, the number labels, the
 // delimiter group, and the record label (two lines, for counts of up to 12 digits). Browse
 // stands on the label row, right-aligned to the import path, to leave the Format list room for
 // its longest entry; Save As keeps its row beside Doc Type. Tab order: Import From, Format,
 // Browse, the delimiters, Export To, Doc Type, Save As.
 const DIALOG_TEMPLATE g_dlgConvert = {
-    IDD_CONVERT_DIALOG, "Quillfern Convert", 272, 283, 8,
+    IDD_CONVERT_DIALOG, "Quillfern Convert", 272, 314, 8,
     WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE | WS_EX_APPWINDOW | WS_EX_CLIENTEDGE |
         WS_EX_ACCEPTFILES | DS_SETFONT,
     {
@@ -84,5 +85,12 @@ const DIALOG_TEMPLATE g_dlgConvert = {
     {IDC_FIELD_NAME1 + 6, CONTROL_KIND::PushButton, "", 115, 180, 75, 11, WS_TABSTOP, {}},
     {IDC_FIELD_NAME1 + 7, CONTROL_KIND::PushButton, "", 115, 195, 75, 11, WS_TABSTOP, {}},
     {IDC_FIELD_NAME1 + 8, CONTROL_KIND::PushButton, "", 115, 210, 75, 11, WS_TABSTOP, {}},
+    // Below the preview: the heading record, the records before it, and mapping files.
+    {IDC_HEADINGS, CONTROL_KIND::CheckBox, "First record holds headin&gs", 5, 286, 120, 10, WS_TABSTOP, {}},
+    {IDC_STATIC, CONTROL_KIND::Static, "S&kip records:", 130, 287, 48, 8, SS_RIGHT, {}},
+    {IDC_SKIP, CONTROL_KIND::Edit, "0", 180, 285, 24, 12, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, {}},
+    {IDC_OPEN_MAPPING, CONTROL_KIND::PushButton, "&Open Mapping...", 5, 299, 64, 13, WS_TABSTOP, {}},
+    {IDC_SAVE_MAPPING, CONTROL_KIND::PushButton, "Sa&ve Mapping...", 73, 299, 64, 13, WS_TABSTOP, {}},
+    {IDC_CLEAR_MAPPING, CONTROL_KIND::PushButton, "C&lear Mapping", 141, 299, 64, 13, WS_TABSTOP, {}},
     },
 };

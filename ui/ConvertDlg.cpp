@@ -1,6 +1,8 @@
 #include "ConvertDlg.h"
 
 #include <QComboBox>
+#include <QIntValidator>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
@@ -17,6 +19,9 @@
 #include "ConvertMessages.h"
 #include "FieldType.h"
 #include "FieldTypeDlg.h"
+#include "FileChooser.h"
+#include "HeadingNames.h"
+#include "MappingStore.h"
 #include "MessageBox.h"
 #include "PathChooser.h"
 #include "Resource.h"
@@ -67,6 +72,11 @@ const EVENT_TABLE& CConvertDlg::GetEventTable() const
         events::EditChange(IDC_RECORD_DELIM_OTHER, &CConvertDlg::OnDelimiterChanged),
         events::Clicked(IDC_NEXT, &CConvertDlg::OnNext),
         events::Clicked(IDC_PREVIOUS, &CConvertDlg::OnPrevious),
+        events::Clicked(IDC_HEADINGS, &CConvertDlg::OnHeadingsChanged),
+        events::EditChange(IDC_SKIP, &CConvertDlg::OnHeadingsChanged),
+        events::Clicked(IDC_SAVE_MAPPING, &CConvertDlg::OnSaveMapping),
+        events::Clicked(IDC_OPEN_MAPPING, &CConvertDlg::OnOpenMapping),
+        events::Clicked(IDC_CLEAR_MAPPING, &CConvertDlg::OnClearMapping),
         events::VScroll(IDC_FIELD_SCROLL, &CConvertDlg::OnVScroll),
         events::Message(WM_DESTROY, &CConvertDlg::OnDestroy),
         events::DropFiles(&CConvertDlg::OnDropFiles),
@@ -124,6 +134,9 @@ BOOL CConvertDlg::OnInitDialog()
     CByteLimitValidator::LimitToDelimiter(GetDlgItem(IDC_RECORD_DELIM_OTHER));
     NameOtherEdits();
     m_mirror.Attach(*this);
+    m_headingColumn.Attach(*this);
+    if (auto* pSkip = qobject_cast<QLineEdit*>(GetDlgItem(IDC_SKIP)))
+        pSkip->setValidator(new QIntValidator(0, 999999, pSkip));
     MirrorGrid();
     MakeScrollBarTabStop();
 
@@ -208,6 +221,7 @@ void CConvertDlg::OnDestroy()
     Default();
     m_pConverter.reset();
     m_mirror.Detach();
+    m_headingColumn.Detach();
 }
 
 void CConvertDlg::OnSysCommand(UINT nID, LPARAM lParam)
@@ -229,7 +243,11 @@ void CConvertDlg::Trace(const std::string& strText)
         m_onTrace(strText);
 }
 
-void CConvertDlg::MirrorGrid() { m_mirror.Show(m_grid); }
+void CConvertDlg::MirrorGrid()
+{
+    m_mirror.Show(m_grid);
+    m_headingColumn.Show(m_grid, m_headingChoice.Headings());
+}
 
 void CConvertDlg::ImportFileOpened()
 {
@@ -256,11 +274,16 @@ void CConvertDlg::ScanProgress(int64_t nRecord, int64_t nFields) { m_busy.Progre
 
 void CConvertDlg::RefreshOnce()
 {
+    std::string strHeadingFault;
+    const bool bRecords = !m_pConverter || m_pConverter->IsExporting() ||
+                          m_headingChoice.Prepare(*this, *m_pConverter, m_detection, strHeadingFault);
     if (!CWindowRefresh::Run(*this, m_pConverter.get())) {
-        SetNote(ImportNote(GetImportPathText(), m_nOpenError));
+        SetNote(bRecords ? ImportNote(GetImportPathText(), m_nOpenError) : strHeadingFault);
         return;
     }
-    SetNote(m_strRunNote);
+    if (!m_pConverter->IsExporting())
+        ProposeMappings();
+    SetNote(!m_strRunNote.empty() ? m_strRunNote : m_strHeadingNote);
     // The scroll bar follows the first field shown, also where the scan or Convert moved it.
     m_grid.m_nScrollPos =
         std::clamp<int64_t>(m_nFirstField - 1, 0, std::max<int64_t>(0, m_grid.m_nScrollMax));
@@ -290,7 +313,116 @@ void CConvertDlg::EnableImportControls(bool bEnable)
 void CConvertDlg::OnImportChanged()
 {
     m_strRunNote.clear();
+    m_strHeadingNote.clear();
+    m_proposedFor.clear();  // a new file with nothing mapped gets names for its headings
+    m_nImportStart = 0;     // a new file is guessed for from its start
     Refresh();
+}
+
+void CConvertDlg::OnHeadingsChanged()
+{
+    m_nCurRecord = 1;
+    OnDelimiterChanged();  // from field 1 of the first record
+}
+
+void CConvertDlg::ProposeMappings()
+{
+    const std::vector<std::string>& headings = m_headingChoice.Headings();
+    if (headings == m_proposedFor)
+        return;
+    m_proposedFor = headings;
+    if (headings.empty() || !m_mapList.empty())
+        return;
+    std::vector<CMappingFile::ENTRY> entries;
+    std::string strError;
+    if (CMappingStore::Recall(headings, entries) && ApplyMapping(entries, strError)) {
+        m_strHeadingNote = "The mapping last converted with these headings is set: change or clear it";
+        return;
+    }
+    const auto matches = CHeadingNames::MatchAll(headings);
+    if (matches.empty())
+        return;
+    SetMapping(matches);
+    m_strHeadingNote = std::to_string(matches.size()) + " of " + std::to_string(headings.size()) +
+                       " headings matched to names: check them before Convert";
+}
+
+void CConvertDlg::SetMapping(const std::vector<std::pair<int64_t, std::string>>& mappings)
+{
+    m_mapList.clear();
+    for (const auto& [nField, strName] : mappings) {
+        auto pMap = std::make_unique<CFieldMap>();
+        pMap->m_nField = nField;
+        pMap->m_strName = strName;
+        m_pConverter->AddMapping(std::move(pMap));
+    }
+    m_pConverter->ShowMappings();
+    MirrorGrid();
+    EnableDlgItem(IDOK, !m_mapList.empty());
+}
+
+bool CConvertDlg::ApplyMapping(const std::vector<CMappingFile::ENTRY>& entries, std::string& strError)
+{
+    std::vector<std::pair<int64_t, std::string>> mappings;
+    for (const CMappingFile::ENTRY& entry : entries) {
+        const int64_t nField = CMappingFile::FieldOf(entry.strField, Headings());
+        const FIELDTYPE* pType = FIELDTYPE::ByName(entry.strName);
+        for (const FIELDTYPE* pAny = g_fieldTypes; !pType && pAny->pszName; ++pAny)  // a name in other case
+            if (QString::fromLatin1(pAny->pszName).compare(QString::fromStdString(entry.strName), Qt::CaseInsensitive) == 0)
+                pType = pAny;
+        if (nField == 0 || !pType) {
+            strError = "line " + std::to_string(entry.nLine) + ": " +
+                       (nField == 0 ? "no field '" + entry.strField + "' in this file" : "no catalogue name '" + entry.strName + "'");
+            return false;
+        }
+        mappings.emplace_back(nField, pType->pszName);
+    }
+    SetMapping(mappings);
+    return true;
+}
+
+std::string CConvertDlg::MappingText() const
+{
+    std::vector<std::pair<int64_t, std::string>> mappings;
+    for (const auto& pMap : m_mapList)
+        mappings.emplace_back(pMap->m_nField, pMap->m_strName);
+    return CMappingFile::Text(mappings, Headings());
+}
+
+void CConvertDlg::OnSaveMapping()
+{
+    std::string strPath, strError;
+    if (m_pConverter->IsExporting() || !CFileChooser::Run({false, this}, strPath))
+        return;
+    if (!CMappingFile::Write(strPath, MappingText(), strError)) {
+        CMessageBox::Show({nullptr, strError, "Save Mapping", MB_ICONERROR});
+        return;
+    }
+    SetNote("Mapping saved to " + strPath);
+}
+
+void CConvertDlg::OnOpenMapping()
+{
+    std::string strPath, strError;
+    if (m_pConverter->IsExporting() || !CFileChooser::Run({true, this}, strPath))
+        return;
+    std::vector<CMappingFile::ENTRY> entries;
+    if (!CMappingFile::Read(strPath, entries, strError) || !ApplyMapping(entries, strError)) {
+        if (strError.compare(0, 5, "line ") == 0)
+            strError = "mapping file '" + strPath + "' " + strError;
+        CMessageBox::Show({nullptr, strError, "Open Mapping", MB_ICONERROR});
+        return;
+    }
+    SetNote("Mapping opened from " + strPath);
+}
+
+void CConvertDlg::OnClearMapping()
+{
+    if (m_pConverter->IsExporting())
+        return;
+    SetMapping({});
+    m_strHeadingNote.clear();
+    SetNote("Mapping cleared");
 }
 
 std::string CConvertDlg::ImportNote(const std::string& strPath, int nOpenError)
@@ -459,6 +591,8 @@ void CConvertDlg::OnOK()
     m_nFirstField = 1;
     Refresh();
     ShowWindow(SW_SHOWNORMAL);
+    if (nResult == EXPORT_OK && !Headings().empty())
+        CMappingStore::Remember(Headings(), MappingText());  // headings and names only
     if (nResult == EXPORT_OK)
         MessageBox(CConvertMessages::Complete(m_pConverter->GetOutputPath(), notices), "Conversion Complete", MB_OK);
 }

@@ -13,7 +13,10 @@
 #include "DelimitedConverter.h"
 #include "Dialog.h"
 #include "GridMirror.h"
+#include "HeadingChoice.h"
+#include "HeadingColumn.h"
 #include "ImportDetection.h"
+#include "MappingFile.h"
 #include "ProgressDlg.h"
 
 class QScrollBar;
@@ -66,6 +69,19 @@ public:
     void OnFieldDelimChanged();
     void OnNext();
     void OnPrevious();
+    // The heading record's check box and the skip field: the import starts elsewhere.
+    void OnHeadingsChanged();
+    // The mapping files: saved, opened (the list becomes the file's) and the list cleared.
+    void OnSaveMapping();
+    void OnOpenMapping();
+    void OnClearMapping();
+    // The heading texts of the file shown (empty without headings), field 1 first.
+    const std::vector<std::string>& Headings() const { return m_headingChoice.Headings(); }
+    // Replaces the mapping list with entries (FIELD a number or a heading); false, with the list
+    // unchanged and the reason in strError, when one names no single field or no catalogue name.
+    bool ApplyMapping(const std::vector<CMappingFile::ENTRY>& entries, std::string& strError);
+    // The mapping list as a mapping file's text.
+    std::string MappingText() const;
     void OnVScroll(UINT nSBCode, UINT nPos, QScrollBar* pScrollBar);
     // A file dropped on Export To names the document; anywhere else it is the import file.
     void OnDropFiles(const DROPPED_FILES& dropped);
@@ -104,7 +120,16 @@ private:
     bool ImportFileReady() const;
     void SetScrollPos(QScrollBar* pScrollBar, int nPos);
 
+    // A file with headings and nothing mapped: the mapping remembered for its headings, else the
+    // names its headings match, are put in the list for the user to check.
+    void ProposeMappings();
+    void SetMapping(const std::vector<std::pair<int64_t, std::string>>& mappings);
+
     CGridMirror m_mirror;
+    CHeadingChoice m_headingChoice;
+    CHeadingColumn m_headingColumn;
+    std::vector<std::string> m_proposedFor;  // the headings mappings were last proposed for
+    std::string m_strHeadingNote;            // what the last proposal said, until the import changes
     CImportDetection m_detection;
     CBusyRefresh m_busy;
     bool m_bRefreshAgain = false;  // a refresh was asked for during a long refresh's turn

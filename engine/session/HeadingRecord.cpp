@@ -52,7 +52,7 @@ CHeadingRecord::~CHeadingRecord()
 }
 
 bool CHeadingRecord::Split(const std::string& strPath, const std::string& strName, const char* pszRecordDelim,
-                           std::string& strError)
+                           std::string& strError, int64_t nSkip, bool bHeadings)
 {
     FILE* pFile = nullptr;
     int nError = 0;
@@ -63,15 +63,19 @@ bool CHeadingRecord::Split(const std::string& strPath, const std::string& strNam
         return false;
     }
     errno = 0;
-    const long long nNext = NextRecordOffset(pFile, pszRecordDelim);
+    const long long nHeading = nSkip > 0 && bHeadings ? NextRecordOffset(pFile, pszRecordDelim, nSkip) : 0;
+    const long long nNext = nHeading < 0 ? nHeading : NextRecordOffset(pFile, pszRecordDelim, nSkip + (bHeadings ? 1 : 0));
     const int fd = nNext >= 0 ? ::fcntl(::fileno(pFile), F_DUPFD_CLOEXEC, 0) : -1;
     const int64_t nText = CImportStart::Of(pFile);
     nError = errno != 0 ? errno : EIO;
     CImportStart::Close(pFile);
     if (nNext == READ_FAILED)
         strError = "read error on " + Quoted(strName) + ": " + std::strerror(nError);
-    else if (nNext < 0)
+    else if (nNext < 0 && bHeadings)
         strError = "import file " + Quoted(strName) + " holds no record after its headings";
+    else if (nNext < 0)
+        strError = "import file " + Quoted(strName) + " holds no record after the " + std::to_string(nSkip) +
+                   " records skipped";
     else if (fd < 0)
         strError = "cannot open import file " + Quoted(strName) + ": " + std::strerror(nError);
     if (fd < 0)
@@ -80,6 +84,7 @@ bool CHeadingRecord::Split(const std::string& strPath, const std::string& strNam
         ::close(m_fd);
     m_fd = fd;
     m_nText = nText;
+    m_nHeading = bHeadings ? nHeading : nNext;  // without headings the heading record is empty
     m_nStart = nNext;
     return true;
 }
@@ -91,7 +96,7 @@ FILE* CHeadingRecord::OpenRecord() const
         errno = EBADF;
     if (fd < 0)
         return nullptr;
-    auto* pCookie = new RECORD_COOKIE{fd, m_nText, m_nText + m_nStart};
+    auto* pCookie = new RECORD_COOKIE{fd, m_nText + m_nHeading, m_nText + m_nStart};
     FILE* pFile = ::fopencookie(pCookie, "rb", {ReadRecord, nullptr, nullptr, CloseRecord});
     if (!pFile) {
         const int nError = errno;
@@ -101,8 +106,28 @@ FILE* CHeadingRecord::OpenRecord() const
     return pFile;
 }
 
-long long CHeadingRecord::NextRecordOffset(FILE* pFile, const char* pszRecordDelim)
+long long CHeadingRecord::StartAfter(const std::string& strPath, const char* pszRecordDelim, int64_t nRecords,
+                                     int& nError)
 {
+    if (nRecords <= 0)
+        return 0;
+    FILE* pFile = nullptr;
+    CImportFile::Open(strPath, pFile, nError, [](const char*) {});
+    if (!pFile) {
+        nError = nError != 0 ? nError : ENODATA;
+        return READ_FAILED;
+    }
+    errno = 0;
+    const long long nStart = NextRecordOffset(pFile, pszRecordDelim, nRecords);
+    nError = nStart == READ_FAILED ? (errno != 0 ? errno : EIO) : 0;
+    CImportStart::Close(pFile);
+    return nStart;
+}
+
+long long CHeadingRecord::NextRecordOffset(FILE* pFile, const char* pszRecordDelim, int64_t nRecords)
+{
+    if (nRecords <= 0)
+        return 0;
     const std::size_t nDelim = std::strlen(pszRecordDelim);
     if (nDelim == 0)
         return -1;
@@ -132,6 +157,10 @@ long long CHeadingRecord::NextRecordOffset(FILE* pFile, const char* pszRecordDel
                 bQuoted = !bQuoted;
             } else if (!bQuoted && c == pszRecordDelim[0] && i + nDelim <= nLen &&
                        std::memcmp(buffer.data() + i, pszRecordDelim, nDelim) == 0) {
+                if (--nRecords > 0) {
+                    i += nDelim - 1;  // the next record starts after this delimiter
+                    continue;
+                }
                 const long long nNext = nBase + static_cast<long long>(i + nDelim);
                 const long long nEnd = std::fseek(pFile, 0, SEEK_END) == 0 ? std::ftell(pFile) : -1;
                 if (nEnd < 0)

@@ -51,6 +51,9 @@ struct Options {
     TextFormat format = TextFormat::Detect;
     // The first record holds headings: it is not converted, and the preview returns its texts.
     bool headings = false;
+    // Records at the start of the file read as neither headings nor data (the account, period
+    // and title lines before a bank statement's table, say); the headings follow them.
+    std::int64_t skip = 0;
     // Later entries for the same field replace earlier ones.
     std::vector<Mapping> mappings;
 };
@@ -162,6 +165,17 @@ PreviewResult Preview(const std::string& path, const Options& options, std::int6
 // standard output (named "standard output" in messages). Both callbacks may be empty.
 ConvertResult Convert(const std::string& path, const std::string& output, const Options& options,
                       const ProgressCallback& progress = {}, const CancelPredicate& cancel = {});
+
+// The catalogue names that headings match by the heading table (the help page lists it): case,
+// spaces, punctuation and a byte-order mark aside, the words of contacts exports in English,
+// German, French and Spanish; first, middle and last name all "To:Name". One mapping per heading
+// matched, by field number, in field order; a heading the table does not hold is left out.
+std::vector<Mapping> MatchHeadings(const std::vector<std::string>& headings);
+
+// The mappings of a mapping file: FIELD=NAME lines (FIELD a field number or a heading, as
+// Mapping takes them), blank lines and '#' comments left out. False with a one-line reason in
+// `message` when the file cannot be read or a line is not FIELD=NAME; names are not checked here.
+bool ReadMappingFile(const std::string& path, std::vector<Mapping>& mappings, std::string& message);
 
 // A short name of a code, for messages and logs ("ok", "cancelled", ...).
 const char* CodeName(Code code);

@@ -67,16 +67,22 @@ TEST(HeadingRecord, SplitGivesTheHeadingRecordAndWhereTheRecordsStart)
         std::string bytes;
         int64_t nStart;
         std::string heading, records;
+        int64_t nSkip = 0;
+        bool bHeadings = true;
     } cases[] = {
         {"plain", "a,\"b\r\nc\"\r\nd,e\r\n", 10, "a,\"b\r\nc\"\r\n", "d,e\r\n"},
         {"marked", "\xef\xbb\xbf" "a,b\r\nc", 5, "a,b\r\n", "c"},
+        {"lines skipped before the headings", "Acct:\r\n\r\na,b\r\nc\r\n", 14, "a,b\r\n", "c\r\n", 2},
+        {"lines skipped before the records", "Acct:\r\n\r\na,b\r\nc\r\n", 9, "", "a,b\r\nc\r\n", 2, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszName);
         CTempFile file(c.bytes);
         CHeadingRecord heading;
         std::string strError;
-        ASSERT_TRUE(heading.Split(file.Path(), "in.csv", "\r\n", strError)) << strError;
+        ASSERT_TRUE(heading.Split(file.Path(), "in.csv", "\r\n", strError, c.nSkip, c.bHeadings)) << strError;
+        int nError = 0;
+        EXPECT_EQ(CHeadingRecord::StartAfter(file.Path(), "\r\n", c.nSkip + (c.bHeadings ? 1 : 0), nError), c.nStart);
         EXPECT_EQ(heading.Start(), c.nStart);
         FILE* pRecord = heading.OpenRecord();
         ASSERT_NE(pRecord, nullptr);
@@ -84,7 +90,6 @@ TEST(HeadingRecord, SplitGivesTheHeadingRecordAndWhereTheRecordsStart)
         std::fclose(pRecord);
 
         FILE* pFile = nullptr;
-        int nError = 0;
         const long nSize = CImportFile::Open(file.Path(), pFile, nError, [](const char*) {}, heading.Start());
         ASSERT_NE(pFile, nullptr);
         EXPECT_EQ(nSize, static_cast<long>(c.records.size()));
@@ -105,8 +110,12 @@ TEST(HeadingRecord, SplitTellsWhyThereAreNoRecords)
     const struct {
         std::string path;
         std::string error;
+        int64_t nSkip = 0;
+        bool bHeadings = true;
     } cases[] = {
         {headsOnly.Path(), "import file 'in.csv' holds no record after its headings"},
+        {headsOnly.Path(), "import file 'in.csv' holds no record after the 1 records skipped", 1, false},
+        {headsOnly.Path(), "import file 'in.csv' holds no record after its headings", 1, true},
         {empty.Path(), "import file 'in.csv' is empty"},
         {headsOnly.Path() + ".missing", "cannot open import file 'in.csv': No such file or directory"},
         {"/", "cannot open import file 'in.csv': Is a directory"},
@@ -114,7 +123,7 @@ TEST(HeadingRecord, SplitTellsWhyThereAreNoRecords)
     for (const auto& c : cases) {
         CHeadingRecord heading;
         std::string strError;
-        EXPECT_FALSE(heading.Split(c.path, "in.csv", "\r\n", strError));
+        EXPECT_FALSE(heading.Split(c.path, "in.csv", "\r\n", strError, c.nSkip, c.bHeadings));
         EXPECT_EQ(strError, c.error);
         EXPECT_EQ(heading.Start(), 0);
         EXPECT_EQ(heading.OpenRecord(), nullptr);

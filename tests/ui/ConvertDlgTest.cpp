@@ -73,7 +73,7 @@ TEST_F(ConvertDlgStart, ControlsStandWhereTheTemplatePutsThemInTabOrder)
         if (item.style & WS_TABSTOP)
             tabStops.push_back(pControl);
     }
-    ASSERT_EQ(tabStops.size(), 39u);  // 16 of the first 32 controls, 23 of the rest
+    ASSERT_EQ(tabStops.size(), 44u);  // 16 of the first 32 controls, 23 of the rest, 5 below the preview
     for (size_t i = 0; i + 1 < tabStops.size(); ++i) {
         QWidget* pNext = tabStops[i]->nextInFocusChain();
         while (pNext->focusPolicy() == Qt::NoFocus)

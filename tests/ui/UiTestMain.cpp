@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QStandardPaths>
 
 #include "UserInterfaceTurn.h"
 
@@ -11,6 +12,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Mappings the window remembers go to a test folder, never the user's configuration.
+    QStandardPaths::setTestModeEnabled(true);
     // A larger desktop font, as a user may set it: QF_TEST_FONT_SCALE times the default size.
     if (const double dScale = qEnvironmentVariable("QF_TEST_FONT_SCALE").toDouble(); dScale > 0) {
         QFont font = QApplication::font();

@@ -1,5 +1,6 @@
 #include "ControlFactory.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -89,6 +90,8 @@ QWidget* CControlFactory::CreateWidget(const DIALOG_ITEM& item, QWidget* pParent
         pBar->setTextVisible(false);
         return pBar;
     }
+    case CONTROL_KIND::CheckBox:
+        return new QCheckBox(strCaption, pParent);
     case CONTROL_KIND::Icon: {
         auto* pLabel = new QLabel(pParent);
         pLabel->setPixmap(CResources::LoadIcon(QString::fromLatin1(item.pszCaption).toInt()).pixmap(32, 32));

@@ -14,6 +14,7 @@ enum class CONTROL_KIND {
     VScrollBar,
     ProgressBar,
     Icon,          // an icon; the caption holds the icon resource number, e.g. "128"
+    CheckBox,      // a check box with its caption beside it
 };
 
 // Control styles (our own bit values; names as the templates give them).
