@@ -11,7 +11,7 @@ class App;
 }  // namespace CLI
 
 // What the commands on one import file share: the IMPORT argument, the two delimiters, the
-// mappings, --format, --header and --quiet, declared on a command, checked after the parse and
+// mappings, --format, --header, --sheet and --quiet, declared on a command, checked after the parse and
 // handed to the library as its options.
 class CImportOptions {
 public:
@@ -59,6 +59,7 @@ private:
     qfconvert::TextFormat m_format = qfconvert::TextFormat::Ascii;
     bool m_bFormatGiven = false;  // --format given; else the format is taken from the file
     bool m_bHeader = false;
+    std::string m_strSheet;  // --sheet
     bool m_bTabFields = false;  // -t
     std::string m_strFieldOther, m_strRecordOther;
     CLI::App* m_pCommand = nullptr;

@@ -264,11 +264,11 @@ bool CSheetFile::Copy(std::size_t nSheet, int fdOut, SHEET_NOTICES& notices, std
     return m_pReader->Read(nSheet, writer, notices, strReason) && writer.Flush(strReason);
 }
 
-int CSheetFile::DelimitedCopy(int fd, const std::string& strSheet, std::vector<std::string>& names,
+int CSheetFile::DelimitedCopy(int fd, const std::string& strSheet, std::vector<std::string>& names, std::size_t& nSheet,
                               SHEET_NOTICES& notices, std::string& strReason)
 {
     CSheetFile sheet;
-    std::size_t nSheet = 0;
+    nSheet = 0;
     if (!sheet.Open(fd, strReason))
         return -1;
     names = sheet.Names();

@@ -34,8 +34,9 @@ public:
 
     // The delimited copy of sheet strSheet of the spreadsheet open at fd: a new unlinked
     // temporary file owned by the caller, marked as decoded text (see CImportText), or -1 with
-    // the reason in strReason. names gets the sheets' names when the workbook could be opened.
-    static int DelimitedCopy(int fd, const std::string& strSheet, std::vector<std::string>& names,
+    // the reason in strReason. names gets the sheets' names when the workbook could be opened,
+    // nSheet the index of the sheet copied.
+    static int DelimitedCopy(int fd, const std::string& strSheet, std::vector<std::string>& names, std::size_t& nSheet,
                              SHEET_NOTICES& notices, std::string& strReason);
 
     static constexpr int64_t MAX_COPY = int64_t(4) << 30;  // bytes of delimited text at most
