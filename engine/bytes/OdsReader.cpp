@@ -1,5 +1,6 @@
 #include "OdsReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -100,7 +101,7 @@ public:
             EndCell();
         else if (name == "annotation")
             --m_nSkip;
-        else if (name == "p" || name == "h")
+        else if ((name == "p" || name == "h") && m_nSkip == 0)
             --m_nParagraph;
     }
     void OnText(std::string_view text) override
@@ -212,7 +213,18 @@ private:
             percent.bPercent = true;
             return CSheetCell::Fixed(v, percent);
         }
+        if (ShowsBoolean(v))
+            return v == 1 ? "TRUE" : "FALSE";
         return ShowsPlainly(m_strText, v) ? m_strText : CSheetCell::Shortest(v);
+    }
+    // Whether a number shows as a truth value: 1 or 0 shown as a word, in the sheet's language
+    // ("TRUE", "WAHR"), as a spreadsheet program writes a formula's logical result.
+    bool ShowsBoolean(double v) const
+    {
+        const auto letter = [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
+        };
+        return (v == 1 || v == 0) && !m_strText.empty() && std::all_of(m_strText.begin(), m_strText.end(), letter);
     }
 
     const std::size_t m_nSheet;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -73,12 +74,29 @@ bool PlainFixed(std::string strCode, CELL_FORMAT& format)
     return true;
 }
 
-// The positional decimal text of v (no exponent), the shortest that reads back as v.
+// The positional decimal text (no exponent) of the shortest digits that read back as v.
 std::string Positional(double v)
 {
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed);
-    return std::string(buffer, result.ptr);
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific);
+    const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    const std::size_t nE = text.find('e');
+    const bool bNegative = text.starts_with('-');
+    std::string strDigits;
+    for (const char c : text.substr(0, nE))
+        if (c >= '0' && c <= '9')
+            strDigits += c;
+    const int nExponent = std::atoi(std::string(text.substr(nE + 1)).c_str());
+    // The point stands after nExponent + 1 of the digits.
+    const int nPoint = nExponent + 1;
+    std::string strText;
+    if (nPoint <= 0)
+        strText = "0." + std::string(static_cast<std::size_t>(-nPoint), '0') + strDigits;
+    else if (static_cast<std::size_t>(nPoint) >= strDigits.size())
+        strText = strDigits + std::string(static_cast<std::size_t>(nPoint) - strDigits.size(), '0');
+    else
+        strText = strDigits.substr(0, static_cast<std::size_t>(nPoint)) + "." + strDigits.substr(static_cast<std::size_t>(nPoint));
+    return (bNegative ? "-" : "") + strText;
 }
 
 // Increments a string of decimal digits by one in its last place.

@@ -28,7 +28,7 @@ bool CSheetZip::Open(int fd, std::string& strReason)
     if (!m_pZip) {
         if (fdOwn >= 0)
             ::close(fdOwn);
-        strReason = nError == ZIP_ER_NOZIP ? "is not a spreadsheet" : DAMAGED;
+        strReason = DAMAGED;  // the file starts as a zip: one without its directory is cut short
     }
     return m_pZip != nullptr;
 }
