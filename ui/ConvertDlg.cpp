@@ -17,6 +17,7 @@
 #include "ConvertMessages.h"
 #include "FieldType.h"
 #include "FieldTypeDlg.h"
+#include "ImportText.h"
 #include "MessageBox.h"
 #include "PathChooser.h"
 #include "Resource.h"
@@ -299,6 +300,8 @@ std::string CConvertDlg::ImportNote(const std::string& strPath, int nOpenError)
         return {};
     if (nOpenError == EISDIR)
         return "Import From is a folder";
+    if (nOpenError == EINVAL && !CImportText::SheetFailure().empty())
+        return "Import From " + CImportText::SheetFailure();
     if (nOpenError != 0)
         return std::string("Import From: ") + std::strerror(nOpenError);
     return "Import From is empty";

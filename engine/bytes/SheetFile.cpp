@@ -167,6 +167,11 @@ private:
 
 }  // namespace
 
+bool CSheetFile::Packaged(std::string_view start)
+{
+    return start.starts_with(ZIP_MAGIC) || start.starts_with(std::string_view(OLE_MAGIC, 8));
+}
+
 bool CSheetFile::IsSheet(int fd, const std::string& strName)
 {
     const std::string strStart = Start(fd, 8);
@@ -177,9 +182,10 @@ bool CSheetFile::IsSheet(int fd, const std::string& strName)
     if (!strStart.starts_with(ZIP_MAGIC))
         return false;
 #ifdef QF_HAVE_SHEETS
+    // A zip cut short or damaged is no text either: Open tells so.
     CSheetZip zip;
     std::string strReason;
-    return zip.Open(fd, strReason) && Workbook(zip);
+    return !zip.Open(fd, strReason) || Workbook(zip);
 #else
     return false;
 #endif
@@ -256,6 +262,11 @@ bool CSheetFile::Copy(std::size_t nSheet, int fdOut, SHEET_NOTICES& notices, std
     SHEET_NOTICES unused;
     if (!m_pReader->Read(nSheet, measure, unused, strReason))
         return false;
+    if (m_pReader->MergesLate()) {
+        measure = CMeasure();
+        if (!m_pReader->Read(nSheet, measure, unused, strReason))
+            return false;
+    }
     if ((measure.m_nLastRow + 1) * measure.m_nWidth > MAX_CELLS) {
         strReason = TOO_LARGE;
         return false;

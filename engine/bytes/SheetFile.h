@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "SheetReader.h"
@@ -16,9 +17,12 @@
 class CSheetFile {
 public:
     // Whether the file open at fd, named strName, is to be read as a spreadsheet: a zip package
-    // of a workbook, a password-protected workbook, or a file named as a spreadsheet (which Open
-    // then refuses unless it is one). The file's position is not used.
+    // of a workbook, or one damaged or cut short, a password-protected workbook, or a file named
+    // as a spreadsheet (which Open then refuses unless it is one). The file's position is not used.
     static bool IsSheet(int fd, const std::string& strName);
+    // Whether a file that starts with start is a package (zip or compound file) that IsSheet
+    // must look into.
+    static bool Packaged(std::string_view start);
 
     // Opens the workbook in the file open at fd (which stays the caller's and must stay open);
     // false with the reason.

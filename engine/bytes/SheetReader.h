@@ -34,6 +34,10 @@ public:
     // Feeds the rows of sheet nSheet (0 first) that hold a filled cell to rows; a merged range
     // keeps its text in its first cell only. False with the reason.
     virtual bool Read(std::size_t nSheet, CSheetRows& rows, SHEET_NOTICES& notices, std::string& strReason) = 0;
+    // Whether the last Read met the sheet's merged ranges only after its cells (as an .xlsx
+    // part stores them), so that its rows still held the texts of cells they cover: read the
+    // sheet again for its rows as the contract says.
+    virtual bool MergesLate() const { return false; }
 
     // A cell's name as a sheet shows it ("B3") for 0-based nRow and nColumn.
     static std::string CellName(int64_t nRow, int64_t nColumn);

@@ -231,7 +231,9 @@ public:
 
     void OnStart(std::string_view name, const char** attrs) override
     {
-        if (name == "row")
+        if (name == "mergeCell")
+            m_found.OnStart(name, attrs);
+        else if (name == "row")
             StartRow(attrs);
         else if (name == "c")
             StartCell(attrs);
@@ -265,6 +267,7 @@ public:
     bool Done() const override { return !m_strReason.empty(); }
 
     std::string m_strReason;
+    CMergesHandler m_found;  // the merged ranges met, after the cells
 
 private:
     void StartRow(const char** attrs)
@@ -469,16 +472,14 @@ bool CXlsxReader::Read(std::size_t nSheet, CSheetRows& rows, SHEET_NOTICES& noti
         strReason = DAMAGED;
         return false;
     }
-    // The merged ranges follow the cells in the part: they are read first, once.
-    if (!m_merges.count(nSheet)) {
-        CMergesHandler merges;
-        if (!CSheetXml::Parse(m_zip, m_parts[nSheet], CSheetZip::MAX_PART, merges, strReason))
-            return false;
-        m_merges[nSheet] = std::move(merges.m_merges);
-    }
-    CCellsHandler cells(*this, m_merges[nSheet], rows, notices);
+    // The merged ranges follow the cells in the part: the first reading learns them.
+    const bool bKnown = m_merges.count(nSheet) > 0;
+    CCellsHandler cells(*this, bKnown ? m_merges[nSheet] : std::vector<MERGE>(), rows, notices);
     if (!CSheetXml::Parse(m_zip, m_parts[nSheet], CSheetZip::MAX_PART, cells, strReason))
         return false;
+    if (!bKnown)
+        m_merges[nSheet] = std::move(cells.m_found.m_merges);
+    m_bMergesLate = !bKnown && !m_merges[nSheet].empty();
     strReason = cells.m_strReason;
     return strReason.empty();
 }

@@ -22,6 +22,7 @@ public:
     bool Open(std::string& strReason) override;
     const std::vector<std::string>& Names() const override { return m_names; }
     bool Read(std::size_t nSheet, CSheetRows& rows, SHEET_NOTICES& notices, std::string& strReason) override;
+    bool MergesLate() const override { return m_bMergesLate; }
 
     // The shared string k; empty when there is none.
     std::string SharedString(std::size_t k) const;
@@ -52,4 +53,5 @@ private:
     std::vector<CELL_FORMAT> m_formats;         // by cell style
     bool m_b1904 = false;
     std::map<std::size_t, std::vector<MERGE>> m_merges;  // by sheet, once read
+    bool m_bMergesLate = false;                          // see MergesLate
 };
