@@ -78,12 +78,14 @@ bench_memory() {
 # document from both.
 bench_sheets() {
     [ -x /usr/bin/time ] || { echo "sheets: needs /usr/bin/time (Debian package time)"; return; }
-    python3 -c 'import xlsxwriter' 2> /dev/null || { echo "installing python3-xlsxwriter..."; $(sudo_if_needed) apt-get install -y -qq python3-xlsxwriter > /dev/null; }
+    # Debian's python3, which has Debian's python3-xlsxwriter.
+    local python=/usr/bin/python3
+    $python -c 'import xlsxwriter' 2> /dev/null || { echo "installing python3-xlsxwriter..."; $(sudo_if_needed) apt-get install -y -qq python3-xlsxwriter > /dev/null; }
     local sheet=$OUT/bench-1m.xlsx csv=$OUT/bench-1m-sheet.csv
     local maps=(--header --quiet --map Name=To:Name --map Zip=To:ZIP --map Born=Date)
     if [ ! -s "$sheet" ] || [ ! -s "$csv" ]; then
         echo "generating $sheet and $csv..."
-        python3 - "$sheet" "$csv" <<'PY'
+        $python - "$sheet" "$csv" <<'PY'
 import datetime, random, sys, xlsxwriter
 random.seed(7)
 first = "Anna Ben Carla Dieter Emma Frank Greta Hugo Ines Jonas".split()
