@@ -101,7 +101,8 @@ Code CApiSession::Open(std::string& strMessage, bool bDerivesOutput, bool bHeadi
     m_window.m_strFieldDelim = m_window.m_strRecordDelim = CDelimiterChoices::OTHER;
     m_window.m_strFieldOther = m_options.fieldDelimiter;
     m_window.m_strRecordOther = m_options.recordDelimiter;
-    if (const Code code = GuessDelimiters(strMessage); code != Code::Ok)
+    const Code code = m_source.IsSheet() ? SheetDelimiters(strMessage) : GuessDelimiters(strMessage);
+    if (code != Code::Ok)
         return code;
     m_window.m_strImportPath = m_source.Path();
     Converter().SetTextFormat(m_format);
@@ -138,6 +139,8 @@ Code CApiSession::OpenSource(std::string& strMessage, bool bDerivesOutput)
         if (!m_source.Copy(strMessage, m_cancel))
             return m_source.Cancelled() ? Code::Cancelled : Code::ImportError;
     }
+    if (!m_source.Sheet(m_options.sheet, strMessage))
+        return Code::ImportError;
     return m_source.Decode(strMessage) ? Code::Ok : Code::ImportError;
 }
 
@@ -177,6 +180,18 @@ Code CApiSession::GuessDelimiters(std::string& strMessage)
     m_guessed.fieldDelimiter = !bFieldGiven;
     m_guessed.recordDelimiter = !bRecordGiven;
     m_guessed.format = m_bFormatDetected;
+    return Code::Ok;
+}
+
+Code CApiSession::SheetDelimiters(std::string& strMessage)
+{
+    if (m_options.fieldDelimiterGiven || m_options.recordDelimiterGiven || !m_options.fieldDelimiter.empty() ||
+        !m_options.recordDelimiter.empty()) {
+        strMessage = "a spreadsheet is read without delimiters: " + Quoted(m_source.Name()) + " takes none";
+        return Code::InvalidOptions;
+    }
+    m_window.m_strFieldOther = ",";
+    m_window.m_strRecordOther = "\r\n";
     return Code::Ok;
 }
 
@@ -282,11 +297,15 @@ bool CApiSession::ReadRecord(FILE* pFile, int64_t nRecord, TEXT_FORMAT textForma
 
 std::vector<std::string> CApiSession::NoticeLines(const IMPORT_NOTICES& notices) const
 {
-    return CNoticeText::Lines(notices, m_format, [](TEXT_FORMAT format) -> std::string {
+    std::vector<std::string> lines = CNoticeText::Lines(notices, m_format, [](TEXT_FORMAT format) -> std::string {
         switch (format) {
         case TEXT_FORMAT::UTF8: return "TextFormat::Utf8";
         case TEXT_FORMAT::WINDOWS_1252: return "TextFormat::Windows1252";
         default: return "TextFormat::Ascii";
         }
     });
+    const SHEET_NOTICES& sheet = m_source.SheetNotices();
+    if (sheet.nErrorCells > 0)
+        lines.insert(lines.begin(), CApiValues::ErrorCellsLine(sheet.nErrorCells, sheet.strFirstError));
+    return lines;
 }

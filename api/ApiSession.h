@@ -50,6 +50,8 @@ private:
     qfconvert::Code OpenSource(std::string& strMessage, bool bDerivesOutput);
     // Takes the text format from the file when its bytes above 127 want one that keeps letters.
     qfconvert::Code DetectFormat(std::string& strMessage);
+    // A spreadsheet's copy is read with a comma and CR LF; InvalidOptions when any is given.
+    qfconvert::Code SheetDelimiters(std::string& strMessage);
     // Fills the delimiters not given from the start of the file.
     qfconvert::Code GuessDelimiters(std::string& strMessage);
     qfconvert::Code SplitHeadings(std::string& strMessage, bool bHeadingTexts);

@@ -61,3 +61,10 @@ IMPORT_NOTICES CApiValues::Notices(const qfconvert::NoticeCounts& counts)
     notices.keeping = EngineFormat(counts.keeping);
     return notices;
 }
+
+std::string CApiValues::ErrorCellsLine(int64_t nCells, const std::string& strFirst)
+{
+    return nCells == 1 ? "1 cell of the sheet holds an error value, written empty (" + strFirst + ")"
+                       : std::to_string(nCells) + " cells of the sheet hold an error value, written empty (the first " +
+                             strFirst + ")";
+}

@@ -12,4 +12,6 @@ public:
     static qfconvert::TextFormat ApiFormat(TEXT_FORMAT format);
     static qfconvert::NoticeCounts Counts(const IMPORT_NOTICES& notices);
     static IMPORT_NOTICES Notices(const qfconvert::NoticeCounts& counts);
+    // The notice of a spreadsheet's nCells error cells, the first at strFirst, written empty.
+    static std::string ErrorCellsLine(int64_t nCells, const std::string& strFirst);
 };

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "ImportText.h"
+#include "SheetFile.h"
 
 namespace {
 
@@ -145,6 +146,36 @@ bool CImportSource::Decode(std::string& strError)
     m_bFromUtf16 = true;
     if (::fstat(fdCopy, &info) == 0 && info.st_size == 0)
         strError = "import file " + Quoted(m_strName) + " is empty";
+    return strError.empty();
+}
+
+bool CImportSource::Sheet(const std::string& strSheet, std::string& strError)
+{
+    const int fd = ::open(m_strPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        strError = "cannot open import file " + Quoted(m_strName) + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!CSheetFile::IsSheet(fd, m_strName)) {
+        ::close(fd);
+        if (!strSheet.empty())
+            strError = "import file " + Quoted(m_strName) + " is not a spreadsheet: it has no sheets to choose";
+        return strSheet.empty();
+    }
+    std::string strReason;
+    std::size_t nSheet = 0;
+    const int fdCopy = CSheetFile::DelimitedCopy(fd, strSheet, m_sheetNames, nSheet, m_sheetNotices, strReason);
+    ::close(fd);
+    if (fdCopy < 0) {
+        strError = "import file " + Quoted(m_strName) + " " + strReason;
+        return false;
+    }
+    m_temporaries.push_back(fdCopy);
+    m_strPath = FdPath(fdCopy);
+    m_bSheet = m_bFromUtf16 = true;
+    struct stat info {};
+    if (::fstat(fdCopy, &info) == 0 && info.st_size == 0)
+        strError = "sheet " + Quoted(m_sheetNames[nSheet]) + " of import file " + Quoted(m_strName) + " is empty";
     return strError.empty();
 }
 

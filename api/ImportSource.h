@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "HeadingRecord.h"
+#include "SheetReader.h"
 
 // The import file as a call of the library works on it. A regular file is used where it stands. Standard
 // input ("-"), a pipe, a FIFO or a socket is opened once and copied into an unlinked temporary
@@ -35,6 +36,16 @@ public:
     // strError (cannot be read or decoded, or holds only the mark).
     bool Decode(std::string& strError);
 
+    // Replaces a spreadsheet (see CSheetFile) by the delimited copy of its sheet strSheet (empty:
+    // the first; a name, else a number from 1), read as decoded text; other files stay. False
+    // with the reason in strError: the spreadsheet cannot be read, has no such sheet or an empty
+    // one, or a sheet was asked of a file that is none.
+    bool Sheet(const std::string& strSheet, std::string& strError);
+    // Whether Sheet read a spreadsheet, and what it found there.
+    bool IsSheet() const { return m_bSheet; }
+    const std::vector<std::string>& SheetNames() const { return m_sheetNames; }
+    const SHEET_NOTICES& SheetNotices() const { return m_sheetNotices; }
+
     // Finds the end of the first record, the first record delimiter outside double quotes: the
     // engine reads from there on (Start). False with the reason when no record follows.
     // nSkip records before them are read as neither; without bHeadings only those are split off.
@@ -61,6 +72,9 @@ private:
     int m_fdStream = -1;        // the stream to copy, until Copy ran
     bool m_bFromUtf16 = false;  // Decode read the file as UTF-16
     bool m_bCancelled = false;  // Copy was cancelled
+    bool m_bSheet = false;      // Sheet read a spreadsheet
+    std::vector<std::string> m_sheetNames;
+    SHEET_NOTICES m_sheetNotices;
     bool m_bKnown = false;      // the device and inode of what Open found
     unsigned long long m_nDev = 0, m_nIno = 0;
     std::vector<int> m_temporaries;

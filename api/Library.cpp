@@ -32,6 +32,13 @@ Code TakeSetup(CApiSession& session, Code code, RESULT& result)
     return code;
 }
 
+// A spreadsheet's error cells among the counts.
+void TakeSheetNotices(const CApiSession& session, NoticeCounts& counts)
+{
+    counts.errorCells = session.Source().SheetNotices().nErrorCells;
+    counts.firstErrorCell = session.Source().SheetNotices().strFirstError;
+}
+
 // The window's record: its position, counters, grid rows and notices.
 void TakeView(CApiSession& session, PreviewResult& result)
 {
@@ -50,6 +57,7 @@ void TakeView(CApiSession& session, PreviewResult& result)
     const IMPORT_NOTICES notices = session.Converter().PreviewNotices();
     result.notices = session.NoticeLines(notices);
     result.noticeCounts = CApiValues::Counts(notices);
+    TakeSheetNotices(session, result.noticeCounts);
 }
 
 PreviewResult PreviewChecked(const std::string& path, const Options& options, std::int64_t record, std::int64_t field,
@@ -140,6 +148,7 @@ void TakeRun(CApiSession& session, int nResult, ConvertResult& result)
     }
     result.notices = session.NoticeLines(converter.GetNotices());
     result.noticeCounts = CApiValues::Counts(converter.GetNotices());
+    TakeSheetNotices(session, result.noticeCounts);
 }
 
 ConvertResult ConvertChecked(const std::string& path, const std::string& output, const Options& options,

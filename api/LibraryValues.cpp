@@ -60,9 +60,21 @@ std::vector<std::string> NoticeLines(const NoticeCounts& counts, TextFormat form
     CNoticeText::CHOICE choice;
     if (hint)
         choice = [&](TEXT_FORMAT engine) { return hint(CApiValues::ApiFormat(engine)); };
-    return CNoticeText::Lines(CApiValues::Notices(counts), CApiValues::EngineFormat(format), choice);
+    std::vector<std::string> lines = CNoticeText::Lines(CApiValues::Notices(counts), CApiValues::EngineFormat(format), choice);
+    if (counts.errorCells > 0)
+        lines.insert(lines.begin(), CApiValues::ErrorCellsLine(counts.errorCells, counts.firstErrorCell));
+    return lines;
 }
 
-std::string NoticeJson(const NoticeCounts& counts) { return CNoticeText::Json(CApiValues::Notices(counts)); }
+std::string NoticeJson(const NoticeCounts& counts)
+{
+    std::string strJson = CNoticeText::Json(CApiValues::Notices(counts));
+    // A spreadsheet's error cells, when there are any, close the object.
+    if (counts.errorCells > 0 && strJson.ends_with('}'))
+        strJson.insert(strJson.size() - 1, std::string(strJson.size() > 2 ? "," : "") + "\"error_cells\":" +
+                                               std::to_string(counts.errorCells) + ",\"first_error_cell\":\"" +
+                                               counts.firstErrorCell + "\"");
+    return strJson;
+}
 
 }  // namespace qfconvert

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Benchmarks of qfconvert-cli against `wc -l` on the same file, printed as ratios.
 # Usage: bench/bench.sh [SECTION...]
-#   sections: goals preview convert desktop pairs memory headings dialects formats duckdb;
+#   sections: goals preview convert desktop pairs memory headings dialects formats duckdb sheets;
 #   default: preview convert desktop pairs dialects
 #   `goals` prints every speed goal in one table; `duckdb` runs DuckDB side by side.
 # Environment: QF_BUILD (the build directory, default build), QF_CLI (default
@@ -163,6 +163,56 @@ bench_memory() {
     [ -s "$big" ] || for _ in $(seq 10); do cat "$CSV"; done > "$big"
     kb=$(/usr/bin/time -f %M "$CLI" preview "$big" --record $((RECORDS * 10)) 2>&1 > /dev/null | tail -1)
     echo "memory: preview of the last record of $(du -h "$big" | cut -f1): $kb KiB resident at peak"
+}
+
+# A sheet of 1,000,000 contact rows (.xlsx, python3-xlsxwriter) converted against the same rows
+# as CSV, as a spreadsheet program exports them: time and peak memory of each, and the same
+# document from both.
+bench_sheets() {
+    [ -x /usr/bin/time ] || { echo "sheets: needs /usr/bin/time (Debian package time)"; return; }
+    # Debian's python3, which has Debian's python3-xlsxwriter.
+    local python=/usr/bin/python3
+    $python -c 'import xlsxwriter' 2> /dev/null || { echo "installing python3-xlsxwriter..."; $(sudo_if_needed) apt-get install -y -qq python3-xlsxwriter > /dev/null; }
+    local sheet=$OUT/bench-1m.xlsx csv=$OUT/bench-1m-sheet.csv
+    local maps=(--header --quiet --map Name=To:Name --map Zip=To:ZIP --map Born=Date)
+    if [ ! -s "$sheet" ] || [ ! -s "$csv" ]; then
+        echo "generating $sheet and $csv..."
+        $python - "$sheet" "$csv" <<'PY'
+import datetime, random, sys, xlsxwriter
+random.seed(7)
+first = "Anna Ben Carla Dieter Emma Frank Greta Hugo Ines Jonas".split()
+last = "Meyer Schulz Wagner Becker Hoffmann Koch Richter Klein Wolf Neumann".split()
+book = xlsxwriter.Workbook(sys.argv[1], {"constant_memory": True})
+sheet = book.add_worksheet("Contacts")
+date = book.add_format({"num_format": "yyyy-mm-dd"})
+head = ["Id", "Name", "Zip", "Phone", "Born", "Amount"]
+sheet.write_row(0, 0, head)
+with open(sys.argv[2], "w", newline="") as csv:
+    csv.write(",".join(head) + "\r\n")
+    for n in range(1, 1000001):
+        name = random.choice(first) + " " + random.choice(last)
+        zip_code, phone = "%05d" % random.randrange(99999), "0%d" % random.randrange(10**9, 10**10)
+        born = datetime.datetime(1950, 1, 1) + datetime.timedelta(days=random.randrange(20000))
+        amount = random.randrange(100000) / 100
+        sheet.write_number(n, 0, n)
+        sheet.write_string(n, 1, name)
+        sheet.write_string(n, 2, zip_code)
+        sheet.write_string(n, 3, phone)
+        sheet.write_datetime(n, 4, born, date)
+        sheet.write_number(n, 5, amount)
+        shown = repr(amount)[:-2] if repr(amount).endswith(".0") else repr(amount)
+        csv.write("%d,%s,%s,%s,%s,%s\r\n" % (n, name, zip_code, phone, born.strftime("%Y-%m-%d"), shown))
+book.close()
+PY
+    fi
+    local line input
+    for input in "$csv" "$sheet"; do
+        line=$(/usr/bin/time -f '%e s, %U s user, %M KiB peak' "$CLI" convert "$input" --output "$OUT/$(basename "$input").qf" \
+               "${maps[@]}" 2>&1 >/dev/null | tail -1)
+        echo "sheets: $(basename "$input") (1,000,000 rows): $line"
+    done
+    cmp -s "$OUT/$(basename "$csv").qf" "$OUT/$(basename "$sheet").qf" && echo "sheets: the same document from both" ||
+        echo "sheets: the documents differ"
 }
 
 # The convert command writing a real file, against wc -l, cat, Miller and Python's csv module;

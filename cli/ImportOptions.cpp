@@ -120,7 +120,9 @@ std::string DelimiterHelp(bool bField, const std::string& strRest)
 void CImportOptions::Declare(CLI::App& command)
 {
     m_pCommand = &command;
-    command.add_option("IMPORT", m_strImport, "the delimited text file; - reads standard input")
+    command.add_option("IMPORT", m_strImport,
+                       "the delimited text file, or a spreadsheet (.xlsx, .ods)\n"
+                       "read as its CSV export; - reads standard input")
         ->required()
         ->type_name("");
     command.add_option("-d,--field-delim", m_field.strValue,
@@ -173,6 +175,10 @@ void CImportOptions::Declare(CLI::App& command)
                        "takes them, '#' comments (the window's Save Mapping\n"
                        "writes it); --map wins for the fields it names")
         ->type_name("FILE");
+    command.add_option("--sheet", m_strSheet,
+                       "the sheet of a spreadsheet to read, by its name, else\n"
+                       "its number from 1; default: the first")
+        ->type_name("NAME|N");
     command.add_flag("-q,--quiet", m_bQuiet, "no progress bar and no notes on standard error")
         ->disable_flag_override();
 }
@@ -406,6 +412,7 @@ qfconvert::Options CImportOptions::LibraryOptions() const
     options.headings = m_bHeader;
     options.skip = m_nSkip;
     options.mappings = m_maps;
+    options.sheet = m_strSheet;
     return options;
 }
 

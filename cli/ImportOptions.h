@@ -11,7 +11,7 @@ class App;
 }  // namespace CLI
 
 // What the commands on one import file share: the IMPORT argument, the two delimiters, the
-// mappings, --format, --header and --quiet, declared on a command, checked after the parse and
+// mappings, --format, --header, --sheet and --quiet, declared on a command, checked after the parse and
 // handed to the library as its options.
 class CImportOptions {
 public:
@@ -74,6 +74,7 @@ private:
     int64_t m_nSkip = 0;             // --skip
     bool m_bMatchHeadings = false;   // --match-headings
     std::string m_strMappingFile;    // --mapping
+    std::string m_strSheet;  // --sheet
     bool m_bTabFields = false;  // -t
     std::string m_strFieldOther, m_strRecordOther;
     CLI::App* m_pCommand = nullptr;

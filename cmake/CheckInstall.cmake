@@ -60,7 +60,7 @@ endif()
 file(READ ${PREFIX}/share/applications/qfconvert.desktop entry)
 if(NOT entry MATCHES "\nExec=qfconvert %f\n" OR NOT entry MATCHES "\nIcon=qfconvert\n"
    OR NOT entry MATCHES "\nCategories=Office;\n"
-   OR NOT entry MATCHES "\nMimeType=text/csv;text/tab-separated-values;\n")
+   OR NOT entry MATCHES "\nMimeType=text/csv;text/tab-separated-values;application/vnd[.]openxmlformats-officedocument[.]spreadsheetml[.]sheet;application/vnd[.]oasis[.]opendocument[.]spreadsheet;\n")
   message(FATAL_ERROR "the desktop entry lacks its program, icon, category or file types")
 endif()
 

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 # The build's own packages (as scripts/setup.sh names them, without the test frameworks), and
 # dpkg-dev for the library dependencies and the compiler flags.
-packages=(g++ cmake make pkg-config qt6-base-dev qt6-svg-dev libicu-dev libcli11-dev dpkg-dev file)
+packages=(g++ cmake make pkg-config qt6-base-dev qt6-svg-dev libicu-dev libcli11-dev libzip-dev libexpat1-dev dpkg-dev file)
 bash scripts/install-packages.sh "${packages[@]}"
 
 launcher=()

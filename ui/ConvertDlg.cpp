@@ -21,6 +21,7 @@
 #include "FieldTypeDlg.h"
 #include "FileChooser.h"
 #include "HeadingNames.h"
+#include "ImportText.h"
 #include "MappingStore.h"
 #include "MessageBox.h"
 #include "PathChooser.h"
@@ -431,6 +432,8 @@ std::string CConvertDlg::ImportNote(const std::string& strPath, int nOpenError)
         return {};
     if (nOpenError == EISDIR)
         return "Import From is a folder";
+    if (nOpenError == EINVAL && !CImportText::SheetFailure().empty())
+        return "Import From " + CImportText::SheetFailure();
     if (nOpenError != 0)
         return std::string("Import From: ") + std::strerror(nOpenError);
     return "Import From is empty";

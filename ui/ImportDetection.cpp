@@ -36,6 +36,11 @@ std::string SetOtherText(CDialog& dlg, int nEditId, const std::string& strText)
 void CImportDetection::FileOpened(CDialog& dlg, FILE* pFile)
 {
     const std::string strPath = dlg.GetDlgItemText(IDC_IMPORT_PATH);
+    std::size_t nSheet = 0;
+    const bool bSheet = pFile && !CImportText::SheetNames(pFile, nSheet).empty();
+    FixForSheet(dlg, bSheet);
+    if (bSheet)
+        m_strDetectedFor = strPath;
     if (strPath == m_strDetectedFor || !pFile)
         return;
     m_strDetectedFor = strPath;
@@ -63,6 +68,24 @@ void CImportDetection::FileOpened(CDialog& dlg, FILE* pFile)
     }
     if (bRecord)
         m_strRecordDetected = SelectChoice(dlg, IDC_RECORD_DELIM, detected.strRecordChoice);
+}
+
+void CImportDetection::FixForSheet(CDialog& dlg, bool bSheet)
+{
+    // A sheet is read as its CSV export in UTF-8: its lists are set so, and closed to change.
+    for (const int nId : {IDC_FIELD_DELIM, IDC_FIELD_DELIM_OTHER, IDC_RECORD_DELIM, IDC_RECORD_DELIM_OTHER})
+        if (bSheet)
+            dlg.EnableDlgItem(nId, false);
+    if (bSheet || m_bSheet)
+        dlg.EnableDlgItem(IDC_FORMAT, !bSheet);
+    m_bSheet = bSheet;
+    if (!bSheet)
+        return;
+    m_strFieldDetected = SelectChoice(dlg, IDC_FIELD_DELIM, "Comma");
+    m_strRecordDetected = SelectChoice(dlg, IDC_RECORD_DELIM, "CR/LF");
+    m_strFieldOtherDetected.clear();
+    if (CTextFormat::Available())
+        SelectChoice(dlg, IDC_FORMAT, "UTF-8 Delimited");
 }
 
 void CImportDetection::GuessFormat(CDialog& dlg, FILE* pFile) const

@@ -14,7 +14,8 @@ class CDialog;
 class CImportDetection {
 public:
     // The import file pFile (may be null: nothing happens) has been opened for the dialog's
-    // Import From path; a path guessed for already is not read again. pFile is read from its
+    // Import From path; a path guessed for already is not read again. A spreadsheet's sheet sets
+    // the lists to Comma, CR/LF and UTF-8 and disables them, every time. pFile is read from its
     // start and left there; the caller keeps it.
     void FileOpened(CDialog& dlg, FILE* pFile);
     // The user picked a Format entry: the guess no longer sets that list.
@@ -27,8 +28,11 @@ public:
 
 private:
     void GuessFormat(CDialog& dlg, FILE* pFile) const;
+    // Sets and disables the lists for a sheet; enables the Format list again after one.
+    void FixForSheet(CDialog& dlg, bool bSheet);
 
     bool m_bFormatPicked = false;         // the user chose an entry of the Format list
+    bool m_bSheet = false;                // the file last opened was a spreadsheet
     std::string m_strDetectedFor;         // the import path the lists were last guessed for
     std::string m_strFieldDetected;       // the choices the guess made ("" when none)
     std::string m_strFieldOtherDetected;  // the field "Other" text it set with "Other" ("" when none)

@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "ImportStart.h"
 #include "LetterModule.h"
+#include "SheetFile.h"
 
 namespace {
 
@@ -40,7 +42,23 @@ struct DECODED {
     int fd = -1;
     std::string start;  // the file's first bytes
     std::set<std::pair<uint64_t, uint64_t>> fromUtf16;
+    bool bSheet = false;                   // the copy is a spreadsheet's sheet
+    std::string strSheet, strCopySheet;    // the sheet chosen; the one the copy holds
+    std::vector<std::string> sheetNames;   // the copy's spreadsheet's sheets
+    std::size_t nSheet = 0;                // the one copied
+    std::string strSheetFailure;           // why the last spreadsheet met could not be read
 };
+
+// Closes the copy kept, which no longer counts as decoded text.
+void Forget(DECODED& decoded)
+{
+    struct stat old {};
+    if (decoded.fd >= 0 && ::fstat(decoded.fd, &old) == 0)
+        decoded.fromUtf16.erase({static_cast<uint64_t>(old.st_dev), static_cast<uint64_t>(old.st_ino)});
+    if (decoded.fd >= 0)
+        ::close(decoded.fd);
+    decoded.fd = -1;
+}
 
 DECODED& Decoded()
 {
@@ -119,6 +137,9 @@ FILE* CImportText::Open(FILE* pFile, long& nSize, int& nError)
     }
     std::size_t nMark = 0;
     const IMPORT_ENCODING stored = Sniff(std::string_view(start, static_cast<std::size_t>(nRead)), nMark);
+    const std::string_view startRead(start, static_cast<std::size_t>(nRead));
+    if (stored == IMPORT_ENCODING::BYTES && CSheetFile::Packaged(startRead) && CSheetFile::IsSheet(fd, ""))
+        return SheetCopy(pFile, info, startRead, nSize, nError);
     if (stored == IMPORT_ENCODING::BYTES)
         return pFile;
     if (stored == IMPORT_ENCODING::UTF8_BOM)
@@ -139,17 +160,19 @@ FILE* CImportText::Open(FILE* pFile, long& nSize, int& nError)
         }
         if (fdCopy < 0)
             return pFile;  // no decoder in this build: read as bytes
-        struct stat old {};
-        if (decoded.fd >= 0 && ::fstat(decoded.fd, &old) == 0)
-            decoded.fromUtf16.erase({static_cast<uint64_t>(old.st_dev), static_cast<uint64_t>(old.st_ino)});
-        if (decoded.fd >= 0)
-            ::close(decoded.fd);
+        Forget(decoded);
         decoded.fd = fdCopy;
+        decoded.bSheet = false;
         decoded.key = key;
         decoded.start.assign(start, static_cast<std::size_t>(nRead));
     }
+    return ReadCopy(decoded.fd, pFile, nSize, nError);
+}
+
+FILE* CImportText::ReadCopy(int fdCopy, FILE* pFile, long& nSize, int& nError)
+{
     // A description of its own: the copy's readers never move one another's position.
-    const int fdRead = ::open(("/proc/self/fd/" + std::to_string(decoded.fd)).c_str(), O_RDONLY | O_CLOEXEC);
+    const int fdRead = ::open(("/proc/self/fd/" + std::to_string(fdCopy)).c_str(), O_RDONLY | O_CLOEXEC);
     FILE* pCopy = fdRead >= 0 ? ::fdopen(fdRead, "rb") : nullptr;
     struct stat copy {};
     if (!pCopy || ::fstat(fdRead, &copy) != 0) {
@@ -164,6 +187,64 @@ FILE* CImportText::Open(FILE* pFile, long& nSize, int& nError)
     std::fclose(pFile);
     nSize = static_cast<long>(copy.st_size);
     return pCopy;
+}
+
+FILE* CImportText::SheetCopy(FILE* pFile, const struct stat& info, std::string_view start, long& nSize, int& nError)
+{
+    DECODED& decoded = Decoded();
+    const std::lock_guard<std::recursive_mutex> hold(decoded.lock);
+    const FILE_KEY key = KeyOf(info);
+    if (decoded.fd < 0 || !(decoded.key == key) || decoded.start != start || !decoded.bSheet ||
+        decoded.strCopySheet != decoded.strSheet) {
+        std::vector<std::string> names;
+        std::size_t nSheet = 0;
+        SHEET_NOTICES notices;
+        std::string strReason;
+        int fdCopy = CSheetFile::DelimitedCopy(::fileno(pFile), decoded.strSheet, names, nSheet, notices, strReason);
+        // A sheet chosen for an earlier file that this one lacks: its first sheet.
+        if (fdCopy < 0 && !decoded.strSheet.empty() && !names.empty())
+            fdCopy = CSheetFile::DelimitedCopy(::fileno(pFile), "", names, nSheet, notices, strReason);
+        decoded.strSheetFailure = fdCopy < 0 ? strReason : "";
+        if (fdCopy < 0) {
+            nError = EINVAL;  // not a spreadsheet that can be read
+            std::fclose(pFile);
+            return nullptr;
+        }
+        Forget(decoded);
+        decoded.fd = fdCopy;
+        decoded.key = key;
+        decoded.start.assign(start);
+        decoded.bSheet = true;
+        decoded.strCopySheet = decoded.strSheet;
+        decoded.sheetNames = std::move(names);
+        decoded.nSheet = nSheet;
+    }
+    return ReadCopy(decoded.fd, pFile, nSize, nError);
+}
+
+std::string CImportText::SheetFailure()
+{
+    DECODED& decoded = Decoded();
+    const std::lock_guard<std::recursive_mutex> hold(decoded.lock);
+    return decoded.strSheetFailure;
+}
+
+void CImportText::ChooseSheet(const std::string& strSheet)
+{
+    DECODED& decoded = Decoded();
+    const std::lock_guard<std::recursive_mutex> hold(decoded.lock);
+    decoded.strSheet = strSheet;
+}
+
+std::vector<std::string> CImportText::SheetNames(FILE* pFile, std::size_t& nSheet)
+{
+    struct stat info {}, copy {};
+    DECODED& decoded = Decoded();
+    const std::lock_guard<std::recursive_mutex> hold(decoded.lock);
+    nSheet = decoded.nSheet;
+    const bool bCopy = pFile && decoded.bSheet && decoded.fd >= 0 && ::fstat(::fileno(pFile), &info) == 0 &&
+                       ::fstat(decoded.fd, &copy) == 0 && info.st_dev == copy.st_dev && info.st_ino == copy.st_ino;
+    return bCopy ? decoded.sheetNames : std::vector<std::string>();
 }
 
 int CImportText::DecodedCopy(int fd, IMPORT_ENCODING& encoding, std::string& strError)

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
+
+struct stat;
 
 // How an import file's text is stored, from its first bytes: plain bytes, UTF-8 after a
 // byte-order mark, or UTF-16 in either order (with a mark, or known by its NUL bytes).
@@ -28,6 +31,8 @@ public:
     // its decoded copy, with pFile closed and nSize set to the copy's size. The last copy made is
     // kept and used again while the file is unchanged. Null, with pFile closed and nError set,
     // when the file cannot be read. Close what it returns with CImportStart::Close.
+    // A spreadsheet (see CSheetFile) is read as the delimited copy of its chosen sheet (see
+    // ChooseSheet), kept alike; one that cannot be read fails with EINVAL.
     static FILE* Open(FILE* pFile, long& nSize, int& nError);
 
     // A new decoded copy of the UTF-16 file open at fd, read from its start: a file descriptor
@@ -42,11 +47,27 @@ public:
     // Tells that the file open at fd holds decoded UTF-16 too (a part of a decoded copy).
     static void MarkFromUtf16(int fd);
 
+    // The sheet that Open reads of the spreadsheets it opens (see CSheetFile): by its name, else
+    // its number from 1; empty, or one the file lacks: the first.
+    static void ChooseSheet(const std::string& strSheet);
+    // The sheets' names of the spreadsheet whose sheet pFile reads (nSheet gets the one read);
+    // empty when pFile reads no sheet.
+    static std::vector<std::string> SheetNames(FILE* pFile, std::size_t& nSheet);
+    // Why the last spreadsheet Open met could not be read ("is protected by a password"); empty
+    // when it could.
+    static std::string SheetFailure();
+
     // A new unlinked temporary file in $TMPDIR (or /tmp), open for reading and writing and owned
     // by the caller; -1 with the reason in strError.
     static int NewTemporary(std::string& strError);
 
 private:
+    // A stream of its own on the copy open at fdCopy, in place of pFile (closed): nSize gets the
+    // copy's size. Null, with both closed and nError set, when it cannot be opened.
+    static FILE* ReadCopy(int fdCopy, FILE* pFile, long& nSize, int& nError);
+    // The stream on the delimited copy of the chosen sheet of pFile, a spreadsheet (made anew
+    // unless kept); null with pFile closed and nError set when it cannot be read.
+    static FILE* SheetCopy(FILE* pFile, const struct stat& info, std::string_view start, long& nSize, int& nError);
     // Gives pFile the start nMark past its UTF-8 mark and moves it there; nSize loses the mark.
     // Null with pFile closed and nError set when the seek fails.
     static FILE* SkipMark(FILE* pFile, int64_t nMark, long& nSize, int& nError);

@@ -56,6 +56,11 @@ struct Options {
     std::int64_t skip = 0;
     // Later entries for the same field replace earlier ones.
     std::vector<Mapping> mappings;
+    // For a spreadsheet (.xlsx or .ods, known by its content): the sheet read, by its name, else
+    // its number from 1; empty: the first. A spreadsheet is read as the delimited text that a
+    // spreadsheet program exports from the sheet (UTF-8, comma, CR LF): no delimiter may be
+    // given for it, and the format only says how its letters are written.
+    std::string sheet;
 };
 
 // What a call took from the file rather than from the options.
@@ -78,6 +83,8 @@ struct NoticeCounts {
     TextFormat keeping = TextFormat::Utf8; // the format that keeps the file's letters
     std::int64_t tagFields = 0;            // fields with text the word processor reads as tags
     std::int64_t firstTagRecord = 0;       // 0: none
+    std::int64_t errorCells = 0;           // a spreadsheet's cells holding an error, written empty
+    std::string firstErrorCell;            // where the first of them stands ("B3")
 };
 
 // One row of the preview grid, as the window shows it.

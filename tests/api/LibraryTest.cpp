@@ -428,11 +428,11 @@ TEST(LibraryValues, NamesAndNotices)
               "\"tag_fields\":0,\"first_tag_record\":0}");
 
     // Every count its own value: each reaches its own key.
-    const qfconvert::NoticeCounts every{1, 2, 3, 4, 5, 6, true, false, qfconvert::TextFormat::Utf8, 7, 8};
+    const qfconvert::NoticeCounts every{1, 2, 3, 4, 5, 6, true, false, qfconvert::TextFormat::Utf8, 7, 8, 9, "B3"};
     EXPECT_EQ(qfconvert::NoticeJson(every),
               "{\"bytes_left_out\":1,\"characters_left_out\":2,\"nul_bytes_left_out\":3,\"records_with_loss\":4,"
               "\"first_record_with_loss\":5,\"open_quote_record\":6,\"looks_utf16\":true,\"looks_utf8\":false,"
-              "\"tag_fields\":7,\"first_tag_record\":8}");
+              "\"tag_fields\":7,\"first_tag_record\":8,\"error_cells\":9,\"first_error_cell\":\"B3\"}");
 }
 
 }  // namespace

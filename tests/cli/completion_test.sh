@@ -35,7 +35,7 @@ expect 'Cell\ Phone' convert x.csv --map 3 = Ce
 expect "Assitant" convert x.csv --map 3 = Assit
 expect "ascii|utf-8|windows-1252" convert x.csv --format ""
 expect "utf-8" convert x.csv --format = u
-expect "--help|--version|--field-delim|--record-delim|--field-other|--record-other|--map|--header|--skip|--match-headings|--mapping|--format|--quiet|--output|-d|-t|-q|-h|-V|-o" convert x.csv -
+expect "--help|--version|--field-delim|--record-delim|--field-other|--record-other|--map|--header|--skip|--match-headings|--mapping|--format|--sheet|--quiet|--output|-d|-t|-q|-h|-V|-o" convert x.csv -
 expect "preview|convert|catalogue" help ""
 expect "tab" convert x.csv -d t
 
