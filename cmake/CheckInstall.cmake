@@ -64,7 +64,7 @@ if(NOT entry MATCHES "\nExec=qfconvert %f\n" OR NOT entry MATCHES "\nIcon=qfconv
   message(FATAL_ERROR "the desktop entry lacks its program, icon, category or file types")
 endif()
 
-# The desktop's own checkers accept the entry and the metainfo (scripts/setup.sh installs them).
+# The desktop's own checkers accept the entry and the metainfo (scripts/test.sh installs them).
 foreach(check "desktop-file-validate;share/applications/qfconvert.desktop"
               "appstreamcli;validate;--no-net;share/metainfo/qfconvert.metainfo.xml")
   list(POP_BACK check file)
