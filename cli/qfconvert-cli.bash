@@ -83,6 +83,7 @@ _qfconvert_cli()
         --field-other|--record-other|--record|--first) return ;;
         --format) replies=($(compgen -W $'ascii\nutf-8\nwindows-1252' -- "$cur")) ;;
         --output|-o) replies=($(compgen -f -- "$cur")) ;;
+        --output-dir) replies=($(compgen -d -- "$cur")) ;;
         --map)
             if [[ $cur != *=* ]]; then
                 # Before "=": a field's heading, when the first record holds headings.
@@ -105,7 +106,7 @@ _qfconvert_cli()
                     options+=$'\n--field-delim\n--record-delim\n--field-other\n--record-other\n--map\n--header'
                     options+=$'\n--format\n--quiet'
                     [[ $command == preview ]] && options+=$'\n--record\n--first\n--json'
-                    [[ $command == convert ]] && options+=$'\n--output'
+                    [[ $command == convert ]] && options+=$'\n--output\n--output-dir'
                     # The short options when a single dash is typed.
                     [[ $cur == - ]] && options+=$'\n-d\n-t\n-q\n-h\n-V' && [[ $command == convert ]] && options+=$'\n-o'
                     [[ $cur != -* ]] && options=""
