@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Benchmarks of qfconvert-cli against `wc -l` on the same file, printed as ratios.
 # Usage: bench/bench.sh [SECTION...]
-#   sections: goals preview convert desktop pairs memory headings dialects formats duckdb sheets;
-#   default: preview convert desktop pairs dialects
+#   sections: goals preview convert desktop pairs memory headings dialects formats duckdb sheets
+#   batch; default: preview convert desktop pairs dialects
 #   `goals` prints every speed goal in one table; `duckdb` runs DuckDB side by side.
 # Environment: QF_BUILD (the build directory, default build), QF_CLI (default
 # QF_BUILD/bin/qfconvert-cli), QF_RUNS (timed runs, default 7), QF_BASE_CLI (an earlier build's
@@ -132,6 +132,16 @@ bench_duckdb() {
             "$(ratio "$duck_t" "$conv_t")"
     done
     rm -f "$doc" "$OUT/duckdb.csv"
+}
+
+# Median processor time (user and system) in seconds of RUNS runs of a command: on a loaded
+# machine a steadier measure than the wall time. Needs /usr/bin/time.
+median_cpu() {
+    local times=()
+    for _ in $(seq "$RUNS"); do
+        times+=("$(/usr/bin/time -f '%U %S' "$@" 2>&1 > /dev/null | tail -1 | awk '{ printf "%.3f", $1 + $2 }')")
+    done
+    printf '%s\n' "${times[@]}" | sort -g | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
 }
 
 # Preview of record 1 and of the last record, each against `wc -l`.
@@ -435,6 +445,45 @@ bench_formats() {
             "$format" "$kept_t" "$(ratio "$kept_t" "$ascii_t")"
     done
     rm -f "$doc"
+}
+
+# 200 small files converted in one run with --output-dir, against one Miller process writing each
+# file's records to a file of its own (tee), and against one convert process a file.
+bench_batch() {
+    local dir=$OUT/batch files=() i mlr_t batch_t loop_t
+    local maps=(--map 1=Date --map 2=To:Name --map 3=To:Company --map 5=To:Name --map 9=Text)
+    if [ ! -s "$dir/in/f200.csv" ]; then
+        mkdir -p "$dir/in"
+        for i in $(seq 200); do perl bench/gen_csv.pl 20 "$i" > "$dir/in/f$i.csv"; done
+    fi
+    for i in $(seq 200); do files+=("$dir/in/f$i.csv"); done
+    rm -rf "$dir/qf" "$dir/mlr" "$dir/loop" && mkdir -p "$dir/mlr" "$dir/loop"
+    batch_t=$(median_time "$CLI" convert "${files[@]}" --quiet --output-dir "$dir/qf" "${maps[@]}")
+    [ "$(ls "$dir/qf" | wc -l)" -eq 200 ] || { echo "batch: not 200 documents in $dir/qf" >&2; exit 1; }
+    loop_t=$(RUNS=1 median_time sh -c 'out=$1; shift 1; for f in "$@"; do
+        "$0" convert "$f" --quiet --output "$out/${f##*/}.qf" --map 1=Date --map 2=To:Name --map 3=To:Company \
+            --map 5=To:Name --map 9=Text || exit; done' "$CLI" "$dir/loop" "${files[@]}")
+    echo "batch, 200 files of 20 records, median of $RUNS runs:"
+    printf '  convert --output-dir  %8.3f s
+' "$batch_t"
+    printf '  a process a file      %8.3f s   %s x convert --output-dir (1 run)\n' "$loop_t" "$(ratio "$loop_t" "$batch_t")"
+    if command -v mlr > /dev/null; then
+        mlr_t=$(median_time mlr --icsv --ocsv --implicit-csv-header --allow-ragged-csv-input --headerless-csv-output \
+            put -q 'tee > "'"$dir/mlr/"'" . sub(FILENAME, ".*/", ""), $*' "${files[@]}")
+        [ "$(ls "$dir/mlr" | wc -l)" -eq 200 ] || { echo "batch: Miller wrote not 200 files" >&2; exit 1; }
+        printf '  mlr tee, one process  %8.3f s   convert --output-dir takes %s x its time (goal at most 1.0)\n' \
+            "$mlr_t" "$(ratio "$batch_t" "$mlr_t")"
+        if [ -x /usr/bin/time ]; then
+            local batch_cpu mlr_cpu
+            batch_cpu=$(median_cpu "$CLI" convert "${files[@]}" --quiet --output-dir "$dir/qf" "${maps[@]}")
+            mlr_cpu=$(median_cpu mlr --icsv --ocsv --implicit-csv-header --allow-ragged-csv-input \
+                --headerless-csv-output put -q 'tee > "'"$dir/mlr/"'" . sub(FILENAME, ".*/", ""), $*' "${files[@]}")
+            printf '  processor time        %8.3f s convert --output-dir, %.3f s mlr: %s x\n' "$batch_cpu" "$mlr_cpu" \
+                "$(ratio "$batch_cpu" "$mlr_cpu")"
+        fi
+    else
+        echo "  mlr: not installed (apt-get install miller); no comparison"
+    fi
 }
 
 sudo_if_needed() { [ "$(id -u)" -eq 0 ] || echo sudo; }

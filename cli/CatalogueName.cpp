@@ -76,7 +76,7 @@ std::string CCatalogueName::Find(const std::string& strName, std::string& strErr
             suggested.push_back(strNear);
     const bool bMore = suggested.size() > NEAREST_SHOWN;
     suggested.resize(std::min(suggested.size(), NEAREST_SHOWN));
-    strError = Quoted(strName) + " is not a catalogue name" + CNearestWords::Hint(suggested) + (bMore ? ", ..." : "") +
+    strError = Shown(strName) + " is not a catalogue name" + CNearestWords::Hint(suggested) + (bMore ? ", ..." : "") +
                "; 'qfconvert-cli catalogue' lists all names";
     return "";
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Exit codes and the one-line messages of qfconvert-cli, shared by its commands.
@@ -20,5 +21,9 @@ int FinishOutput();
 
 // A path or value in single quotes (messages escape control characters as they are printed).
 std::string Quoted(const std::string& strText);
+// A word the user typed (an option, a command, a name), quoted as Quoted does and cut after its
+// first SHOWN_BYTES bytes (then "..."), so that a message stays one readable line.
+inline constexpr std::size_t SHOWN_BYTES = 60;
+std::string Shown(const std::string& strText);
 // strText with its control characters written as escapes (\n, \t, \x01).
 std::string OneLine(const std::string& strText);

@@ -33,7 +33,7 @@ std::string CHelpFormatter::make_usage(const CLI::App* pApp, std::string strName
     if (pApp->get_parent() == nullptr)
         return "Usage: " + strName + " COMMAND [ARGUMENTS]\n\n";
     std::string strUsage = "Usage: qfconvert-cli " + pApp->get_name();
-    if (!pApp->get_options([](const CLI::Option* pOption) { return pOption->get_positional(); }).empty())
-        strUsage += " IMPORT";
+    for (const CLI::Option* pOption : pApp->get_options([](const CLI::Option* pOpt) { return pOpt->get_positional(); }))
+        strUsage += " " + pOption->get_name() + (pOption->get_items_expected_max() > 1 ? "..." : "");
     return strUsage + " [OPTIONS]\n\n";
 }

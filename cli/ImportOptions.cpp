@@ -117,14 +117,21 @@ std::string DelimiterHelp(bool bField, const std::string& strRest)
 
 }  // namespace
 
-void CImportOptions::Declare(CLI::App& command)
+void CImportOptions::Declare(CLI::App& command, bool bSeveral)
 {
     m_pCommand = &command;
-    command.add_option("IMPORT", m_strImport,
-                       "the delimited text file, or a spreadsheet (.xlsx, .ods)\n"
-                       "read as its CSV export; - reads standard input")
-        ->required()
-        ->type_name("");
+    if (bSeveral)
+        command.add_option("IMPORT", m_imports,
+                           "the delimited text files, or spreadsheets (.xlsx, .ods)\n"
+                           "read as their CSV export; - reads standard input")
+            ->required()
+            ->type_name("");
+    else
+        command.add_option("IMPORT", m_strImport,
+                           "the delimited text file, or a spreadsheet (.xlsx, .ods)\n"
+                           "read as its CSV export; - reads standard input")
+            ->required()
+            ->type_name("");
     command.add_option("-d,--field-delim", m_field.strValue,
                        DelimiterHelp(true, "or 1 to 4 bytes as typed (:: or ~), with the escapes "
                                            "\\t \\n \\r \\f \\\\ \\xHH (a word that is no name is "
@@ -145,7 +152,8 @@ void CImportOptions::Declare(CLI::App& command)
     command.add_option("--map", m_mapTexts,
                        "write import field N under catalogue name NAME\n"
                        "(repeatable; a later --map of the same N replaces it);\n"
-                       "with --header, N may be a heading text")
+                       "with --header, N may be a heading text, matched\n"
+                       "exactly or else without regard to case")
         ->type_name("N=NAME")
         ->expected(1)
         ->allow_extra_args(false)
@@ -153,7 +161,7 @@ void CImportOptions::Declare(CLI::App& command)
     command.add_option("--format", m_strFormat,
                        "how bytes above 127 are read: ascii (left out), utf-8\n"
                        "or windows-1252 (written as plain letters: \"J\xc3\xb6rgen\"\n"
-                       "as \"Jorgen\"); without it, taken from the file")
+                       "as \"Jorgen\"); default: taken from the file")
         ->type_name("FORMAT");
     command.add_flag("--header", m_bHeader,
                      "the first record holds headings: it is not converted\n"
@@ -185,6 +193,8 @@ void CImportOptions::Declare(CLI::App& command)
 
 bool CImportOptions::Check(std::string& strError)
 {
+    if (!m_imports.empty())
+        m_strImport = m_imports.front();
     if (!CheckGivenOnce(strError))
         return false;
     if (m_bTabFields)
@@ -195,7 +205,7 @@ bool CImportOptions::Check(std::string& strError)
     if (!CheckDelimiter(m_field, true, strError) || !CheckDelimiter(m_record, false, strError))
         return false;
     if (!qfconvert::FormatFromName(m_strFormat, m_format) || m_format == qfconvert::TextFormat::Detect) {
-        strError = "option '--format' takes ascii, utf-8 or windows-1252, not " + Quoted(m_strFormat);
+        strError = "option '--format' takes ascii, utf-8 or windows-1252, not " + Shown(m_strFormat);
         return false;
     }
     if (m_format != qfconvert::TextFormat::Ascii && !qfconvert::LettersAvailable()) {
@@ -258,7 +268,7 @@ qfconvert::Code CImportOptions::MatchHeadings(std::string& strError)
             strUnmatched += (strUnmatched.empty() ? "" : ", ") + Quoted(preview.headings[i]);
     }
     Tell(strUnmatched.empty() ? "every heading matched" : "headings not matched: " + strUnmatched);
-    m_maps.insert(m_maps.begin(), matched.begin(), matched.end());
+    m_matched = std::move(matched);
     return qfconvert::Code::Ok;
 }
 
@@ -296,11 +306,11 @@ bool CImportOptions::CheckGivenOnce(std::string& strError) const
         const bool bOther = pChoice && std::string_view(pChoice->pszText) == CDelimiterChoices::OTHER;
         if (given(pair.pszDelim) && given(pair.pszOther) && !bOther) {
             strError = "option " + Quoted(pair.pszOther) + " conflicts with " +
-                       Quoted(std::string(pair.pszDelim) + " " + pair.strValue) + "; give one of them";
+                       Shown(std::string(pair.pszDelim) + " " + pair.strValue) + "; give one of them";
             return false;
         }
         if (given(pair.pszDelim) && !given(pair.pszOther) && bOther) {
-            strError = "option " + Quoted(std::string(pair.pszDelim) + " " + pair.strValue) + " needs " +
+            strError = "option " + Shown(std::string(pair.pszDelim) + " " + pair.strValue) + " needs " +
                        Quoted(pair.pszOther);
             return false;
         }
@@ -335,20 +345,20 @@ bool CImportOptions::CheckDelimiter(DELIMITER& delim, bool bField, std::string& 
         return true;
     }
     if (LooksLikeName(delim.strValue)) {
-        strError = "option " + Quoted(strOption) + " knows no delimiter named " + Quoted(delim.strValue) +
+        strError = "option " + Quoted(strOption) + " knows no delimiter named " + Shown(delim.strValue) +
                    "; names: " + CDelimiterChoices::NameList(bField) + "; letters as typed: " +
                    (bField ? "--field-other" : "--record-other") + " or \\xHH escapes";
         return false;
     }
     std::string strBytes;
     if (!Unescape(delim.strValue, strBytes)) {
-        strError = Quoted(delim.strValue) + " holds an unknown escape; " + strOption +
+        strError = Shown(delim.strValue) + " holds an unknown escape; " + strOption +
                    " knows \\t \\n \\r \\f \\\\ \\xHH";
         return false;
     }
     if (strBytes.size() > MAX_DELIMITER) {
         strError = "option " + Quoted(strOption) + " takes a delimiter name or 1 to 4 bytes, not " +
-                   Quoted(delim.strValue);
+                   Shown(delim.strValue);
         return false;
     }
     delim.strChoice = CDelimiterChoices::OTHER;
@@ -360,7 +370,11 @@ bool CImportOptions::CheckMap(const std::string& strValue, std::string& strError
 {
     const std::size_t nEq = strValue.rfind('=');
     if (nEq == std::string::npos || nEq == 0) {
-        strError = "option '--map' needs FIELD=NAME, not " + Quoted(strValue);
+        strError = "option '--map' needs FIELD=NAME, not " + Shown(strValue);
+        return false;
+    }
+    if (nEq + 1 == strValue.size()) {
+        strError = "option '--map' needs a catalogue name after '=', not " + Shown(strValue);
         return false;
     }
     return AddMap(strValue.substr(0, nEq), strValue.substr(nEq + 1), "option '--map'", strError);
@@ -380,7 +394,7 @@ bool CImportOptions::AddMap(const std::string& strField, const std::string& strG
                          strField.find_first_not_of("0123456789", nDigits) == std::string::npos;
     if (!bNumber) {
         if (!m_bHeader) {
-            strError = strSource + " needs a field number before '=', not " + Quoted(strField) +
+            strError = strSource + " needs a field number before '=', not " + Shown(strField) +
                        " (headings need --header)";
             return false;
         }
@@ -390,11 +404,11 @@ bool CImportOptions::AddMap(const std::string& strField, const std::string& strG
     errno = 0;
     const long long nField = std::strtoll(strField.c_str(), nullptr, 10);
     if (nField < 1) {
-        strError = strSource + " takes field numbers from 1, not " + Quoted(strField);
+        strError = strSource + " takes field numbers from 1, not " + Shown(strField);
         return false;
     }
     if (errno == ERANGE || nField > std::numeric_limits<decltype(qfconvert::Mapping::field)>::max()) {
-        strError = strSource + " field number " + Quoted(strField) + " is too large";
+        strError = strSource + " field number " + Shown(strField) + " is too large";
         return false;
     }
     m_maps.emplace_back(nField, strName);
@@ -411,7 +425,9 @@ qfconvert::Options CImportOptions::LibraryOptions() const
     options.format = m_bFormatGiven ? m_format : qfconvert::TextFormat::Detect;
     options.headings = m_bHeader;
     options.skip = m_nSkip;
-    options.mappings = m_maps;
+    // The given mappings after the matched ones, so that they win for the fields they name.
+    options.mappings = m_matched;
+    options.mappings.insert(options.mappings.end(), m_maps.begin(), m_maps.end());
     options.sheet = m_strSheet;
     return options;
 }
@@ -433,10 +449,10 @@ void CImportOptions::TellGuess(const qfconvert::Guessed& guessed, const std::str
     const std::string strFormat = guessed.format ? std::string(" --format ") + qfconvert::FormatName(format) : "";
     if (!guessed.fieldDelimiter && !guessed.recordDelimiter) {
         if (guessed.format)
-            Note("text format from the file:" + strFormat);
+            Note(m_strNotePrefix + "text format from the file:" + strFormat);
         return;
     }
-    std::string strNote = "delimiters from the file:";
+    std::string strNote = m_strNotePrefix + "delimiters from the file:";
     if (guessed.fieldDelimiter)
         strNote += " --field-delim " + OptionName(strField);
     if (guessed.recordDelimiter)
@@ -459,5 +475,5 @@ void CImportOptions::TellNotices(const qfconvert::NoticeCounts& counts, qfconver
         return;
     const auto hint = [](qfconvert::TextFormat choice) { return std::string("--format ") + qfconvert::FormatName(choice); };
     for (const std::string& strLine : qfconvert::NoticeLines(counts, format, hint))
-        Note(strLine);
+        Note(m_strNotePrefix + strLine);
 }

@@ -15,8 +15,9 @@ class App;
 // handed to the library as its options.
 class CImportOptions {
 public:
-    // Declares IMPORT and the shared options on a command.
-    void Declare(CLI::App& command);
+    // Declares IMPORT and the shared options on a command; with bSeveral, IMPORT may be given
+    // more than once (m_imports holds them all, m_strImport the first).
+    void Declare(CLI::App& command, bool bSeveral = false);
 
     // Checks what the parser cannot: delimiter texts, --map values and catalogue names.
     // False with a one-line reason in strError.
@@ -43,7 +44,10 @@ public:
     void TellNotices(const qfconvert::NoticeCounts& counts, qfconvert::TextFormat format) const;
 
     std::string m_strImport;
+    std::vector<std::string> m_imports;  // every IMPORT given, when declared with bSeveral
     bool m_bQuiet = false;
+    // Put before each note ("'a.csv': ") when one run converts several files.
+    std::string m_strNotePrefix;
 
 private:
     // A delimiter as the window's choice list and "Other" text hold it.
@@ -80,4 +84,5 @@ private:
     CLI::App* m_pCommand = nullptr;
     std::vector<std::string> m_mapTexts;
     std::vector<qfconvert::Mapping> m_maps;
+    std::vector<qfconvert::Mapping> m_matched;  // --match-headings, for the import file last matched
 };

@@ -44,8 +44,14 @@ std::vector<std::string> CNearestWords::Near(const std::string& strTyped, const 
         const std::string strEntry = Lower(strWord);
         // A word cut short ("--hel", "conv") is as near as one mistyped letter.
         const bool bStart = strLower.size() >= 2 && strEntry.rfind(strLower, 0) == 0;
+        const std::size_t nMost = std::max<std::size_t>(2, strEntry.size() / 3);
+        // Lengths further apart than that are as many edits at least: not worth measuring.
+        const std::size_t nLengths = strLower.size() > strEntry.size() ? strLower.size() - strEntry.size()
+                                                                        : strEntry.size() - strLower.size();
+        if (!bStart && nLengths > nMost)
+            continue;
         const std::size_t nDistance = bStart ? 1 : Distance(strLower, strEntry);
-        if (nDistance <= std::max<std::size_t>(2, strEntry.size() / 3))
+        if (nDistance <= nMost)
             near.emplace_back(nDistance, strWord);
     }
     std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

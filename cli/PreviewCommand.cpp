@@ -151,10 +151,11 @@ CLI::App* CPreviewCommand::Declare(CLI::App& app)
 {
     m_pCommand = app.add_subcommand("preview", "show an import file's records and fields");
     m_import.Declare(*m_pCommand);
-    m_pCommand->add_option("--record", m_nRecord, "show record R (held within the records)")
+    m_pCommand->add_option("--record", m_nRecord, "show record R (the last one when the file holds fewer);\n"
+                                                         "default: 1")
         ->type_name("R")
         ->transform(CLI::Validator(WholeNumber, ""));
-    m_pCommand->add_option("--first", m_nFirst, "show the fields from field F on")
+    m_pCommand->add_option("--first", m_nFirst, "show the fields from field F on; default: 1")
         ->type_name("F")
         ->transform(CLI::Validator(WholeNumber, ""));
     m_pCommand->add_flag("--json", m_bJson,

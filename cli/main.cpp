@@ -47,18 +47,59 @@ std::vector<std::string> CommandNames(const CLI::App& app)
     return names;
 }
 
-// The first argument a command did not take, as a usage error with the nearest names.
-std::string ExtraArgument(const std::string& strArg, const CLI::App& command, bool bCommand)
+// The commands other than command that have the option strOption.
+std::vector<std::string> CommandsWith(const std::string& strOption, const CLI::App& command)
 {
-    if (strArg.size() > 1 && strArg[0] == '-') {
+    std::vector<std::string> names;
+    if (const CLI::App* pParent = command.get_parent())
+        for (const CLI::App* pOther : pParent->get_subcommands([](const CLI::App*) { return true; })) {
+            const std::vector<std::string> options = OptionNames(*pOther);
+            if (pOther != &command && std::find(options.begin(), options.end(), strOption) != options.end())
+                names.push_back(pOther->get_name());
+        }
+    return names;
+}
+
+// The first argument a command did not take, as a usage error with the nearest names; after a
+// "--" nothing is an option.
+std::string ExtraArgument(const std::string& strArg, const CLI::App& command, bool bCommand, bool bAfterDashes = false)
+{
+    const bool bOption = strArg.size() > 1 && strArg[0] == '-';
+    if (bAfterDashes)
+        return "unexpected argument " + Shown(strArg) + (bOption ? ": options go before '--'" : "");
+    if (bOption) {
         const std::string strOption = strArg.substr(0, strArg.find('='));
-        return "unknown option " + Quoted(strOption) +
-               CNearestWords::Hint(CNearestWords::Near(strOption, OptionNames(command), NEAREST_SHOWN));
+        const std::vector<std::string> names = OptionNames(command);
+        if (std::find(names.begin(), names.end(), strOption) != names.end())
+            return "unexpected argument " + Shown(strArg);
+        if (std::vector<std::string> others = CommandsWith(strOption, command); !others.empty()) {
+            std::string strOthers = others[0];
+            for (std::size_t i = 1; i < others.size(); ++i)
+                strOthers += (i + 1 == others.size() ? " and " : ", ") + others[i];
+            return "option " + Shown(strOption) + " belongs to " + strOthers + ", not " + command.get_name();
+        }
+        return "unknown option " + Shown(strOption) +
+               CNearestWords::Hint(CNearestWords::Near(strOption, names, NEAREST_SHOWN));
     }
     if (bCommand)
-        return "unexpected argument " + Quoted(strArg);
-    return "unknown command " + Quoted(strArg) +
+        return "unexpected argument " + Shown(strArg);
+    return "unknown command " + Shown(strArg) +
            CNearestWords::Hint(CNearestWords::Near(strArg, CommandNames(command), NEAREST_SHOWN));
+}
+
+// The first option of the chosen command given more than once, where it takes one value;
+// "" when none is.
+std::string RepeatedOption(const CLI::App& command)
+{
+    for (const CLI::Option* pOption : command.get_options()) {
+        if (pOption->get_positional() || pOption->count() < 2 ||
+            pOption->get_multi_option_policy() == CLI::MultiOptionPolicy::TakeAll)
+            continue;
+        const std::string strName = pOption->get_lnames().empty() ? "-" + pOption->get_snames().front()
+                                                                  : "--" + pOption->get_lnames().front();
+        return "option " + Quoted(strName) + " is given more than once";
+    }
+    return "";
 }
 
 // The parser's complaint in the program's own words, where it has them.
@@ -78,7 +119,7 @@ std::string UsageText(const CLI::ParseError& error)
     if (std::regex_match(strWhat, match, flagValue))
         return "option " + Quoted("--" + match[1].str()) + " takes no value";
     if (std::regex_match(strWhat, match, notNumber))
-        return "option " + Quoted(match[1]) + " needs a whole number, not " + Quoted(match[2]);
+        return "option " + Quoted(match[1]) + " needs a whole number, not " + Shown(match[2]);
     if (std::regex_match(strWhat, match, repeated))
         return "option " + Quoted(match[1]) + " is given more than once";
     if (strWhat == "IMPORT is required")
@@ -156,6 +197,16 @@ std::string OneLine(const std::string& strText)
 
 std::string Quoted(const std::string& strText) { return "'" + strText + "'"; }
 
+std::string Shown(const std::string& strText)
+{
+    if (strText.size() <= SHOWN_BYTES)
+        return Quoted(strText);
+    std::size_t nCut = SHOWN_BYTES;
+    while (nCut > 0 && (static_cast<unsigned char>(strText[nCut]) & 0xc0) == 0x80)
+        --nCut;  // not within a UTF-8 letter
+    return Quoted(strText.substr(0, nCut) + "...");
+}
+
 namespace {
 
 // The command line with "help [COMMAND]" written as "[COMMAND] --help"; false with the usage
@@ -165,10 +216,12 @@ bool HelpAsOption(std::vector<std::string>& args, const CLI::App& app, std::stri
     if (args.size() < 2 || args[1] != "help")
         return true;
     if (args.size() > 3) {
-        strError = "unexpected argument " + Quoted(args[3]);
+        strError = "unexpected argument " + Shown(args[3]);
         return false;
     }
-    if (args.size() == 3) {
+    if (args.size() == 3 && (args[2] == "help" || args[2] == "-h" || args[2] == "--help")) {
+        args = {args[0], "--help"};
+    } else if (args.size() == 3) {
         const std::vector<std::string> names = CommandNames(app);
         if (std::find(names.begin(), names.end(), args[2]) == names.end()) {
             strError = ExtraArgument(args[2], app, false);
@@ -185,16 +238,18 @@ bool HelpAsOption(std::vector<std::string>& args, const CLI::App& app, std::stri
 std::string VersionText() { return std::string("qfconvert-cli ") + QF_VERSION_TEXT + "\n" + QF_LICENSE_LINE; }
 
 // The usage error of an argument the chosen command (or the program) did not take; "" when
-// every argument was taken.
-std::string ExtraError(const CLI::App& app, const CLI::App* pChosen)
+// every argument was taken. args is the command line as given.
+std::string ExtraError(const CLI::App& app, const CLI::App* pChosen, const std::vector<std::string>& args)
 {
     std::vector<std::string> extras = pChosen ? Extras(*pChosen) : std::vector<std::string>();
     if (extras.empty())  // before the command, or after a "--" once IMPORT was given
         extras = Extras(app);
     if (extras.empty())
         return "";
+    const auto dashes = std::find(args.begin(), args.end(), "--");
+    const bool bAfterDashes = dashes != args.end() && std::find(args.begin(), dashes, extras[0]) == dashes;
     const bool bOption = extras[0].size() > 1 && extras[0][0] == '-';
-    return ExtraArgument(extras[0], pChosen && bOption ? *pChosen : app, pChosen != nullptr);
+    return ExtraArgument(extras[0], pChosen && bOption ? *pChosen : app, pChosen != nullptr, bAfterDashes);
 }
 
 // Declares each command on app, with the options every command shares; returns them in order.
@@ -250,10 +305,12 @@ int RunMain(int argc, char** argv)
         app.parse(reversed);
         const CLI::App* pChosen = chosen();
         const std::string strCommand = pChosen ? pChosen->get_name() : "";
-        if (const std::string strError = ExtraError(app, pChosen); !strError.empty())
+        if (const std::string strError = ExtraError(app, pChosen, args); !strError.empty())
             return UsageError(strCommand, strError);
         if (!pChosen)
             return UsageError("", "missing command");
+        if (const std::string strError = RepeatedOption(*pChosen); !strError.empty())
+            return UsageError(strCommand, strError);
         for (std::size_t i = 0; i < declared.size(); ++i)
             if (declared[i] == pChosen)
                 return commands[i]->Run();
@@ -267,7 +324,7 @@ int RunMain(int argc, char** argv)
         // An unknown option explains a missing value or argument better than the parser can.
         const CLI::App* pChosen = chosen();
         const std::string strCommand = pChosen ? pChosen->get_name() : "";
-        const std::string strExtra = ExtraError(app, pChosen);
+        const std::string strExtra = ExtraError(app, pChosen, args);
         const bool bUnknownOption = strExtra.rfind("unknown option ", 0) == 0;
         return UsageError(strCommand, bUnknownOption ? strExtra : UsageText(error));
     }

@@ -84,6 +84,7 @@ _qfconvert_cli()
         --mapping) replies=($(compgen -f -- "$cur")) ;;
         --format) replies=($(compgen -W $'ascii\nutf-8\nwindows-1252' -- "$cur")) ;;
         --output|-o) replies=($(compgen -f -- "$cur")) ;;
+        --output-dir) replies=($(compgen -d -- "$cur")) ;;
         --map)
             if [[ $cur != *=* ]]; then
                 # Before "=": a field's heading, when the first record holds headings.
@@ -107,7 +108,7 @@ _qfconvert_cli()
                     options+=$'\n--skip\n--match-headings\n--mapping'
                     options+=$'\n--format\n--sheet\n--quiet'
                     [[ $command == preview ]] && options+=$'\n--record\n--first\n--json'
-                    [[ $command == convert ]] && options+=$'\n--output'
+                    [[ $command == convert ]] && options+=$'\n--output\n--output-dir'
                     # The short options when a single dash is typed.
                     [[ $cur == - ]] && options+=$'\n-d\n-t\n-q\n-h\n-V' && [[ $command == convert ]] && options+=$'\n-o'
                     [[ $cur != -* ]] && options=""

@@ -43,14 +43,14 @@ foreach(size 16 22 24 32 48 64 128 256)
   list(APPEND icons share/icons/hicolor/${size}x${size}/apps/qfconvert.png)
 endforeach()
 foreach(path bin/qfconvert share/man/man1/qfconvert.1 share/qfconvert/help.html
-             share/applications/qfconvert.desktop share/metainfo/qfconvert.metainfo.xml
+             share/applications/qfconvert.desktop share/metainfo/org.quillfern.qfconvert.metainfo.xml
              share/pixmaps/qfconvert.png ${icons})
   if(NOT EXISTS ${PREFIX}/${path})
     message(FATAL_ERROR "not installed: ${path}")
   endif()
 endforeach()
 # The version everywhere is the build's.
-file(READ ${PREFIX}/share/metainfo/qfconvert.metainfo.xml metainfo)
+file(READ ${PREFIX}/share/metainfo/org.quillfern.qfconvert.metainfo.xml metainfo)
 file(READ ${PREFIX}/share/qfconvert/help.html page)
 file(READ ${PREFIX}/share/man/man1/qfconvert.1 man)
 if(NOT metainfo MATCHES "<release version=\"${VERSION_PACKAGE}\" " OR NOT metainfo MATCHES "<project_license>MIT<"
@@ -64,9 +64,9 @@ if(NOT entry MATCHES "\nExec=qfconvert %f\n" OR NOT entry MATCHES "\nIcon=qfconv
   message(FATAL_ERROR "the desktop entry lacks its program, icon, category or file types")
 endif()
 
-# The desktop's own checkers accept the entry and the metainfo (scripts/setup.sh installs them).
+# The desktop's own checkers accept the entry and the metainfo (scripts/test.sh installs them).
 foreach(check "desktop-file-validate;share/applications/qfconvert.desktop"
-              "appstreamcli;validate;--no-net;share/metainfo/qfconvert.metainfo.xml")
+              "appstreamcli;validate;--no-net;share/metainfo/org.quillfern.qfconvert.metainfo.xml")
   list(POP_BACK check file)
   list(POP_FRONT check program)
   find_program(checker ${program} REQUIRED)

@@ -7,15 +7,16 @@
 # The command line's man page, made from its own help texts at build time, and its bash
 # completion; with or without the desktop program.
 set(QF_MAN_DIR ${CMAKE_BINARY_DIR}/man)
-# A man page's install rule: compressed for the package, as Debian keeps man pages.
-function(qf_install_man page)
+# A man page's install rule, in the package (install component) of its program: compressed for
+# the Debian packages, as Debian keeps man pages.
+function(qf_install_man page component)
   if(QF_PACKAGE)
     get_filename_component(name ${page} NAME)
     add_custom_command(OUTPUT ${page}.gz COMMAND gzip -9nfk ${page} DEPENDS ${page} VERBATIM)
     add_custom_target(qf-man-gz-${name} ALL DEPENDS ${page}.gz)
-    install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${component})
   else()
-    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${component})
   endif()
 endfunction()
 set(QF_MAN_TEMPLATES ${PROJECT_SOURCE_DIR}/docs/man)
@@ -29,10 +30,10 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
                              ${QF_MAN_TEMPLATES}/qfconvert-cli.1.in VERBATIM
                      COMMENT "Writing the man page of qfconvert-cli")
   add_custom_target(qf-man-cli ALL DEPENDS ${QF_MAN_DIR}/qfconvert-cli.1)
-  qf_install_man(${QF_MAN_DIR}/qfconvert-cli.1)
+  qf_install_man(${QF_MAN_DIR}/qfconvert-cli.1 cli)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/cli/qfconvert-cli.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
-        RENAME qfconvert-cli)
+        RENAME qfconvert-cli COMPONENT cli)
 if(QF_TESTS AND NOT TARGET qfconvert)
   add_test(NAME InstallLayoutCli
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DDESKTOP=OFF
@@ -76,15 +77,17 @@ add_custom_command(OUTPUT ${QF_ICON_PNGS}
                    COMMENT "Rendering the icon at every size")
 add_custom_target(qf-icon ALL DEPENDS ${QF_ICON_PNGS})
 
-install(TARGETS qfconvert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/help.html DESTINATION ${CMAKE_INSTALL_DATADIR}/qfconvert)
-install(FILES ${QF_RES_DIR}/qfconvert.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-# The metainfo's release is the project's version.
-configure_file(${QF_RES_DIR}/qfconvert.metainfo.xml ${QF_GENERATED_DIR}/qfconvert.metainfo.xml @ONLY)
-install(FILES ${QF_GENERATED_DIR}/qfconvert.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(DIRECTORY ${QF_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
-install(FILES ${QF_RES_DIR}/qfconvert.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${QF_ICON_DIR}/48x48/apps/qfconvert.png DESTINATION ${CMAKE_INSTALL_DATADIR}/pixmaps)
+install(TARGETS qfconvert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT desktop)
+install(FILES ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/help.html DESTINATION ${CMAKE_INSTALL_DATADIR}/qfconvert COMPONENT desktop)
+install(FILES ${QF_RES_DIR}/qfconvert.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT desktop)
+# The metainfo, named after its id; its release is the project's version.
+set(QF_METAINFO org.quillfern.qfconvert.metainfo.xml)
+configure_file(${QF_RES_DIR}/${QF_METAINFO} ${QF_GENERATED_DIR}/${QF_METAINFO} @ONLY)
+install(FILES ${QF_GENERATED_DIR}/${QF_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT desktop)
+install(DIRECTORY ${QF_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor COMPONENT desktop)
+install(FILES ${QF_RES_DIR}/qfconvert.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        COMPONENT desktop)
+install(FILES ${QF_ICON_DIR}/48x48/apps/qfconvert.png DESTINATION ${CMAKE_INSTALL_DATADIR}/pixmaps COMPONENT desktop)
 
 # The desktop program's man page, made from its own --help.
 add_custom_command(OUTPUT ${QF_MAN_DIR}/qfconvert.1
@@ -97,7 +100,7 @@ add_custom_command(OUTPUT ${QF_MAN_DIR}/qfconvert.1
                    VERBATIM
                    COMMENT "Writing the man page of qfconvert")
 add_custom_target(qf-man ALL DEPENDS ${QF_MAN_DIR}/qfconvert.1)
-qf_install_man(${QF_MAN_DIR}/qfconvert.1)
+qf_install_man(${QF_MAN_DIR}/qfconvert.1 desktop)
 
 # The README's screenshot, taken on demand: cmake --build BUILD --target qf-screenshot, then
 # xvfb-run BUILD/tools/qf-screenshot docs/sample-contacts.csv docs/screenshot.png

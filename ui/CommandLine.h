@@ -9,8 +9,8 @@ class CCommandLine {
 public:
     enum class ACTION { Run, Help, Version, Error };
 
-    // args[0] is the program. Qt's own options (-platform, -style, ...) must already be gone,
-    // unless bEarly: then only --help and --version are looked for and everything else is Run.
+    // args[0] is the program. Qt's own options (-platform, -style, ...) are passed over, so the
+    // same parse serves before Qt has taken them out (bEarly: no file is kept) and after.
     static CCommandLine Parse(const std::vector<std::string>& args, bool bEarly = false);
 
     // Prints the help, the version or the error (standard output, standard error) and returns

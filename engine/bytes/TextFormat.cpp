@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -62,6 +63,20 @@ std::size_t DecodeShort(const unsigned char* p, const unsigned char* pEnd, uint3
     return 0;
 }
 
+constexpr std::size_t PAGE_ENTRIES = 256;
+
+// Entry i of a table kept in pages of PAGE_ENTRIES, each made at its first use: a file that
+// meets a few letters touches a few pages, not the whole table (which counts when one process
+// converts many small files).
+template <class ENTRY>
+ENTRY& PagedEntry(std::vector<std::unique_ptr<ENTRY[]>>& pages, std::size_t i)
+{
+    std::unique_ptr<ENTRY[]>& page = pages[i / PAGE_ENTRIES];
+    if (!page)
+        page = std::make_unique<ENTRY[]>(PAGE_ENTRIES);
+    return page[i % PAGE_ENTRIES];
+}
+
 }  // namespace
 
 // The transliterator, and a table of what it gave: each letter's plain form alone and how
@@ -73,9 +88,9 @@ struct CTextFormat::CACHE {
     void* pLetters = nullptr;  // the module's transliterator, once made
     bool bTried = false;
     std::string strFault;         // why the transliterator could not be made
-    std::vector<LETTER> letters;  // by character, the first plane
+    std::vector<std::unique_ptr<LETTER[]>> letters;  // by character, the first plane, in pages
     std::string pool;             // the letters' plain forms
-    std::vector<PAIR> pairs;
+    std::vector<std::unique_ptr<PAIR[]>> pairs;      // in pages
     std::vector<int8_t> square;   // joins of indexed letters, by row and column; -1: not asked yet
     std::size_t nIndexed = 0;
     std::unordered_map<std::string, SEGMENT, BYTES_HASH, std::equal_to<>> segments;
@@ -86,8 +101,8 @@ struct CTextFormat::CACHE {
     {
         if (!letters.empty())
             return;
-        letters.resize(0x10000);
-        pairs.resize(PAIR_SLOTS);
+        letters.resize(0x10000 / PAGE_ENTRIES);
+        pairs.resize(PAIR_SLOTS / PAGE_ENTRIES);
         square.assign(INDEXED * INDEXED, -1);
         for (unsigned b = 0x80; b < 0x100; ++b)
             cp1252[b - 0x80] = pModule->Cp1252(static_cast<unsigned char>(b));
@@ -109,7 +124,7 @@ struct CTextFormat::CACHE {
 
     const LETTER& Letter(uint32_t c)
     {
-        LETTER& letter = letters[c];
+        LETTER& letter = PagedEntry(letters, c);
         if (!letter.Known()) {
             int64_t nCharacters = 0;
             const std::size_t nAt = pool.size();
@@ -155,7 +170,7 @@ struct CTextFormat::CACHE {
     int Join(uint32_t a, uint32_t b)
     {
         const uint64_t nKey = static_cast<uint64_t>(a) << 32 | b;
-        PAIR& pair = pairs[(nKey * 0x9e3779b97f4a7c15ull) >> 48];
+        PAIR& pair = PagedEntry(pairs, (nKey * 0x9e3779b97f4a7c15ull) >> 48);
         if (pair.nKey != nKey)
             pair = {nKey, pModule->Join(pLetters, a, b)};
         return pair.nJoin;
@@ -263,7 +278,7 @@ bool CTextFormat::AppendFromTable(std::string_view run, std::string& out, LOSS& 
             break;
         p += nLen;
         // As the transliterator joins them: a segment ends at a join, or at its longest.
-        const LETTER& letter = cache.letters[c].Known() ? cache.letters[c] : cache.Letter(c);
+        const LETTER& letter = cache.Letter(c);
         const int nJoin = last == NO_LETTER ? 0 : (nSegment >= SEGMENT_LONGEST ? 0 : cache.Join(last, *pLast, c, letter));
         if (last == NO_LETTER || nJoin < 2) {
             endSegment(pAt);

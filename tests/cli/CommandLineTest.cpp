@@ -64,6 +64,23 @@ TEST(CommandLine, MistakesAreNamedOnOneLine)
          "heading 'Name' is fields 1 and 4 of '" + f + "'; map one of them by its number"},
         {{"convert", f, "--header", "-q", "--map", "City=To:City"},
          "no heading 'City' in the first record of '" + f + "'; its headings: 'Name', 'Town', 'Zip', 'Name'"},
+        // After "--" nothing is an option; an option of another command is named as such.
+        {{"convert", f, "--", "--map", "1=Date"}, "unexpected argument '--map': options go before '--'"},
+        {{"preview", f, "--", "--map", "1=Date"}, "unexpected argument '--map': options go before '--'"},
+        {{"convert", f, "--map", "1=Date", "--json"}, "option '--json' belongs to preview, not convert"},
+        {{"preview", f, "-o", "x.qf"}, "option '-o' belongs to convert, not preview"},
+        {{"help", "--version"}, "unexpected argument '--version'"},
+        // Every option but --map is given once, flags too.
+        {{"convert", f, "--map", "1=Date", "-q", "--quiet"}, "option '--quiet' is given more than once"},
+        {{"preview", f, "--header", "--header"}, "option '--header' is given more than once"},
+        {{"preview", f, "-t", "-t"}, "option '-t' is given more than once"},
+        {{"preview", f, "--json", "--json"}, "option '--json' is given more than once"},
+        {{"convert", f, "--map", "1="}, "option '--map' needs a catalogue name after '=', not '1='"},
+        // A long mistake is cut in the message.
+        {{"convert", f, "--map", "1=" + std::string(100000, 'z')},
+         "'" + std::string(60, 'z') + "...' is not a catalogue name; 'qfconvert-cli catalogue' lists all names"},
+        {{std::string(100000, 'y')}, "unknown command '" + std::string(60, 'y') + "...'"},
+        {{"convert", f, "--" + std::string(100000, 'x')}, "unknown option '--" + std::string(58, 'x') + "...'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.err);
@@ -79,6 +96,8 @@ TEST(CommandLine, MistakesAreNamedOnOneLine)
 TEST(CommandLine, HelpOneValueAndShortOptions)
 {
     EXPECT_EQ(RunCli({"help"}).out, RunCli({"--help"}).out);
+    for (const char* pszHelp : {"help", "--help", "-h"})
+        EXPECT_EQ(RunCli({"help", pszHelp}).out, RunCli({"--help"}).out);
     for (const char* pszCommand : {"preview", "convert", "catalogue"}) {
         const CLI_RESULT help = RunCli({"help", pszCommand});
         EXPECT_EQ(help.nExit, 0);

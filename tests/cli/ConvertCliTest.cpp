@@ -400,7 +400,7 @@ TEST(ConvertCli, HeaderRecordIsLeftOutAndNamesTheFields)
         {{"--map", "Town=To:City"}, 2,
          "qfconvert-cli: no heading 'Town' in the first record of '" + withHeadings +
              "'; its headings: 'First', 'Last Name', 'A&B'\nTry 'qfconvert-cli convert --help'.\n"},
-        {{"--map", "First=To:City", "--header"}, 1,
+        {{"--map", "First=To:City"}, 1,
          "qfconvert-cli: import file '" + dir.m_path + "/head.txt' holds no record after its headings\n"},
     };
     const std::string headOnly = dir.Put("head.txt", "First,Last\r\n");

@@ -21,7 +21,7 @@ expect() {  # expected replies joined by "|", then the words, the last one being
 expect "--help|--version|preview|convert|catalogue|help" ""
 expect "convert|catalogue" c
 expect "--field-delim|--field-other|--first" preview x.csv --fi
-expect "--output" convert x.csv --ou
+expect "--output|--output-dir" convert x.csv --ou
 expect "--help|--version" catalogue --
 expect "semicolon" convert x.csv --field-delim se
 expect "tab" convert x.csv --record-delim = t
@@ -35,7 +35,7 @@ expect 'Cell\ Phone' convert x.csv --map 3 = Ce
 expect "Assitant" convert x.csv --map 3 = Assit
 expect "ascii|utf-8|windows-1252" convert x.csv --format ""
 expect "utf-8" convert x.csv --format = u
-expect "--help|--version|--field-delim|--record-delim|--field-other|--record-other|--map|--header|--skip|--match-headings|--mapping|--format|--sheet|--quiet|--output|-d|-t|-q|-h|-V|-o" convert x.csv -
+expect "--help|--version|--field-delim|--record-delim|--field-other|--record-other|--map|--header|--skip|--match-headings|--mapping|--format|--sheet|--quiet|--output|--output-dir|-d|-t|-q|-h|-V|-o" convert x.csv -
 expect "preview|convert|catalogue" help ""
 expect "tab" convert x.csv -d t
 

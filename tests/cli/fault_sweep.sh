@@ -32,7 +32,7 @@ LIMIT=${LIMIT:-20}      # seconds before a run counts as hung
 MEMORY_TOP=${MEMORY_TOP:-64}  # MiB of address space under which every run completes
 
 if ! command -v strace >/dev/null; then
-    echo "SKIPPED: strace is not installed (scripts/setup.sh installs it)"
+    echo "SKIPPED: strace is not installed (scripts/test.sh installs it)"
     exit 77
 fi
 if ! strace -qq -o /dev/null true 2>/dev/null; then

@@ -28,8 +28,9 @@ TEST(CommandLine, TakesOneFileHelpAndVersion)
         {{"qfconvert", "-h"}, ACTION::Help, "", ""},
         {{"qfconvert", "--version"}, ACTION::Version, "", ""},
         {{"qfconvert", "-v", "x"}, ACTION::Version, "", ""},
-        {{"qfconvert", "a.csv", "b.csv"}, ACTION::Error, "", "Only one file can be opened; got 2."},
-        {{"qfconvert", "--open", "a.csv"}, ACTION::Error, "", "Unknown option 'open'."},
+        {{"qfconvert", "a.csv", "b.csv"}, ACTION::Error, "", "unexpected argument 'b.csv'; qfconvert opens one file"},
+        {{"qfconvert", "--open", "a.csv"}, ACTION::Error, "", "unknown option '--open'"},
+        {{"qfconvert", "-style=fusion", "-platform", "offscreen", "--reverse", "a.csv"}, ACTION::Run, "a.csv", ""},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -38,9 +39,10 @@ TEST(CommandLine, TakesOneFileHelpAndVersion)
         EXPECT_EQ(line.m_strFile, c.strFile);
         EXPECT_EQ(line.m_strError, c.strError);
     }
-    // Before Qt has taken its own options, only --help and --version are looked for.
+    // Before Qt has taken its own options, they are passed over and the rest is checked.
     EXPECT_EQ(CCommandLine::Parse({"qfconvert", "-platform", "xcb", "a.csv"}, true).m_action, ACTION::Run);
     EXPECT_EQ(CCommandLine::Parse({"qfconvert", "-platform", "xcb", "--help"}, true).m_action, ACTION::Help);
+    EXPECT_EQ(CCommandLine::Parse({"qfconvert", "--bogus"}, true).m_action, ACTION::Error);
 }
 
 // The program answers --help and --version, and refuses a wrong command line, without a
@@ -58,6 +60,8 @@ TEST(CommandLine, TheProgramAnswersWithoutAWindow)
         {{"--version"}, 0, VERSION, ""},
         {{"-V"}, 0, VERSION, ""},
         {{"-v"}, 0, VERSION, ""},
+        {{"--bogus"}, 2, "", "qfconvert: unknown option '--bogus'\nTry 'qfconvert --help'.\n"},
+        {{"a.csv", "b.csv"}, 2, "", "qfconvert: unexpected argument 'b.csv'; qfconvert opens one file\nTry 'qfconvert --help'.\n"},
     };
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
@@ -82,15 +86,6 @@ TEST(CommandLine, TheProgramAnswersWithoutAWindow)
     EXPECT_TRUE(noDisplay.readAllStandardError().endsWith(
         "qfconvert: no window system could be reached, so no window can be shown; "
         "qfconvert-cli converts files without one\n"));
-
-    QProcess program;
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    program.setProcessEnvironment(env);
-    program.start(QF_DESKTOP, {"a.csv", "b.csv"});
-    ASSERT_TRUE(program.waitForFinished(30000));
-    EXPECT_EQ(program.exitCode(), 2);
-    EXPECT_TRUE(program.readAllStandardError().contains(
-        "qfconvert: Only one file can be opened; got 2.\nTry 'qfconvert --help'.\n"));
 }
 
 // "Open with": the file of the command line is in Import From at start, refreshed and shown
