@@ -4,10 +4,10 @@
 // Plain values in, plain values out: every failure comes back in the result's code and message,
 // no call throws, and nothing is left to read afterwards. The header is C++17.
 //
-// Threads: every call may run on any thread, side by side with any other call; calls share no
-// state (each opens its own files and its own letters), so runs on different files, or on the
-// same import with different outputs, give what each would give alone. The callbacks run on
-// the calling thread.
+// Threads: every call may run on any thread, side by side with any other call. Each call opens
+// its own files and letters, and the little the engine keeps across calls (the decoded copy of a
+// UTF-16 file, where a file's import starts) is locked, so runs side by side (on one import with
+// different outputs, say) give what each gives alone. The callbacks run on the calling thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,9 +29,10 @@ namespace qfconvert {
 enum class TextFormat { Ascii, Utf8, Windows1252, Detect };
 
 // One mapping: import field `field` (from 1) is written under catalogue name `name` (exactly
-// as the catalogue spells it, "To:Name" say; Catalogue() lists them). With Options::headings, a non-empty `heading`
-// names the field instead: the one heading equal to it (as given, then with its bytes above
-// 127 in plain letters; exactly, then without regard to case); `field` is then not read.
+// as the catalogue spells it, "To:Name" say; Catalogue() lists the names). With
+// Options::headings, a non-empty `heading` names the field instead: the one heading equal to it
+// (as given, then with its bytes above 127 in plain letters; exactly, then without regard to
+// case); `field` is then not read.
 struct Mapping {
     Mapping() = default;
     Mapping(std::int64_t fieldNumber, std::string catalogueName) : field(fieldNumber), name(std::move(catalogueName)) {}
@@ -181,7 +182,7 @@ PreviewResult Preview(const std::string& path, const Options& options, std::int6
 // succeeds or is cancelled; an empty `output` derives the name from `path` (the name cut at its
 // first dot, with .qf, then .qf0, .qf1, ... while taken), and an `output` of "-" writes to
 // standard output (named "standard output" in messages). Both callbacks may be empty.
-// A path, output, delimiter or heading holding a NUL byte is refused with InvalidOptions.
+// A path, output, delimiter, name or heading holding a NUL byte is refused with InvalidOptions.
 // Messages and notices are one line each: a control byte in them (a heading's line end, say)
 // is written as \n, \r, \t or \xHH.
 ConvertResult Convert(const std::string& path, const std::string& output, const Options& options,
