@@ -111,7 +111,15 @@ Code CApiSession::Open(std::string& strMessage, bool bDerivesOutput, bool bHeadi
 
 Code CApiSession::CheckOptions(std::string& strMessage) const
 {
-    strMessage = DelimiterFault(m_options.fieldDelimiter, "field");
+    const auto holdsNul = [](const std::string& strText) { return strText.find('\0') != std::string::npos; };
+    strMessage.clear();
+    if (holdsNul(m_strPath))
+        strMessage = "the import path holds a NUL byte";
+    for (const qfconvert::Mapping& mapping : m_options.mappings)
+        if (strMessage.empty() && (holdsNul(mapping.heading) || holdsNul(mapping.name)))
+            strMessage = "a mapping holds a NUL byte";
+    if (strMessage.empty())
+        strMessage = DelimiterFault(m_options.fieldDelimiter, "field");
     if (strMessage.empty())
         strMessage = DelimiterFault(m_options.recordDelimiter, "record");
     if (strMessage.empty() && !ValidFormat(m_options.format))

@@ -82,11 +82,14 @@ int64_t CHeadingMatch::Field(const std::vector<std::string>& headings, const std
 
 std::string CHeadingMatch::RawText(std::string_view text)
 {
+    constexpr std::string_view AMP = "&amp;";
     std::string strRaw;
     for (std::size_t i = 0; i < text.size(); ++i) {
         strRaw += text[i];
-        if (text.compare(i, 5, "&amp;") == 0)
-            i += 4;
+        // A text cut inside the escape ends with the start of it: that is the "&" too.
+        const std::string_view rest = text.substr(i, AMP.size());
+        if (rest[0] == '&' && AMP.substr(0, rest.size()) == rest)
+            i += rest.size() - 1;
     }
     return strRaw;
 }

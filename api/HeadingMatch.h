@@ -16,6 +16,7 @@ public:
     // naming the file as strName in strError.
     static int64_t Field(const std::vector<std::string>& headings, const std::string& strTyped, TEXT_FORMAT format,
                          const std::string& strName, std::string& strError);
-    // A field text as the scan renders it, with the "&amp;" it writes for "&" undone.
+    // A field text as the scan renders it, with the "&amp;" it writes for "&" undone (also the
+    // start of one that ends a text cut short).
     static std::string RawText(std::string_view text);
 };

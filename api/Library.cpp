@@ -10,6 +10,8 @@
 
 #include "ApiSession.h"
 #include "ApiValues.h"
+#include "HeadingMatch.h"
+#include "MessageLine.h"
 #include "OutputName.h"
 #include "qfconvert/qfconvert.h"
 
@@ -39,20 +41,27 @@ void TakeSheetNotices(const CApiSession& session, NoticeCounts& counts)
     counts.firstErrorCell = session.Source().SheetNotices().strFirstError;
 }
 
-// The window's record: its position, counters, grid rows and notices.
-void TakeView(CApiSession& session, PreviewResult& result)
+// The record the window shows as plain values: its counters, the texts of its rows, the
+// mappings and the notices.
+void TakeView(CApiSession& session, bool bMoved, PreviewResult& result)
 {
     const CPlainWindow& window = session.Window();
-    const CPreviewGrid& grid = window.m_grid;
     result.record = window.m_nCurRecord;
     result.recordCount = window.m_nRecordCount;
     result.fieldCount = window.m_nFieldCount;
     result.firstField = window.m_nFirstField;
-    result.position = grid.m_strRecordPos;
-    result.scrollEnabled = grid.m_bScrollEnabled;
-    result.scrollMax = grid.m_nScrollMax;
-    for (const PREVIEW_ROW& row : grid.m_rows)
-        result.rows.push_back({row.strNumber, row.strData, row.bDataEnabled, row.strName, row.bNameEnabled});
+    result.firstRecordFieldCount = bMoved ? window.m_nFirstRecordFields : window.m_nFieldCount;
+    // The rows filled from the top hold the fields shown; the window shows "&" as "&amp;".
+    for (const PREVIEW_ROW& row : window.m_grid.m_rows) {
+        if (!row.bDataEnabled)
+            break;
+        result.shown.push_back({std::stoll(row.strNumber), CHeadingMatch::RawText(row.strData)});
+    }
+    for (const auto& pMap : window.m_mapList) {
+        if (!pMap)
+            break;
+        result.mapped.emplace_back(pMap->m_nField, pMap->m_strName);
+    }
     result.headings = session.Headings();
     const IMPORT_NOTICES notices = session.Converter().PreviewNotices();
     result.notices = session.NoticeLines(notices);
@@ -70,7 +79,8 @@ PreviewResult PreviewChecked(const std::string& path, const Options& options, st
         return result;
     CPlainWindow& window = session.Window();
     // Record 1 and field 1 are where the first refresh leaves the counters in any case.
-    if (record != 1 || field != 1)
+    const bool bMoved = record != 1 || field != 1;
+    if (bMoved)
         window.RefreshAndMove(record, field);
     else
         window.Refresh();
@@ -91,7 +101,7 @@ PreviewResult PreviewChecked(const std::string& path, const Options& options, st
         result.code = Code::ImportError;
         return result;
     }
-    TakeView(session, result);
+    TakeView(session, bMoved, result);
     return result;
 }
 
@@ -139,6 +149,8 @@ void TakeRun(CApiSession& session, int nResult, ConvertResult& result)
     result.outputOpened = kind != COutputFile::KIND::NONE;
     result.outputReplaced = kind == COutputFile::KIND::REPLACE || kind == COutputFile::KIND::IN_PLACE;
     result.recordCount = session.Window().m_nRecordCount;
+    if (nResult == EXPORT_CANCELLED)
+        result.recordCount = converter.RecordsWritten();
     if (nResult == EXPORT_FAILED) {
         result.code = Code::Failed;
         result.message = session.ForUser(converter.GetLastError());
@@ -155,6 +167,11 @@ ConvertResult ConvertChecked(const std::string& path, const std::string& output,
                              const ProgressCallback& progress, const CancelPredicate& cancel)
 {
     ConvertResult result;
+    if (output.find('\0') != std::string::npos) {
+        result.code = Code::InvalidOptions;
+        result.message = "the output path holds a NUL byte";
+        return result;
+    }
     result.outputPath = output == STANDARD_STREAM ? "standard output" : output;
     CApiSession session(path, options, result.guessed, cancel);
     if ((result.code = TakeSetup(session, session.Open(result.message, output.empty(), false), result)) != Code::Ok)
@@ -184,12 +201,22 @@ ConvertResult ConvertChecked(const std::string& path, const std::string& output,
     return result;
 }
 
+// The result's message and notices one line each.
+template <class RESULT>
+RESULT OneLine(RESULT result)
+{
+    result.message = CMessageLine::Of(result.message);
+    for (std::string& strNotice : result.notices)
+        strNotice = CMessageLine::Of(strNotice);
+    return result;
+}
+
 // Runs call, turning anything thrown (memory running out, a callback's exception) into a result.
 template <class RESULT, class CALL>
 RESULT Guarded(CALL call)
 {
     try {
-        return call();
+        return OneLine(call());
     } catch (const std::bad_alloc&) {
         RESULT result;
         result.code = Code::Failed;
@@ -198,7 +225,7 @@ RESULT Guarded(CALL call)
     } catch (const std::exception& e) {
         RESULT result;
         result.code = Code::Failed;
-        result.message = e.what();
+        result.message = CMessageLine::Of(e.what());
         return result;
     } catch (...) {
         RESULT result;

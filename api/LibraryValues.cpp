@@ -1,11 +1,20 @@
-// The library's names of codes and formats, and its notices worded for a caller.
+// The library's catalogue, names of codes and formats, and its notices worded for a caller.
 #include <cctype>
 
 #include "ApiValues.h"
+#include "FieldType.h"
 #include "NoticeText.h"
 #include "qfconvert/qfconvert.h"
 
 namespace qfconvert {
+
+std::vector<CatalogueEntry> Catalogue()
+{
+    std::vector<CatalogueEntry> entries;
+    for (const FIELDTYPE* pType = g_fieldTypes; pType->pszName; ++pType)
+        entries.push_back({pType->nId, pType->pszName, pType->pszType});
+    return entries;
+}
 
 const char* CodeName(Code code)
 {

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "Commands.h"
-#include "FieldType.h"
+#include "qfconvert/qfconvert.h"
 
 CLI::App* CCatalogueCommand::Declare(CLI::App& app)
 {
@@ -17,7 +17,7 @@ CLI::App* CCatalogueCommand::Declare(CLI::App& app)
 
 int CCatalogueCommand::Run()
 {
-    for (const FIELDTYPE* pType = g_fieldTypes; pType->pszName; ++pType)
-        std::printf("%d\t%s\t%s\n", pType->nId, pType->pszName, pType->pszType);
+    for (const qfconvert::CatalogueEntry& entry : qfconvert::Catalogue())
+        std::printf("%d\t%s\t%s\n", entry.id, entry.name.c_str(), entry.type.c_str());
     return FinishOutput();
 }

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Commands.h"
-#include "FieldType.h"
 #include "NearestWords.h"
+#include "qfconvert/qfconvert.h"
 
 namespace {
 
@@ -59,14 +59,14 @@ std::string CCatalogueName::Find(const std::string& strName, std::string& strErr
 {
     const std::string strLower = Lower(strName);
     std::vector<std::string> sameButCase, names, suggested;
-    for (const FIELDTYPE* pType = g_fieldTypes; pType->pszName; ++pType) {
-        if (strName == pType->pszName)
+    for (const qfconvert::CatalogueEntry& entry : qfconvert::Catalogue()) {
+        if (strName == entry.name)
             return strName;
-        if (strLower == Lower(pType->pszName))
-            sameButCase.emplace_back(pType->pszName);
-        names.emplace_back(pType->pszName);
-        if (SharesWords(strName, pType->pszName))
-            suggested.emplace_back(pType->pszName);
+        if (strLower == Lower(entry.name))
+            sameButCase.push_back(entry.name);
+        names.push_back(entry.name);
+        if (SharesWords(strName, entry.name))
+            suggested.push_back(entry.name);
     }
     if (sameButCase.size() == 1)
         return sameButCase[0];

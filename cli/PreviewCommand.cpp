@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "Commands.h"
 #include "qfconvert/qfconvert.h"
@@ -51,10 +52,67 @@ void PutJsonField(std::string& out, const char* pszKey, bool bValue)
     out.append("\"").append(pszKey).append("\":").append(bValue ? "true" : "false");
 }
 
+constexpr int GRID_ROWS = 12;
+
+// One row of the grid the window would show.
+struct ROW {
+    std::string number;  // the field number's label
+    std::string data;    // the field's text as the window shows it ("&" as "&amp;")
+    bool enabled = false;
+    std::string name;    // the catalogue name mapped to the field; empty: none
+};
+
+// The window's view of the preview, taken from its plain values: the record position, the field
+// scroll bar and the grid.
+struct VIEW {
+    std::string position;
+    bool scrollEnabled = false;
+    long long scrollMax = 0;
+    std::vector<ROW> rows;
+};
+
+std::string Shown(const std::string& strText)
+{
+    std::string out;
+    for (const char c : strText) {
+        out += c == '&' ? "&amp;" : std::string(1, c);
+        if (out.size() >= qfconvert::ShownTextBytes)
+            break;
+    }
+    return out.substr(0, std::min(out.size(), qfconvert::ShownTextBytes));
+}
+
+VIEW ViewOf(const qfconvert::PreviewResult& preview)
+{
+    VIEW view;
+    view.position = std::to_string(preview.record) + " of " + std::to_string(preview.recordCount);
+    // The scroll bar keeps the range record 1 gave it while the record shown fits the grid.
+    view.scrollEnabled = preview.fieldCount > GRID_ROWS;
+    const std::int64_t nWidest = view.scrollEnabled ? preview.fieldCount : preview.firstRecordFieldCount;
+    view.scrollMax = nWidest > GRID_ROWS ? nWidest - GRID_ROWS : 0;
+    // Rows past the fields shown keep the labels of record 1's rows; the names follow the first
+    // row's label.
+    const auto nShown = static_cast<std::int64_t>(preview.shown.size());
+    const std::int64_t nStart = nShown > 0 ? preview.shown[0].field : 1;
+    for (std::int64_t r = 0; r < GRID_ROWS; ++r) {
+        ROW row;
+        row.enabled = r < nShown;
+        row.number = std::to_string(row.enabled ? preview.shown[static_cast<std::size_t>(r)].field : r + 1);
+        if (row.enabled)
+            row.data = Shown(preview.shown[static_cast<std::size_t>(r)].text);
+        for (const qfconvert::Mapping& mapping : preview.mapped)
+            if (mapping.field == nStart + r)
+                row.name = mapping.name;
+        view.rows.push_back(row);
+    }
+    return view;
+}
+
 std::string JsonPreview(const qfconvert::PreviewResult& preview)
 {
+    const VIEW view = ViewOf(preview);
     std::string out = "{";
-    PutJsonField(out, "record_pos", preview.position);
+    PutJsonField(out, "record_pos", view.position);
     out += ',';
     PutJsonField(out, "cur_record", static_cast<long long>(preview.record));
     out += ',';
@@ -64,22 +122,22 @@ std::string JsonPreview(const qfconvert::PreviewResult& preview)
     out += ',';
     PutJsonField(out, "first_field", static_cast<long long>(preview.firstField));
     out += ',';
-    PutJsonField(out, "scroll_enabled", preview.scrollEnabled);
+    PutJsonField(out, "scroll_enabled", view.scrollEnabled);
     out += ',';
-    PutJsonField(out, "scroll_max", static_cast<long long>(preview.scrollMax));
+    PutJsonField(out, "scroll_max", view.scrollMax);
     out += ",\"rows\":[";
-    for (std::size_t r = 0; r < preview.rows.size(); ++r) {
-        const qfconvert::PreviewRow& row = preview.rows[r];
+    for (std::size_t r = 0; r < view.rows.size(); ++r) {
+        const ROW& row = view.rows[r];
         out += r ? ",{" : "{";
         PutJsonField(out, "number", row.number);
         out += ',';
         PutJsonField(out, "data", row.data);
         out += ',';
-        PutJsonField(out, "data_enabled", row.dataEnabled);
+        PutJsonField(out, "data_enabled", row.enabled);
         out += ',';
         PutJsonField(out, "name", row.name);
         out += ',';
-        PutJsonField(out, "name_enabled", row.nameEnabled);
+        PutJsonField(out, "name_enabled", row.enabled);
         out += '}';
     }
     out += "],\"notices\":" + qfconvert::NoticeJson(preview.noticeCounts) + "}\n";
@@ -113,16 +171,17 @@ std::string Readable(const std::string& strText, size_t nWidth)
 
 std::string PlainPreview(const qfconvert::PreviewResult& preview)
 {
-    std::string out = "Record " + Readable(preview.position, 40) + "; " + std::to_string(preview.fieldCount) +
+    const VIEW view = ViewOf(preview);
+    std::string out = "Record " + Readable(view.position, 40) + "; " + std::to_string(preview.fieldCount) +
                       (preview.fieldCount == 1 ? " field" : " fields") + " ended by a delimiter; first field " +
                       std::to_string(preview.firstField) + "; field scroll " +
-                      (preview.scrollEnabled ? "0 to " + std::to_string(preview.scrollMax) : "off") + "\n";
+                      (view.scrollEnabled ? "0 to " + std::to_string(view.scrollMax) : "off") + "\n";
     char szLine[256];
     std::snprintf(szLine, sizeof szLine, "%6s  %-50s  %s\n", "Number", "Data", "Name");
     out += szLine;
-    for (const qfconvert::PreviewRow& row : preview.rows) {
-        const std::string strData = row.dataEnabled ? Readable(row.data, 50) : "-";
-        const std::string strName = row.nameEnabled ? (row.name.empty() ? "(none)" : Readable(row.name, 30)) : "-";
+    for (const ROW& row : view.rows) {
+        const std::string strData = row.enabled ? Readable(row.data, 50) : "-";
+        const std::string strName = row.enabled ? (row.name.empty() ? "(none)" : Readable(row.name, 30)) : "-";
         std::snprintf(szLine, sizeof szLine, "%6s  %-50s  %s\n", Readable(row.number, 20).c_str(),
                       strData.c_str(), strName.c_str());
         out += szLine;

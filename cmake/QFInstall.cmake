@@ -55,7 +55,7 @@ if(NOT TARGET qfconvert)
 endif()
 
 find_package(Qt6 REQUIRED COMPONENTS Gui)
-set(QF_RES_DIR ${PROJECT_SOURCE_DIR}/res)
+set(QF_RES_DIR ${PROJECT_SOURCE_DIR}/ui/res)
 
 configure_file(${QF_RES_DIR}/help.html ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/help.html @ONLY)
 set_property(SOURCE ${PROJECT_SOURCE_DIR}/ui/HelpViewer.cpp TARGET_DIRECTORY qfui APPEND PROPERTY

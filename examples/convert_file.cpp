@@ -11,7 +11,8 @@
 int main(int argc, char** argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s IMPORT OUTPUT FIELD=NAME... [--utf-8] [--headings]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s IMPORT OUTPUT FIELD=NAME... [--utf-8] [--headings]\n(QFConvert %s)\n",
+                     argv[0], QFCONVERT_VERSION_STRING);
         return 2;
     }
     qfconvert::Options options;

@@ -1,4 +1,4 @@
-// Renders the program's scalable icon (res/qfconvert.svg) as PNG files in the hicolor theme's
+// Renders the program's scalable icon (ui/res/qfconvert.svg) as PNG files in the hicolor theme's
 // layout, so that the desktop shows a sharp picture at every size it asks for.
 // Usage: qf-write-icon ICON.svg OUTPUT_DIR; writes OUTPUT_DIR/NxN/apps/qfconvert.png for each
 // size; exit 0 when all are written, 1 otherwise.

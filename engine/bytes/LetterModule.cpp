@@ -6,26 +6,8 @@
 
 const CLetterModule* CLetterModule::Get()
 {
-    static const CLetterModule* pModule = Load();
-    return pModule;
-}
-
-const CLetterModule* CLetterModule::Load()
-{
 #ifdef QF_HAVE_ICU
-    static CLetterModule module;
-    module.m_pOpen = qf_letters_open;
-    module.m_pClose = qf_letters_close;
-    module.m_pPlain = qf_letters_plain;
-    module.m_pStreamOpen = qf_letters_stream_open;
-    module.m_pStreamClose = qf_letters_stream_close;
-    module.m_pFeed = qf_letters_feed;
-    module.m_pSolo = qf_letters_solo;
-    module.m_pJoin = qf_letters_join;
-    module.m_pCp1252 = qf_letters_cp1252;
-    module.m_pWideOpen = qf_wide_open;
-    module.m_pWideClose = qf_wide_close;
-    module.m_pWideFeed = qf_wide_feed;
+    static const CLetterModule module;
     return &module;
 #else
     return nullptr;
@@ -40,6 +22,7 @@ std::string CLetterModule::OpenFault() const
     return "this build reads only the ascii format";
 #endif
 }
+#ifdef QF_HAVE_ICU
 
 namespace {
 
@@ -50,25 +33,59 @@ void AppendTo(void* pOut, const char* p, std::size_t n)
 
 }  // namespace
 
+void* CLetterModule::Open() const { return qf_letters_open(); }
+
+void CLetterModule::Close(void* pLetters) const { qf_letters_close(pLetters); }
+
 void CLetterModule::Plain(void* pLetters, bool bUtf8, std::string_view run, std::string& out, int64_t& nBytes,
                           int64_t& nCharacters) const
 {
-    m_pPlain(pLetters, bUtf8 ? 1 : 0, run.data(), run.size(), AppendTo, &out, &nBytes, &nCharacters);
+    qf_letters_plain(pLetters, bUtf8 ? 1 : 0, run.data(), run.size(), AppendTo, &out, &nBytes, &nCharacters);
 }
 
-void CLetterModule::Feed(void* pLetters, void* pStream, bool bUtf8, std::string_view part, bool bEnd,
+void CLetterModule::LetterAlone(void* pLetters, uint32_t c, std::string& out, int64_t& nCharacters) const
+{
+    qf_letters_solo(pLetters, c, AppendTo, &out, &nCharacters);
+}
+
+int CLetterModule::JoinKind(void* pLetters, uint32_t a, uint32_t b) const { return qf_letters_join(pLetters, a, b); }
+
+uint32_t CLetterModule::Cp1252(unsigned char b) const { return qf_letters_cp1252(b); }
+
+void* CLetterModule::OpenStream() const { return qf_letters_stream_open(); }
+
+void CLetterModule::CloseStream(void* pStream) const { qf_letters_stream_close(pStream); }
+
+void CLetterModule::FeedRun(void* pLetters, void* pStream, bool bUtf8, std::string_view part, bool bEnd,
                          std::string& out, int64_t& nBytes, int64_t& nCharacters) const
 {
-    m_pFeed(pLetters, pStream, bUtf8 ? 1 : 0, part.data(), part.size(), bEnd ? 1 : 0, AppendTo, &out, &nBytes,
-            &nCharacters);
+    qf_letters_feed(pLetters, pStream, bUtf8 ? 1 : 0, part.data(), part.size(), bEnd ? 1 : 0, AppendTo, &out, &nBytes,
+                    &nCharacters);
 }
+
+void* CLetterModule::OpenWide(bool bBigEndian) const { return qf_wide_open(bBigEndian ? 1 : 0); }
+
+void CLetterModule::CloseWide(void* pWide) const { qf_wide_close(pWide); }
 
 bool CLetterModule::FeedWide(void* pWide, std::string_view part, bool bEnd, std::string& out) const
 {
-    return m_pWideFeed(pWide, part.data(), part.size(), bEnd ? 1 : 0, AppendTo, &out) == 0;
+    return qf_wide_feed(pWide, part.data(), part.size(), bEnd ? 1 : 0, AppendTo, &out) == 0;
 }
 
-void CLetterModule::Solo(void* pLetters, uint32_t c, std::string& out, int64_t& nCharacters) const
-{
-    m_pSolo(pLetters, c, AppendTo, &out, &nCharacters);
-}
+#else
+
+// A build without ICU: Get() is null, so nothing calls these.
+void* CLetterModule::Open() const { return nullptr; }
+void CLetterModule::Close(void*) const {}
+void CLetterModule::Plain(void*, bool, std::string_view, std::string&, int64_t&, int64_t&) const {}
+void CLetterModule::LetterAlone(void*, uint32_t, std::string&, int64_t&) const {}
+int CLetterModule::JoinKind(void*, uint32_t, uint32_t) const { return 0; }
+uint32_t CLetterModule::Cp1252(unsigned char) const { return 0; }
+void* CLetterModule::OpenStream() const { return nullptr; }
+void CLetterModule::CloseStream(void*) const {}
+void CLetterModule::FeedRun(void*, void*, bool, std::string_view, bool, std::string&, int64_t&, int64_t&) const {}
+void* CLetterModule::OpenWide(bool) const { return nullptr; }
+void CLetterModule::CloseWide(void*) const {}
+bool CLetterModule::FeedWide(void*, std::string_view, bool, std::string&) const { return false; }
+
+#endif

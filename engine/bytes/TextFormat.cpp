@@ -128,7 +128,7 @@ struct CTextFormat::CACHE {
         if (!letter.Known()) {
             int64_t nCharacters = 0;
             const std::size_t nAt = pool.size();
-            pModule->Solo(pLetters, c, pool, nCharacters);
+            pModule->LetterAlone(pLetters, c, pool, nCharacters);
             const auto nIndex = static_cast<uint8_t>(nIndexed + 1 < INDEXED ? ++nIndexed : 0);
             letter = {static_cast<uint32_t>(nAt), static_cast<uint16_t>(pool.size() - nAt),
                       static_cast<uint8_t>(nCharacters), nIndex};
@@ -143,7 +143,7 @@ struct CTextFormat::CACHE {
             return Join(a, b);
         int8_t& nJoin = square[first.nIndex * INDEXED + second.nIndex];
         if (nJoin < 0)
-            nJoin = static_cast<int8_t>(pModule->Join(pLetters, a, b));
+            nJoin = static_cast<int8_t>(pModule->JoinKind(pLetters, a, b));
         return nJoin;
     }
 
@@ -172,7 +172,7 @@ struct CTextFormat::CACHE {
         const uint64_t nKey = static_cast<uint64_t>(a) << 32 | b;
         PAIR& pair = PagedEntry(pairs, (nKey * 0x9e3779b97f4a7c15ull) >> 48);
         if (pair.nKey != nKey)
-            pair = {nKey, pModule->Join(pLetters, a, b)};
+            pair = {nKey, pModule->JoinKind(pLetters, a, b)};
         return pair.nJoin;
     }
 };
@@ -216,7 +216,7 @@ void CTextFormat::FeedRun(RUN& run, bool bEnd, std::string& out, LOSS& loss)
     if (Ready() && !run.pStream)
         run.pStream = m_pCache->pModule->OpenStream();
     if (run.pStream)
-        m_pCache->pModule->Feed(m_pCache->pLetters, run.pStream, m_format == TEXT_FORMAT::UTF8, run.held, bEnd, out,
+        m_pCache->pModule->FeedRun(m_pCache->pLetters, run.pStream, m_format == TEXT_FORMAT::UTF8, run.held, bEnd, out,
                                 loss.nBytes, loss.nCharacters);
     else
         loss.nBytes += static_cast<int64_t>(run.held.size());

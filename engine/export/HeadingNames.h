@@ -7,7 +7,7 @@
 #include <vector>
 
 // Matches the headings of a file to catalogue names by a fixed table of the words contacts and
-// address exports use, in English, German, French and Spanish (res/help.html lists it). A heading
+// address exports use, in English, German, French and Spanish (ui/res/help.html lists it). A heading
 // is compared as its key: letters and digits only, accents and case folded, a byte-order mark
 // and every space and punctuation mark left out ("E-Mail-Adresse" is "emailadresse"). A word
 // for where ("Business", "Home", "geschäftlich", "(domicile)", "del trabajo") before or after

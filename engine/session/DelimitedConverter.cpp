@@ -211,11 +211,11 @@ void CDelimitedConverter::LoadPreviewFrom(int64_t nOffset, int64_t nRecord)
     }
 }
 
-bool CDelimitedConverter::LoadPreviewPair(int64_t nRecord, int64_t nFirst)
+bool CDelimitedConverter::LoadPreviewPair(int64_t nRecord, int64_t nFirst, int64_t* pFirstRecordFields)
 {
     CRecordScanner scanner(m_szFieldDelim, m_szRecordDelim);
     scanner.SetTextFormat(m_pTextFormat.get());
-    return CPreviewFill::ScanPair(m_pFile, scanner, m_window, nRecord, nFirst, m_lastScan);
+    return CPreviewFill::ScanPair(m_pFile, scanner, m_window, nRecord, nFirst, m_lastScan, pFirstRecordFields);
 }
 
 int64_t CDelimitedConverter::ClampCurrentRecord()
@@ -356,6 +356,7 @@ void CDelimitedConverter::SetOutput(const std::string& strPath, FILE* pOut)
 int CDelimitedConverter::Export()
 {
     m_strLastError.clear();
+    m_nRecordsWritten = 0;
     if (m_window.m_mapList.empty()) {
         m_strLastError = "no field is mapped for " + Quoted(m_window.GetImportPathText());
         return EXPORT_FAILED;
@@ -454,6 +455,7 @@ int CDelimitedConverter::RunOnePass(const CExportPlan& plan, CDocumentWriter& wr
     COnePassExport pass(m_pFile, m_szFieldDelim, m_szRecordDelim, plan, writer, port, m_pacing,
                         *m_pTextFormat);
     const COnePassExport::RESULT result = pass.Run();
+    m_nRecordsWritten = port.WholeRecords();
     m_notices = result.notices;
     if (ReadFailed(result.nReadErrno, result.bShort, result.nBytesAtEnd))
         return EXPORT_FAILED;
@@ -472,6 +474,7 @@ int CDelimitedConverter::RunGeneral(const CExportPlan& plan, CDocumentWriter& wr
     run.SetTextFormat(*m_pTextFormat);
     const bool bCountHere = m_window.m_nRecordCount == CRecordScanner::UNCOUNTED;
     const CGeneralExport::RESULT result = run.Run();
+    m_nRecordsWritten = port.WholeRecords();
     if (bCountHere)
         m_lastScan.bOpenQuote = run.OpenQuote();  // the opening scan stopped after record 1
     m_notices.loss = run.Notices().loss;

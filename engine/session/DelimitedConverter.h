@@ -56,8 +56,9 @@ public:
     void LoadPreviewFrom(int64_t nOffset, int64_t nRecord);
     // A fresh window's preview of record nRecord from field nFirst, read in one pass with the
     // scan of record 1 before it (CPreviewFill::ScanPair); false, with the window unchanged, where
-    // that pass cannot be exact. The delimiters must be up to date.
-    bool LoadPreviewPair(int64_t nRecord, int64_t nFirst);
+    // that pass cannot be exact. The delimiters must be up to date. *pFirstRecordFields (when
+    // given) gets the fields of record 1 ended by a delimiter.
+    bool LoadPreviewPair(int64_t nRecord, int64_t nFirst, int64_t* pFirstRecordFields = nullptr);
     bool ScanFailed() const { return m_bScanFailed; }
     int64_t ClampCurrentRecord();
     int64_t ClampFirstField();
@@ -110,6 +111,8 @@ public:
     // was under the name as it was; a cancelled one keeps what it wrote, in place of that file. Every read error fails the run, and so does an import file that cannot be
     // reopened, is replaced or ends before the bytes it held when the run began.
     int Export();
+    // The records the last Export wrote whole (of a cancelled run: those before the cancel).
+    int64_t RecordsWritten() const { return m_nRecordsWritten; }
     bool IsExporting() const { return m_run.Active(); }
 
     // The check of a scan of the run's stream (a read error or a file that ended short fails
@@ -181,6 +184,7 @@ private:
     FILE* m_pGivenOutput = nullptr;     // SetOutput's stream, owned until OpenOutput
     std::string m_strDeriveFrom;        // DeriveOutputFrom's path, empty: the Import From text
     std::chrono::nanoseconds m_pacing{0};
+    int64_t m_nRecordsWritten = 0;
     bool m_bOnePassAllowed = true;
     size_t m_nScanChunk = 0;
     std::unique_ptr<CTextFormat> m_pTextFormat;

@@ -16,8 +16,9 @@ void CPlainWindow::RefreshAndMove(int64_t nRecord, int64_t nFirst)
     if (!CWindowRefresh::Open(*this, m_pConverter.get()))
         return;
     m_pConverter->UpdateDelimiters();  // LoadPreview takes them again: the texts are the same
-    if (!m_pConverter->LoadPreviewPair(nRecord, nFirst)) {
+    if (!m_pConverter->LoadPreviewPair(nRecord, nFirst, &m_nFirstRecordFields)) {
         m_pConverter->LoadPreview();
+        m_nFirstRecordFields = m_nFieldCount;
         m_pConverter->ShowMappings();
         m_nCurRecord = nRecord;
         m_nFirstField = nFirst;

@@ -37,7 +37,8 @@ public:
     // A refresh, then m_nCurRecord = nRecord and m_nFirstField = nFirst and a second refresh,
     // as a freshly opened dialog does them. When the window is fresh, the second record lies
     // past the first and record bounds do not depend on the record split, both scans share one
-    // pass over the file; the result is the same either way.
+    // pass over the file; the result is the same either way. m_nFirstRecordFields then holds
+    // the first refresh's field count.
     void RefreshAndMove(int64_t nRecord, int64_t nFirst);
 
     std::string m_strImportPath, m_strExportPath;
@@ -46,6 +47,7 @@ public:
     bool m_bRecordOtherEnabled = false;
     bool m_bImportControlsEnabled = false;
     bool m_bKeepsPreview = true;  // false: an export leaves the preview as it was
+    int64_t m_nFirstRecordFields = 0;  // fields of record 1, as RefreshAndMove counted them
 
     std::function<void(int64_t, const std::string&)> m_onProgress;  // optional
     std::function<bool()> m_onTurn;                              // optional; true = cancel

@@ -132,7 +132,7 @@ public:
 }  // namespace
 
 bool CPreviewFill::ScanPair(FILE* pFile, CRecordScanner& scanner, CConvertWindow& window, int64_t nRecord,
-                            int64_t nFirst, SCAN_RESULT& lastScan)
+                            int64_t nFirst, SCAN_RESULT& lastScan, int64_t* pFirstRecordFields)
 {
     if (!pFile || nRecord < 2 || !IsFresh(window) || !scanner.BoundsIndependentOfSplit())
         return false;
@@ -154,5 +154,7 @@ bool CPreviewFill::ScanPair(FILE* pFile, CRecordScanner& scanner, CConvertWindow
     window.m_grid = grid;
     window.m_nCurRecord = nRecord;
     window.m_nFirstField = pair.m_nFirst;
+    if (pFirstRecordFields)
+        *pFirstRecordFields = pair.m_nFirstRecordFields;
     return true;
 }

@@ -31,9 +31,10 @@ public:
     // (counters and labels as created), nRecord is below 2 or beyond the record count, or
     // record bounds depend on which record is split. The scanner carries the delimiters and
     // text format; it reads pFile (not owned) from its start. lastScan gets the scan's counts
-    // whenever the scan ran.
+    // whenever the scan ran; *pFirstRecordFields (when given) the fields of record 1 ended by a
+    // delimiter, when it returns true.
     static bool ScanPair(FILE* pFile, CRecordScanner& scanner, CConvertWindow& window, int64_t nRecord,
-                         int64_t nFirst, SCAN_RESULT& lastScan);
+                         int64_t nFirst, SCAN_RESULT& lastScan, int64_t* pFirstRecordFields = nullptr);
 
 private:
     void Fill(int64_t nField, std::string_view text);

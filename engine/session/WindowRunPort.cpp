@@ -19,11 +19,15 @@ void CWindowRunPort::SetCurrentRecord(int64_t nRecord) { m_window.m_nCurRecord =
 
 void CWindowRunPort::RecordWritten(int64_t k, const SHAPE& shape, std::size_t nGroups, const SCAN& scan)
 {
+    if (!m_bCancelMet)
+        m_nWhole = k;
     m_trail.Record(k, shape, nGroups, scan);
 }
 
 void CWindowRunPort::RecordWritten(int64_t k, const SHAPE& shape, std::size_t nGroups)
 {
+    if (!m_bCancelMet)
+        m_nWhole = k;
     m_trail.Record(k, shape, nGroups);
 }
 
@@ -34,6 +38,16 @@ void CWindowRunPort::ReportProgress(int64_t nPos, const std::string& strText)
     m_window.ReportProgress(nPos, strText);
 }
 
-bool CWindowRunPort::UserInterfaceTurn() { return m_window.UserInterfaceTurn(); }
+bool CWindowRunPort::UserInterfaceTurn()
+{
+    const bool bCancel = m_window.UserInterfaceTurn();
+    m_bCancelMet = m_bCancelMet || bCancel;
+    return bCancel;
+}
 
-bool CWindowRunPort::CancelWaiting() { return m_window.CancelWaiting(); }
+bool CWindowRunPort::CancelWaiting()
+{
+    const bool bCancel = m_window.CancelWaiting();
+    m_bCancelMet = m_bCancelMet || bCancel;
+    return bCancel;
+}

@@ -26,7 +26,12 @@ public:
     bool UserInterfaceTurn() override;
     bool CancelWaiting() override;
 
+    // The records written whole: those told written before a cancel was met.
+    int64_t WholeRecords() const { return m_nWhole; }
+
 private:
     CConvertWindow& m_window;
     CPreviewTrail& m_trail;
+    int64_t m_nWhole = 0;
+    bool m_bCancelMet = false;  // a record told written after a cancel has no body end
 };

@@ -2,13 +2,21 @@
 
 // QFConvert's library: previews a delimited text file and converts it into an import document.
 // Plain values in, plain values out: every failure comes back in the result's code and message,
-// no call throws, and nothing is left to read afterwards.
+// no call throws, and nothing is left to read afterwards. The header is C++17.
+//
+// Threads: every call may run on any thread, side by side with any other call. Each call opens
+// its own files and letters, and the little the engine keeps across calls (the decoded copy of a
+// UTF-16 file, where a file's import starts) is locked, so runs side by side (on one import with
+// different outputs, say) give what each gives alone. The callbacks run on the calling thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "qfconvert/version.h"  // QFCONVERT_VERSION_STRING, _MAJOR, _MINOR and _PATCH
 
 namespace qfconvert {
 
@@ -21,9 +29,10 @@ namespace qfconvert {
 enum class TextFormat { Ascii, Utf8, Windows1252, Detect };
 
 // One mapping: import field `field` (from 1) is written under catalogue name `name` (exactly
-// as the catalogue spells it, "Last Name" say). With Options::headings, a non-empty `heading`
-// names the field instead: the one heading equal to it (as given, then with its bytes above
-// 127 in plain letters; exactly, then without regard to case); `field` is then not read.
+// as the catalogue spells it, "To:Name" say; Catalogue() lists the names). With
+// Options::headings, a non-empty `heading` names the field instead: the one heading equal to it
+// (as given, then with its bytes above 127 in plain letters; exactly, then without regard to
+// case); `field` is then not read.
 struct Mapping {
     Mapping() = default;
     Mapping(std::int64_t fieldNumber, std::string catalogueName) : field(fieldNumber), name(std::move(catalogueName)) {}
@@ -87,13 +96,20 @@ struct NoticeCounts {
     std::string firstErrorCell;            // where the first of them stands ("B3")
 };
 
-// One row of the preview grid, as the window shows it.
-struct PreviewRow {
-    std::string number;     // the field number's label
-    std::string data;       // the field's text as shown ("&" as "&amp;")
-    bool dataEnabled = false;
-    std::string name;       // the catalogue name mapped to the field; empty: none
-    bool nameEnabled = false;
+// One entry of the field-type catalogue that mappings name.
+struct CatalogueEntry {
+    int id = 0;          // the number the document writes for it
+    std::string name;    // as Mapping::name takes it ("To:Name")
+    std::string type;    // its type word ("single", ...)
+};
+
+// The shown texts of a preview are cut after this many bytes, each "&" counted as five.
+constexpr std::size_t ShownTextBytes = 16383;
+
+// A field the preview shows: its number (from 1) and its text.
+struct ShownField {
+    std::int64_t field = 0;
+    std::string text;
 };
 
 enum class Code {
@@ -104,7 +120,8 @@ enum class Code {
     OutputIsImport,      // the output would replace the import file
     LettersUnavailable,  // a format other than Ascii, in a build without ICU
     ImportError,         // the import file cannot be opened or read, is empty or not a file
-    Failed,              // the conversion failed; the message says why
+    Failed,              // the conversion failed; the message says why (also "out of memory" and
+                         // the text of an exception a callback threw)
     NoOutputName,        // a conversion of a stream with no output: no name to derive one from
 };
 
@@ -119,13 +136,17 @@ struct PreviewResult {
     std::vector<std::string> fields;      // the record's field texts, field 1 first
     std::vector<std::string> headings;    // the heading texts, with Options::headings
     std::vector<std::string> notices;     // what the user should be told, one line each
-    // The window's view of the record: its position text, the first field shown, the field
-    // scroll bar and the grid's rows.
-    std::string position;
-    std::int64_t firstField = 1;
-    bool scrollEnabled = false;
-    std::int64_t scrollMax = 0;
-    std::vector<PreviewRow> rows;
+    std::int64_t firstField = 1;          // the first field shown (the one asked for, clamped to
+                                          // the fields of record 1)
+    // The fields shown, 12 at most: those from firstField on ended by a delimiter, then field
+    // fieldCount + 1, the text after the last delimiter, when the file ends in this record. Each
+    // text is read whole up to ShownTextBytes; a longer one is cut there. Read also without
+    // `texts`.
+    std::vector<ShownField> shown;
+    std::int64_t firstRecordFieldCount = 0;  // fields of record 1 ended by a delimiter
+    // The mappings as the conversion takes them: one for each field, by number (a heading
+    // found), in the order first given, a later entry's name replacing an earlier one's.
+    std::vector<Mapping> mapped;
     NoticeCounts noticeCounts;
     TextFormat format = TextFormat::Ascii;  // the format read with
     Guessed guessed;                        // set as soon as the guess is made, even on failure
@@ -137,8 +158,9 @@ struct ConvertResult {
     std::string outputPath;               // the document's path ("standard output" for "-"), also
                                           // when none was opened; empty before it is known
     bool outputOpened = false;            // a document was opened (and holds what was written)
-    std::int64_t recordCount = 0;         // records of the file, the headings not counted (a
-                                          // failed or cancelled run: as far as it counted)
+    std::int64_t recordCount = 0;         // records of the file, the headings not counted; a
+                                          // cancelled run: the records written whole; a failed
+                                          // run: as far as it counted
     std::vector<std::string> notices;     // what the conversion left out, a quote left open, ...
     bool outputReplaced = false;          // the document took the place of an earlier file's
                                           // contents (with a cancel: it holds what was written)
@@ -170,6 +192,9 @@ PreviewResult Preview(const std::string& path, const Options& options, std::int6
 // succeeds or is cancelled; an empty `output` derives the name from `path` (the name cut at its
 // first dot, with .qf, then .qf0, .qf1, ... while taken), and an `output` of "-" writes to
 // standard output (named "standard output" in messages). Both callbacks may be empty.
+// A path, output, delimiter, name or heading holding a NUL byte is refused with InvalidOptions.
+// Messages and notices are one line each: a control byte in them (a heading's line end, say)
+// is written as \n, \r, \t or \xHH.
 ConvertResult Convert(const std::string& path, const std::string& output, const Options& options,
                       const ProgressCallback& progress = {}, const CancelPredicate& cancel = {});
 
@@ -183,6 +208,9 @@ std::vector<Mapping> MatchHeadings(const std::vector<std::string>& headings);
 // Mapping takes them), blank lines and '#' comments left out. False with a one-line reason in
 // `message` when the file cannot be read or a line is not FIELD=NAME; names are not checked here.
 bool ReadMappingFile(const std::string& path, std::vector<Mapping>& mappings, std::string& message);
+
+// The field-type catalogue in its order: the names a Mapping takes.
+std::vector<CatalogueEntry> Catalogue();
 
 // A short name of a code, for messages and logs ("ok", "cancelled", ...).
 const char* CodeName(Code code);

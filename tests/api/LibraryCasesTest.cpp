@@ -34,14 +34,17 @@ bool LibraryTakes(const SETUP& s, const CReferenceScan& model, qfconvert::Option
     return bTakes;
 }
 
-// A row's text as the library gives it: the scan's "&amp;" for "&" undone.
+// A row's text as the library gives it: the scan's "&amp;" for "&" undone, also where the row's
+// text was cut inside it ("&am" at its end is an "&").
 std::string Raw(const std::string& rendered)
 {
+    const std::string amp = "&amp;";
     std::string raw;
     for (std::size_t i = 0; i < rendered.size(); ++i) {
         raw += rendered[i];
-        if (rendered.compare(i, 5, "&amp;") == 0)
-            i += 4;
+        const std::string rest = rendered.substr(i, amp.size());
+        if (amp.compare(0, rest.size(), rest) == 0)
+            i += rest.size() - 1;
     }
     return raw;
 }
@@ -59,12 +62,18 @@ void ExpectPreviewSameAsModel(const std::string& path, const SETUP& s, const qfc
     EXPECT_EQ(preview.fieldCount, model.fields);
     EXPECT_GE(preview.fields.size(), static_cast<std::size_t>(model.fields));
     EXPECT_LE(preview.fields.size(), static_cast<std::size_t>(model.fields) + 1);
-    for (std::size_t r = 0; r < model.rows.size() && model.rows[r].dataEnabled; ++r) {
+    std::size_t nShown = 0;
+    for (std::size_t r = 0; r < model.rows.size() && model.rows[r].dataEnabled; ++r, ++nShown) {
         if (r < preview.fields.size())
             EXPECT_EQ(preview.fields[r], Raw(model.rows[r].data)) << "field " << r + 1;
         else
             EXPECT_EQ(model.rows[r].data, "") << "row " << r + 1;
+        if (r < preview.shown.size()) {
+            EXPECT_EQ(preview.shown[r].text, Raw(model.rows[r].data)) << "shown " << r + 1;
+            EXPECT_EQ(std::to_string(preview.shown[r].field), model.rows[r].number);
+        }
     }
+    EXPECT_EQ(preview.shown.size(), nShown);
 }
 
 // Every library call a case can take; a case marked NO_LIBRARY must be one it refuses.

@@ -211,6 +211,7 @@ TEST_F(CLibraryTest, ProgressAndCancel)
     EXPECT_EQ(result.outputPath, out);
     EXPECT_GT(asked, 0);
     EXPECT_LT(ReadWhole(out).size(), 2000u * 10);  // cut short, not the whole document
+    EXPECT_EQ(result.recordCount, 0);               // the first record was cut: none whole
 
     // A callback that throws fails the run and leaves the earlier document; nothing escapes the call.
     const std::string before = ReadWhole(out);
@@ -319,30 +320,33 @@ TEST_F(CLibraryTest, MappingByHeading)
         qfconvert::Preview(path, WithMaps({qfconvert::Mapping::ByHeading("Town", "To:City")}, true));
     ASSERT_EQ(preview.code, Code::Ok) << preview.message;
     EXPECT_EQ(preview.headings, (std::vector<std::string>{"Name", "Town", "town"}));
-    ASSERT_EQ(preview.rows.size(), 12u);
-    EXPECT_EQ(preview.rows[1].name, "To:City");
-    EXPECT_EQ(preview.rows[0].name, "");
+    ASSERT_EQ(preview.mapped.size(), 1u);
+    EXPECT_EQ(preview.mapped[0].field, 2);
+    EXPECT_EQ(preview.mapped[0].name, "To:City");
 }
 
-// The grid as the window shows it, from the field asked for; the guesses the file gave.
+// The texts shown from the field asked for, as plain text; the guesses the file gave.
 TEST_F(CLibraryTest, PreviewGridAndGuesses)
 {
     const std::string path = Write("amp.csv", "a&b,c,d\ne,f,g\n");
     const qfconvert::PreviewResult result = qfconvert::Preview(path, {}, 2, 2);
     ASSERT_EQ(result.code, Code::Ok) << result.message;
     EXPECT_EQ(result.firstField, 2);
-    EXPECT_EQ(result.rows[0].number, "2");
-    EXPECT_EQ(result.rows[0].data, "f");
-    EXPECT_TRUE(result.rows[0].dataEnabled);
-    EXPECT_FALSE(result.rows[3].dataEnabled);
+    const char* const texts[] = {"f", "g", ""};  // the end of the file closes the record
+    ASSERT_EQ(result.shown.size(), std::size(texts));
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        EXPECT_EQ(result.shown[i].field, static_cast<int64_t>(i) + 2);
+        EXPECT_EQ(result.shown[i].text, texts[i]);
+    }
+    EXPECT_EQ(result.firstRecordFieldCount, 3);
     EXPECT_TRUE(result.guessed.fieldDelimiter && result.guessed.recordDelimiter);
     EXPECT_FALSE(result.guessed.format);
     EXPECT_EQ(result.format, qfconvert::TextFormat::Ascii);
-    EXPECT_EQ(qfconvert::Preview(path, {}).rows[0].data, "a&amp;b");
+    EXPECT_EQ(qfconvert::Preview(path, {}).shown[0].text, "a&b");
     const qfconvert::PreviewResult gridOnly = qfconvert::Preview(path, {}, 2, 2, false);
     ASSERT_EQ(gridOnly.code, Code::Ok) << gridOnly.message;
     EXPECT_TRUE(gridOnly.fields.empty());
-    EXPECT_EQ(gridOnly.rows[0].data, "f");
+    EXPECT_EQ(gridOnly.shown[0].text, "f");
 
     // A delimiter given as none is not guessed: each record is one field.
     qfconvert::Options none;
@@ -436,3 +440,121 @@ TEST(LibraryValues, NamesAndNotices)
 }
 
 }  // namespace
+
+namespace {
+
+std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+// A run cancelled part way tells the records its document holds whole, not the file's count.
+TEST_F(CLibraryTest, CancelTellsTheRecordsWritten)
+{
+    std::string records;
+    for (int i = 0; i < 400000; ++i)
+        records += std::to_string(i) + ",x\n";
+    const std::string path = Write("long.csv", records);
+    const std::string out = m_dir + "/out.qf";
+    int asked = 0;
+    const qfconvert::ConvertResult result =
+        qfconvert::Convert(path, out, WithMaps({{1, "Text"}}), {}, [&] { return ++asked >= 3; });
+    ASSERT_EQ(result.code, Code::Cancelled) << result.message;
+    const std::string document = ReadWhole(out);
+    EXPECT_EQ(result.recordCount, static_cast<int64_t>(Count(document, "</BODY>")));
+    EXPECT_LT(result.recordCount, 400000);
+}
+
+// The catalogue a mapping names, as the command line lists it; the header's version.
+TEST_F(CLibraryTest, CatalogueAndVersion)
+{
+    const std::vector<qfconvert::CatalogueEntry> catalogue = qfconvert::Catalogue();
+    ASSERT_EQ(catalogue.size(), 85u);
+    std::string listed;
+    for (const qfconvert::CatalogueEntry& entry : catalogue)
+        listed += std::to_string(entry.id) + "\t" + entry.name + "\t" + entry.type + "\n";
+    EXPECT_EQ(RunCli({"catalogue"}).out, listed);
+    // The header's own example name converts.
+    const std::string path = Write("name.csv", "Ada,London\n");
+    EXPECT_EQ(qfconvert::Convert(path, m_dir + "/name.qf", WithMaps({{1, "To:Name"}})).code, Code::Ok);
+
+    const std::string version = QFCONVERT_VERSION_STRING;
+    EXPECT_EQ(version.rfind(std::to_string(QFCONVERT_VERSION_MAJOR) + "." + std::to_string(QFCONVERT_VERSION_MINOR), 0), 0u)
+        << version;
+    EXPECT_GE(QFCONVERT_VERSION_PATCH, 0);
+    EXPECT_NE(RunCli({"--version"}).out.find(version), std::string::npos);
+}
+
+// A NUL inside a text the call takes is refused before anything is read; a message quoting a
+// text with control bytes stays one line.
+TEST_F(CLibraryTest, NulRefusedAndMessagesOneLine)
+{
+    const std::string path = Write("in.csv", "Na\rme,Town\nAda,London\n");
+    const std::string out = m_dir + "/out.qf";
+    struct CASE {
+        std::string path, output;
+        qfconvert::Mapping mapping;
+        std::string message;
+    };
+    const CASE cases[] = {
+        {path + std::string(1, '\0') + "x", out, {1, "Text"}, "the import path holds a NUL byte"},
+        {path, out + std::string(1, '\0') + "x", {1, "Text"}, "the output path holds a NUL byte"},
+        {path, out, qfconvert::Mapping::ByHeading(std::string("To") + '\0' + "wn", "Text"), "a mapping holds a NUL byte"},
+        {path, out, {1, std::string("Text") + '\0'}, "a mapping holds a NUL byte"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.message);
+        qfconvert::Options options = WithMaps({c.mapping}, true);
+        options.fieldDelimiter = ",";
+        options.recordDelimiter = "\n";
+        const qfconvert::ConvertResult result = qfconvert::Convert(c.path, c.output, options);
+        EXPECT_EQ(result.code, Code::InvalidOptions);
+        EXPECT_EQ(result.message, c.message);
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    qfconvert::Options options = WithMaps({qfconvert::Mapping::ByHeading("Street", "Text")}, true);
+    options.recordDelimiter = "\n";
+    const qfconvert::PreviewResult preview = qfconvert::Preview(path, options);
+    EXPECT_EQ(preview.code, Code::InvalidOptions);
+    EXPECT_EQ(preview.message,
+              "no heading 'Street' in the first record of '" + path + "'; its headings: 'Na\\rme', 'Town'");
+}
+
+// Runs side by side on one file give the documents and previews each gives alone.
+TEST_F(CLibraryTest, RunsSideBySide)
+{
+    std::string records = "Name,Town\n";
+    for (int i = 0; i < 20000; ++i)
+        records += "Name " + std::to_string(i) + ",J\xc3\xb6rgen & " + std::to_string(i % 7) + "\n";
+    const std::string path = Write("many.csv", records);
+    const qfconvert::Options options = WithMaps({qfconvert::Mapping::ByHeading("Town", "Text"), {1, "To:Name"}}, true);
+    ASSERT_EQ(qfconvert::Convert(path, m_dir + "/alone.qf", options).code, Code::Ok);
+    const std::string alone = ReadWhole(m_dir + "/alone.qf");
+    const qfconvert::PreviewResult previewAlone = qfconvert::Preview(path, options, 500, 2);
+    constexpr int RUNS = 8;
+    std::vector<qfconvert::ConvertResult> converted(RUNS);
+    std::vector<qfconvert::PreviewResult> previewed(RUNS);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < RUNS; ++t)
+        threads.emplace_back([&, t] {
+            converted[t] = qfconvert::Convert(path, m_dir + "/side" + std::to_string(t) + ".qf", options);
+            previewed[t] = qfconvert::Preview(path, options, 500, 2);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < RUNS; ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(converted[t].code, Code::Ok) << converted[t].message;
+        EXPECT_EQ(converted[t].recordCount, 20000);
+        EXPECT_EQ(ReadWhole(m_dir + "/side" + std::to_string(t) + ".qf"), alone);
+        ASSERT_EQ(previewed[t].shown.size(), previewAlone.shown.size());
+        for (std::size_t i = 0; i < previewAlone.shown.size(); ++i)
+            EXPECT_EQ(previewed[t].shown[i].text, previewAlone.shown[i].text);
+        EXPECT_EQ(previewed[t].notices, previewAlone.notices);
+    }
+}

@@ -143,7 +143,7 @@ TEST(TextFormat, RunFedInPartsGivesWhatTheWholeRunGives)
             for (std::size_t k = 0; k < plan.size(); ++k) {
                 const std::string_view part = std::string_view(c.run).substr(nAt, plan[k]);
                 nAt += part.size();
-                pModule->Feed(pLetters, pStream, c.bUtf8, part, k + 1 == plan.size(), out, nPartBytes,
+                pModule->FeedRun(pLetters, pStream, c.bUtf8, part, k + 1 == plan.size(), out, nPartBytes,
                               nPartCharacters);
             }
             EXPECT_TRUE(out == whole) << out.substr(0, 300);

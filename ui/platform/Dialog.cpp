@@ -72,7 +72,7 @@ int CDialog::DoModal(CDialog* pOwner)
         return -1;
     const QPointer<QWidget> pParent = m_pWnd->parentWidget();
     if (!m_bEnded) {
-        CModalRunner::Run(*this);
+        CModalRunner::Run(*this, GetWindow());
     }
     DestroyWindow();
     CModalRunner::ReturnFocus(pParent);

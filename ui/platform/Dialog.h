@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "DialogLink.h"
 #include "DialogTemplate.h"
 #include "DialogUnits.h"
 #include "EventTable.h"
@@ -21,10 +22,10 @@ class QWidget;
 // may be reused for another window afterwards. Every message the window receives goes through
 // WindowProc, then the dialog's event table, then the standard handling (OK, Cancel, Close,
 // system commands), and a command left over goes to the application's command table.
-class CDialog {
+class CDialog : public CDialogLink {
 public:
     explicit CDialog(const DIALOG_TEMPLATE& tmpl);
-    virtual ~CDialog();  // destroys the window if one is still open
+    ~CDialog() override;  // destroys the window if one is still open
 
     CDialog(const CDialog&) = delete;
     CDialog& operator=(const CDialog&) = delete;
@@ -43,7 +44,7 @@ public:
 
     // The message path. SendMessage runs WindowProc at once; Default runs the standard
     // handling of the message being processed.
-    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) override;
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Default();
 
@@ -56,7 +57,7 @@ public:
     QWidget* GetDlgItem(int nId) const;
     QScrollBar* GetScrollBar(int nId) const;
     // The id of a control of this dialog; 0 for anything else (null included).
-    int GetDlgCtrlID(const QWidget* pControl) const;
+    int GetDlgCtrlID(const QWidget* pControl) const override;
     // Control texts as 8-bit strings in the local encoding; "" for an unknown control.
     std::string GetDlgItemText(int nId) const;
     void SetDlgItemText(int nId, const std::string& strText);
@@ -69,28 +70,27 @@ public:
     void RemoveDlgItem(int nId);
 
     // The window.
-    QWidget* GetWindow() const;
-    const DIALOG_TEMPLATE& GetTemplate() const { return m_template; }
+    QWidget* GetWindow() const override;
+    const DIALOG_TEMPLATE& GetTemplate() const override { return m_template; }
     const CDialogUnits& GetDialogUnits() const { return m_units; }
     void ShowWindow(int nCmdShow);  // SW_SHOWNORMAL or SW_SHOWMINIMIZED
-    bool IsIconic() const;
+    bool IsIconic() const override;
     QRect GetClientRect() const;
     QSize GetOuterSize() const;              // the window with its frame
     void SetOuterSize(int cx, int cy);       // keeps the position
     void SetClientSize(int cx, int cy);      // keeps the position
     CSystemMenu& GetSystemMenu() { return m_systemMenu; }
+    void ShowSystemMenu(const QPoint& globalPos) override { m_systemMenu.Show(*this, globalPos); }
     // A message box owned by this dialog (through CMessageBox).
     int MessageBox(const std::string& strText, const std::string& strCaption, UINT nType);
 
 private:
-    friend class CDialogWindow;
-
     bool CreateWindowFor(CDialog* pOwner);
     void DeleteWindow();
     void CreateControls();
     void ConnectControl(int nId, QWidget* pControl);
     LRESULT HandleStandard(UINT message, WPARAM wParam, LPARAM lParam);
-    void OnEnterKey();
+    void OnEnterKey() override;
 
     struct MESSAGE {
         UINT message;

@@ -13,7 +13,8 @@
 
 #include <algorithm>
 
-#include "Dialog.h"
+#include "DialogLink.h"
+#include "EventTable.h"  // DROPPED_FILES
 
 namespace {
 
@@ -40,7 +41,7 @@ std::vector<std::string> LocalFiles(const QMimeData* pData)
 
 }  // namespace
 
-CDialogWindow::CDialogWindow(CDialog& dlg, QWidget* pParent) : QDialog(pParent), m_dlg(dlg)
+CDialogWindow::CDialogWindow(CDialogLink& dlg, QWidget* pParent) : QDialog(pParent), m_dlg(dlg)
 {
     setAcceptDrops(AcceptsFiles());
 }
@@ -112,7 +113,7 @@ bool CDialogWindow::ShowSystemMenu()
 {
     if (!(m_dlg.GetTemplate().style & WS_SYSMENU))
         return false;
-    m_dlg.GetSystemMenu().Show(m_dlg, mapToGlobal(QPoint(0, 0)));
+    m_dlg.ShowSystemMenu(mapToGlobal(QPoint(0, 0)));
     return true;
 }
 
@@ -167,5 +168,5 @@ void CDialogWindow::paintEvent(QPaintEvent* pEvent)
 void CDialogWindow::contextMenuEvent(QContextMenuEvent* pEvent)
 {
     if (childAt(pEvent->pos()) == nullptr && (m_dlg.GetTemplate().style & WS_SYSMENU))
-        m_dlg.GetSystemMenu().Show(m_dlg, pEvent->globalPos());
+        m_dlg.ShowSystemMenu(pEvent->globalPos());
 }

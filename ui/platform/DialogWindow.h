@@ -2,13 +2,13 @@
 
 #include <QDialog>
 
-class CDialog;
+class CDialogLink;
 
 // The Qt window of a CDialog: it turns Qt's events into the dialog's messages (close box,
 // Escape, Enter, painting, the system menu) and otherwise behaves as a plain QDialog.
 class CDialogWindow : public QDialog {
 public:
-    CDialogWindow(CDialog& dlg, QWidget* pParent);
+    CDialogWindow(CDialogLink& dlg, QWidget* pParent);
 
     // Qt's own painting of the window, for the standard handling of WM_PAINT.
     void PaintDefault(QPaintEvent* pEvent) { QDialog::paintEvent(pEvent); }
@@ -42,7 +42,7 @@ private:
     // files are accepted, anything else is refused. False when pEvent is no such event.
     bool HandleDrag(QWidget* pTarget, QEvent* pEvent);
 
-    CDialog& m_dlg;
+    CDialogLink& m_dlg;
     QPaintEvent* m_pPaintEvent = nullptr;
     bool m_bCentre = false;  // centre again when first shown
 };

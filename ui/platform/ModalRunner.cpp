@@ -2,8 +2,6 @@
 
 #include <QDialog>
 
-#include "Dialog.h"
-
 CModalRunner::HOOK& CModalRunner::Hook()
 {
     static HOOK s_hook;
@@ -12,14 +10,14 @@ CModalRunner::HOOK& CModalRunner::Hook()
 
 void CModalRunner::SetHook(HOOK hook) { Hook() = std::move(hook); }
 
-void CModalRunner::Run(CDialog& dlg)
+void CModalRunner::Run(CDialog& dlg, QWidget* pWindow)
 {
     if (Hook()) {
         Hook()(dlg);
         return;
     }
-    if (auto* pWindow = qobject_cast<QDialog*>(dlg.GetWindow()))
-        pWindow->exec();
+    if (auto* pDialog = qobject_cast<QDialog*>(pWindow))
+        pDialog->exec();
 }
 
 void CModalRunner::ReturnFocus(QWidget* pOwner)

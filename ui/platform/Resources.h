@@ -15,7 +15,7 @@ struct ICON_RESOURCE {
     const char* const* ppszXpm;
 };
 
-// The program's resources: the string table and the icons that the program registers (res/
+// The program's resources: the string table and the icons that the program registers (ui/res/
 // does when it is linked in). Tables stay owned by the caller and must live as long as the program.
 class CResources {
 public:

@@ -3,9 +3,9 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "Dialog.h"
+#include "DialogLink.h"
 
-CScrollBarAdapter::CScrollBarAdapter(CDialog& dlg, int nId, QScrollBar* pBar)
+CScrollBarAdapter::CScrollBarAdapter(CDialogLink& dlg, int nId, QScrollBar* pBar)
     : QObject(pBar), m_dlg(dlg), m_nId(nId), m_pBar(pBar)
 {
     connect(pBar, &QAbstractSlider::actionTriggered, this, &CScrollBarAdapter::OnAction);

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-class CDialog;
+class CDialogLink;
 class QScrollBar;
 
 // Turns a QScrollBar's user actions into the dialog's WM_VSCROLL requests and keeps Qt from
@@ -12,7 +12,7 @@ class QScrollBar;
 // position, then SB_THUMBPOSITION and SB_ENDSCROLL on release; a wheel notch is a line step.
 class CScrollBarAdapter : public QObject {
 public:
-    CScrollBarAdapter(CDialog& dlg, int nId, QScrollBar* pBar);
+    CScrollBarAdapter(CDialogLink& dlg, int nId, QScrollBar* pBar);
 
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
@@ -22,7 +22,7 @@ private:
     void OnSliderReleased();
     void Send(unsigned nCode, int nPos = 0);
 
-    CDialog& m_dlg;
+    CDialogLink& m_dlg;
     int m_nId;
     QScrollBar* m_pBar;
     bool m_bMouseDown = false;

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "Dialog.h"
+#include "DialogLink.h"
 
 CSystemMenu::CSystemMenu()
     : m_entries{{false, SC_RESTORE, "&Restore"},
@@ -21,7 +21,7 @@ void CSystemMenu::AppendMenu(UINT nFlags, UINT nIdNewItem, const std::string& st
         m_entries.push_back({false, nIdNewItem, strText});
 }
 
-void CSystemMenu::Show(CDialog& dlg, const QPoint& globalPos) const
+void CSystemMenu::Show(CDialogLink& dlg, const QPoint& globalPos) const
 {
     QPointer<QMenu> pMenu = new QMenu(dlg.GetWindow());
     for (const ENTRY& entry : m_entries) {

@@ -6,7 +6,7 @@
 
 #include "Platform.h"
 
-class CDialog;
+class CDialogLink;
 
 inline constexpr UINT MF_STRING = 0x0000;
 inline constexpr UINT MF_SEPARATOR = 0x0800;
@@ -29,7 +29,7 @@ public:
     const std::vector<ENTRY>& GetEntries() const { return m_entries; }
 
     // Pops the menu up at a global position and sends the choice to the dialog.
-    void Show(CDialog& dlg, const QPoint& globalPos) const;
+    void Show(CDialogLink& dlg, const QPoint& globalPos) const;
 
 private:
     std::vector<ENTRY> m_entries;

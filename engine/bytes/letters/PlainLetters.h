@@ -1,7 +1,7 @@
 #pragma once
 
 // The letters, which turn runs of bytes above 127 into plain ASCII letters with ICU, as C calls
-// that CLetterModule gathers; the one part of the engine that includes ICU's headers.
+// that CLetterModule calls; the one part of the engine that includes ICU's headers.
 #include <cstddef>
 #include <cstdint>
 
