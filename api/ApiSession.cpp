@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -104,7 +105,10 @@ Code CApiSession::Open(std::string& strMessage, bool bDerivesOutput, bool bHeadi
     if (const Code code = GuessDelimiters(strMessage); code != Code::Ok)
         return code;
     m_window.m_strImportPath = m_source.Path();
-    Converter().SetTextFormat(m_format);
+    if (m_bFormatPending)
+        Converter().SetTextFormatFromFile([this] { return FormatAtFirstLetter(SIZE_MAX); });
+    else
+        Converter().SetTextFormat(m_format);
     return m_options.headings ? SplitHeadings(strMessage, bHeadingTexts) : Code::Ok;
 }
 
@@ -139,18 +143,49 @@ Code CApiSession::OpenSource(std::string& strMessage, bool bDerivesOutput)
     return m_source.Decode(strMessage) ? Code::Ok : Code::ImportError;
 }
 
-Code CApiSession::DetectFormat(std::string& strMessage)
+Code CApiSession::DetectFormat(std::string&)
 {
-    CTextDetector::RESULT detected;
-    if (!Detect<CTextDetector>(m_source, detected, strMessage))
-        return Code::ImportError;
-    // Decoded UTF-16 is UTF-8; a build without ICU reads every file as ascii.
-    const TEXT_FORMAT format = m_source.FromUtf16() ? TEXT_FORMAT::UTF8 : detected.format;
-    if (format != TEXT_FORMAT::ASCII && CTextFormat::Available()) {
-        m_format = format;
+    // Decoded UTF-16 is UTF-8; a build without ICU reads every file as ascii. Any other file is
+    // looked at only when the scan meets its first byte above 127.
+    if (!CTextFormat::Available())
+        return Code::Ok;
+    if (m_source.FromUtf16()) {
+        m_format = TEXT_FORMAT::UTF8;
         m_bFormatDetected = true;
+    } else {
+        m_bFormatPending = true;
     }
     return Code::Ok;
+}
+
+TEXT_FORMAT CApiSession::FormatAtFirstLetter(std::size_t nLimit) const
+{
+    FILE* pFile = nullptr;
+    int nError = 0;
+    CImportFile::Open(m_source.Path(), pFile, nError, [](const char*) {});
+    if (!pFile)
+        return TEXT_FORMAT::ASCII;
+    const CTextDetector::RESULT detected = CTextDetector::FromDescriptor(::fileno(pFile), CImportStart::Of(pFile), nLimit);
+    CImportStart::Close(pFile);
+    return detected.format;
+}
+
+void CApiSession::SettleFormat()
+{
+    if (!m_bFormatPending)
+        return;
+    // The records read left it open: the start of the file tells it, as it tells the window.
+    Converter().GetTextFormat().Settle([this] { return FormatAtFirstLetter(CTextDetector::SAMPLE_BYTES); });
+    TakeFormat();
+}
+
+void CApiSession::TakeFormat()
+{
+    if (!m_bFormatPending || Converter().GetTextFormat().Pending())
+        return;
+    m_format = Converter().GetTextFormat().Format();
+    m_bFormatDetected = m_format != TEXT_FORMAT::ASCII;
+    m_guessed.format = m_bFormatDetected;
 }
 
 Code CApiSession::GuessDelimiters(std::string& strMessage)
@@ -190,6 +225,7 @@ Code CApiSession::SplitHeadings(std::string& strMessage, bool bHeadingTexts)
         return Code::Ok;
     if (!ReadRecord(m_source.OpenHeadings(), 1, ReadFormat(), m_headings, strMessage))
         return Code::ImportError;
+    TakeFormat();
     for (const qfconvert::Mapping& mapping : m_options.mappings) {
         if (mapping.heading.empty())
             continue;
@@ -263,8 +299,10 @@ bool CApiSession::ReadRecord(FILE* pFile, int64_t nRecord, TEXT_FORMAT textForma
     }
     CRecordScanner scanner(FieldDelimiter().c_str(), RecordDelimiter().c_str());
     CTextFormat format(textFormat);
-    if (format.KeepsLetters())
-        scanner.SetTextFormat(&format);
+    // A format still pending is decided by the first letter these records hold.
+    CTextFormat& read = m_bFormatPending ? Converter().GetTextFormat() : format;
+    if (read.KeepsLetters())
+        scanner.SetTextFormat(&read);
     CTextSink sink;
     const SCAN_RESULT result = scanner.Scan(pFile, nRecord, sink);
     CImportStart::Close(pFile);
