@@ -209,6 +209,8 @@ Code CApiSession::GuessDelimiters(std::string& strMessage)
     }
     m_guessed.fieldDelimiter = !bFieldGiven;
     m_guessed.recordDelimiter = !bRecordGiven;
+    m_guessed.fieldFallback = !bFieldGiven && !detected.bFieldFound;
+    m_guessed.recordFallback = !bRecordGiven && !detected.bRecordFound;
     m_guessed.format = m_bFormatDetected;
     return Code::Ok;
 }

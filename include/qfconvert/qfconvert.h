@@ -60,6 +60,10 @@ struct Guessed {
     bool fieldDelimiter = false;
     bool recordDelimiter = false;
     bool format = false;  // Detect found letters to keep (the format is not Ascii)
+    // A delimiter guessed without the file showing one: comma for no field delimiter found,
+    // CR LF for no line end.
+    bool fieldFallback = false;
+    bool recordFallback = false;
 };
 
 // The notices of a preview or a conversion as counts, for a caller that words them itself.
