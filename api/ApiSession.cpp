@@ -316,6 +316,80 @@ bool CApiSession::ReadRecord(FILE* pFile, int64_t nRecord, TEXT_FORMAT textForma
     return true;
 }
 
+namespace {
+
+// The most fields a record of pFile has, its records split at strRecord and fields at strField:
+// the larger of the counts with double quotes read as the scan's toggle and with quotes ignored,
+// so that no quote rule finds more. -1 on a read error.
+int64_t MostFields(FILE* pFile, const std::string& strField, const std::string& strRecord)
+{
+    struct COUNT {
+        bool bQuotes;
+        bool bQuoted = false;
+        int64_t nFields = 1, nMost = 0;
+        bool bAny = false;  // the record holds a byte
+    } counts[2] = {{true}, {false}};
+    std::string buffer;
+    std::vector<char> chunk(std::size_t{1} << 20);
+    const std::size_t nKeep = MAX_DELIMITER - 1;  // a delimiter cut by a read's end waits for the next
+    bool bEnd = false;
+    while (!bEnd) {
+        const std::size_t nRead = std::fread(chunk.data(), 1, chunk.size(), pFile);
+        if (std::ferror(pFile))
+            return -1;
+        bEnd = nRead < chunk.size();
+        buffer.append(chunk.data(), nRead);
+        const std::size_t nUpTo = bEnd ? buffer.size() : (buffer.size() > nKeep ? buffer.size() - nKeep : 0);
+        std::size_t i = 0;
+        while (i < nUpTo) {
+            for (COUNT& count : counts) {
+                const bool bOutside = !count.bQuoted;
+                if (buffer[i] == '"' && count.bQuotes)
+                    count.bQuoted = !count.bQuoted;
+                if (bOutside && !strRecord.empty() && buffer.compare(i, strRecord.size(), strRecord) == 0) {
+                    count.nMost = std::max(count.nMost, count.nFields);
+                    count.nFields = 1;
+                    count.bAny = false;
+                    continue;
+                }
+                count.bAny = true;
+                if (bOutside && !strField.empty() && buffer.compare(i, strField.size(), strField) == 0)
+                    ++count.nFields;
+            }
+            ++i;
+        }
+        buffer.erase(0, nUpTo);
+    }
+    int64_t nMost = 0;
+    for (const COUNT& count : counts)
+        nMost = std::max({nMost, count.nMost, count.bAny ? count.nFields : 0});
+    return nMost;
+}
+
+}  // namespace
+
+void CApiSession::NoteFieldNoRecordHas(IMPORT_NOTICES& notices)
+{
+    int64_t nHighest = 0;
+    for (const qfconvert::Mapping& mapping : m_options.mappings)
+        nHighest = std::max<int64_t>(nHighest, mapping.heading.empty() ? mapping.field : 0);
+    std::vector<std::string> first;
+    std::string strError;
+    if (nHighest <= 1 || !RecordTexts(1, first, strError) || static_cast<int64_t>(first.size()) >= nHighest)
+        return;
+    FILE* pFile = nullptr;
+    int nError = 0;
+    CImportFile::Open(m_window.m_strImportPath, pFile, nError, [](const char*) {}, m_window.m_nImportStart);
+    if (!pFile)
+        return;
+    const int64_t nMost = MostFields(pFile, FieldDelimiter(), RecordDelimiter());
+    CImportStart::Close(pFile);
+    if (nMost > 0 && nMost < nHighest) {
+        notices.nFieldNoRecordHas = nHighest;
+        notices.nMostFields = nMost;
+    }
+}
+
 std::vector<std::string> CApiSession::NoticeLines(const IMPORT_NOTICES& notices) const
 {
     return CNoticeText::Lines(notices, m_format, [](TEXT_FORMAT format) -> std::string {

@@ -44,6 +44,9 @@ public:
     // Texts of record nRecord of the file the engine reads, field 1 first; false with the
     // reason when the file cannot be read.
     bool RecordTexts(int64_t nRecord, std::vector<std::string>& texts, std::string& strError);
+    // Fills in notices the mapped field that no record reaches (the highest), with the most
+    // fields a record has; reads the whole file only when record 1 lacks a mapped field.
+    void NoteFieldNoRecordHas(IMPORT_NOTICES& notices);
     // The notices as lines, hints naming the library's own choices.
     std::vector<std::string> NoticeLines(const IMPORT_NOTICES& notices) const;
     // An engine message with the temporary file the engine read named as the user's file.

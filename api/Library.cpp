@@ -140,8 +140,11 @@ void TakeRun(CApiSession& session, int nResult, ConvertResult& result)
         result.code = Code::Cancelled;
         result.message = "cancelled";
     }
-    result.notices = session.NoticeLines(converter.GetNotices());
-    result.noticeCounts = CApiValues::Counts(converter.GetNotices());
+    IMPORT_NOTICES notices = converter.GetNotices();
+    if (nResult == EXPORT_OK)
+        session.NoteFieldNoRecordHas(notices);
+    result.notices = session.NoticeLines(notices);
+    result.noticeCounts = CApiValues::Counts(notices);
 }
 
 ConvertResult ConvertChecked(const std::string& path, const std::string& output, const Options& options,

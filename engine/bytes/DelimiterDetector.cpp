@@ -309,7 +309,7 @@ bool Plausible(const SPLIT& split, char cDelim)
     if (split.bOnlyAtEnds)
         return false;
     if (cDelim == ':' || cDelim == '#' || cDelim == '^')
-        return split.nCommonFields >= 2 && split.dCommonShare >= 0.9;
+        return split.nCommonFields >= 2 && split.dCommonShare >= 0.75;
     return cDelim != ' ' ||
            (split.nRecords >= 2 && split.dCommonShare >= 0.75 &&
             (split.nCommonFields >= 3 || (split.nCommonFields == 2 && split.bDigitColumn)));

@@ -79,6 +79,8 @@ struct NoticeCounts {
     TextFormat keeping = TextFormat::Utf8; // the format that keeps the file's letters
     std::int64_t tagFields = 0;            // fields with text the word processor reads as tags
     std::int64_t firstTagRecord = 0;       // 0: none
+    std::int64_t fieldNoRecordHas = 0;     // a mapped field number no record reaches; 0: none
+    std::int64_t mostFields = 0;           // with it: the most fields a record has
 };
 
 // One row of the preview grid, as the window shows it.
