@@ -417,6 +417,40 @@ TEST(ConvertCli, HeaderRecordIsLeftOutAndNamesTheFields)
     }
 }
 
+// The text format is decided where the first byte above 127 stands, however far into the file,
+// from a window there: a stray byte among letters in UTF-8 leaves the file UTF-8, with a notice.
+TEST(ConvertCli, TheFormatIsTakenAtTheFirstLetter)
+{
+    CTempDir dir;
+    std::string ascii;
+    while (ascii.size() < (std::size_t{3} << 20))
+        ascii += "plain,text\n";
+    std::string utf8;
+    for (int i = 0; i < 300; ++i)
+        utf8 += "Jos\xc3\xa9,M\xc3\xbcller\n";
+    const struct {
+        const char* pszWhat;
+        std::string file;
+        std::string letters, err;
+    } cases[] = {
+        {"letters past 3 MiB", ascii + "J\xc3\xb6rgen,x\n", "Jorgen",
+         "qfconvert-cli: delimiters from the file: --field-delim comma --record-delim lf --format utf-8\n"},
+        {"Windows-1252 past 3 MiB", ascii + "J\xf6rgen,x\n", "Jorgen",
+         "qfconvert-cli: delimiters from the file: --field-delim comma --record-delim lf --format windows-1252\n"},
+        {"one stray byte", utf8 + "Fran\xe7ois,Paris\n" + utf8, "Jose",
+         "qfconvert-cli: delimiters from the file: --field-delim comma --record-delim lf --format utf-8\n"
+         "qfconvert-cli: 1 byte not valid in UTF-8 left out in 1 record (first: record 301)\n"},
+        {"plain ASCII", "a,b\nc,d\n", "c", "qfconvert-cli: delimiters from the file: --field-delim comma --record-delim lf\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        const CLI_RESULT got = RunCli({"convert", dir.Put("f.csv", c.file), "--output", "-", "--map", "1=To:Name"});
+        EXPECT_EQ(got.nExit, 0) << got.err;
+        EXPECT_NE(got.out.find(c.letters), std::string::npos);
+        EXPECT_EQ(got.err, c.err);
+    }
+}
+
 // Headings as people write them: spaces around them and a byte-order mark before the first.
 // The error names every heading of a wide file; a field no record reaches is told.
 TEST(ConvertCli, HeadingsWithSpacesAndMarksMatchAndMissingFieldsAreTold)
