@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -105,7 +106,10 @@ Code CApiSession::Open(std::string& strMessage, bool bDerivesOutput, bool bHeadi
     if (code != Code::Ok)
         return code;
     m_window.m_strImportPath = m_source.Path();
-    Converter().SetTextFormat(m_format);
+    if (m_bFormatPending)
+        Converter().SetTextFormatFromFile([this] { return FormatAtFirstLetter(SIZE_MAX); });
+    else
+        Converter().SetTextFormat(m_format);
     return m_options.headings || m_options.skip > 0 ? SplitHeadings(strMessage, bHeadingTexts) : Code::Ok;
 }
 
@@ -152,18 +156,49 @@ Code CApiSession::OpenSource(std::string& strMessage, bool bDerivesOutput)
     return m_source.Decode(strMessage) ? Code::Ok : Code::ImportError;
 }
 
-Code CApiSession::DetectFormat(std::string& strMessage)
+Code CApiSession::DetectFormat(std::string&)
 {
-    CTextDetector::RESULT detected;
-    if (!Detect<CTextDetector>(m_source, detected, strMessage))
-        return Code::ImportError;
-    // Decoded UTF-16 is UTF-8; a build without ICU reads every file as ascii.
-    const TEXT_FORMAT format = m_source.FromUtf16() ? TEXT_FORMAT::UTF8 : detected.format;
-    if (format != TEXT_FORMAT::ASCII && CTextFormat::Available()) {
-        m_format = format;
+    // Decoded UTF-16 is UTF-8; a build without ICU reads every file as ascii. Any other file is
+    // looked at only when the scan meets its first byte above 127.
+    if (!CTextFormat::Available())
+        return Code::Ok;
+    if (m_source.FromUtf16()) {
+        m_format = TEXT_FORMAT::UTF8;
         m_bFormatDetected = true;
+    } else {
+        m_bFormatPending = true;
     }
     return Code::Ok;
+}
+
+TEXT_FORMAT CApiSession::FormatAtFirstLetter(std::size_t nLimit) const
+{
+    FILE* pFile = nullptr;
+    int nError = 0;
+    CImportFile::Open(m_source.Path(), pFile, nError, [](const char*) {});
+    if (!pFile)
+        return TEXT_FORMAT::ASCII;
+    const CTextDetector::RESULT detected = CTextDetector::FromDescriptor(::fileno(pFile), CImportStart::Of(pFile), nLimit);
+    CImportStart::Close(pFile);
+    return detected.format;
+}
+
+void CApiSession::SettleFormat()
+{
+    if (!m_bFormatPending)
+        return;
+    // The records read left it open: the start of the file tells it, as it tells the window.
+    Converter().GetTextFormat().Settle([this] { return FormatAtFirstLetter(CTextDetector::SAMPLE_BYTES); });
+    TakeFormat();
+}
+
+void CApiSession::TakeFormat()
+{
+    if (!m_bFormatPending || Converter().GetTextFormat().Pending())
+        return;
+    m_format = Converter().GetTextFormat().Format();
+    m_bFormatDetected = m_format != TEXT_FORMAT::ASCII;
+    m_guessed.format = m_bFormatDetected;
 }
 
 Code CApiSession::GuessDelimiters(std::string& strMessage)
@@ -187,6 +222,8 @@ Code CApiSession::GuessDelimiters(std::string& strMessage)
     }
     m_guessed.fieldDelimiter = !bFieldGiven;
     m_guessed.recordDelimiter = !bRecordGiven;
+    m_guessed.fieldFallback = !bFieldGiven && !detected.bFieldFound;
+    m_guessed.recordFallback = !bRecordGiven && !detected.bRecordFound;
     m_guessed.format = m_bFormatDetected;
     return Code::Ok;
 }
@@ -217,6 +254,7 @@ Code CApiSession::SplitHeadings(std::string& strMessage, bool bHeadingTexts)
         return Code::Ok;
     if (!ReadRecord(m_source.OpenHeadings(), 1, ReadFormat(), m_headings, strMessage))
         return Code::ImportError;
+    TakeFormat();
     for (const qfconvert::Mapping& mapping : m_options.mappings) {
         if (mapping.heading.empty())
             continue;
@@ -290,8 +328,10 @@ bool CApiSession::ReadRecord(FILE* pFile, int64_t nRecord, TEXT_FORMAT textForma
     }
     CRecordScanner scanner(FieldDelimiter().c_str(), RecordDelimiter().c_str());
     CTextFormat format(textFormat);
-    if (format.KeepsLetters())
-        scanner.SetTextFormat(&format);
+    // A format still pending is decided by the first letter these records hold.
+    CTextFormat& read = m_bFormatPending ? Converter().GetTextFormat() : format;
+    if (read.KeepsLetters())
+        scanner.SetTextFormat(&read);
     CTextSink sink;
     const SCAN_RESULT result = scanner.Scan(pFile, nRecord, sink);
     CImportStart::Close(pFile);
@@ -301,6 +341,80 @@ bool CApiSession::ReadRecord(FILE* pFile, int64_t nRecord, TEXT_FORMAT textForma
     }
     texts = std::move(sink.m_texts);
     return true;
+}
+
+namespace {
+
+// The most fields a record of pFile has, its records split at strRecord and fields at strField:
+// the larger of the counts with double quotes read as the scan's toggle and with quotes ignored,
+// so that no quote rule finds more. -1 on a read error.
+int64_t MostFields(FILE* pFile, const std::string& strField, const std::string& strRecord)
+{
+    struct COUNT {
+        bool bQuotes;
+        bool bQuoted = false;
+        int64_t nFields = 1, nMost = 0;
+        bool bAny = false;  // the record holds a byte
+    } counts[2] = {{true}, {false}};
+    std::string buffer;
+    std::vector<char> chunk(std::size_t{1} << 20);
+    const std::size_t nKeep = MAX_DELIMITER - 1;  // a delimiter cut by a read's end waits for the next
+    bool bEnd = false;
+    while (!bEnd) {
+        const std::size_t nRead = std::fread(chunk.data(), 1, chunk.size(), pFile);
+        if (std::ferror(pFile))
+            return -1;
+        bEnd = nRead < chunk.size();
+        buffer.append(chunk.data(), nRead);
+        const std::size_t nUpTo = bEnd ? buffer.size() : (buffer.size() > nKeep ? buffer.size() - nKeep : 0);
+        std::size_t i = 0;
+        while (i < nUpTo) {
+            for (COUNT& count : counts) {
+                const bool bOutside = !count.bQuoted;
+                if (buffer[i] == '"' && count.bQuotes)
+                    count.bQuoted = !count.bQuoted;
+                if (bOutside && !strRecord.empty() && buffer.compare(i, strRecord.size(), strRecord) == 0) {
+                    count.nMost = std::max(count.nMost, count.nFields);
+                    count.nFields = 1;
+                    count.bAny = false;
+                    continue;
+                }
+                count.bAny = true;
+                if (bOutside && !strField.empty() && buffer.compare(i, strField.size(), strField) == 0)
+                    ++count.nFields;
+            }
+            ++i;
+        }
+        buffer.erase(0, nUpTo);
+    }
+    int64_t nMost = 0;
+    for (const COUNT& count : counts)
+        nMost = std::max({nMost, count.nMost, count.bAny ? count.nFields : 0});
+    return nMost;
+}
+
+}  // namespace
+
+void CApiSession::NoteFieldNoRecordHas(IMPORT_NOTICES& notices)
+{
+    int64_t nHighest = 0;
+    for (const qfconvert::Mapping& mapping : m_options.mappings)
+        nHighest = std::max<int64_t>(nHighest, mapping.heading.empty() ? mapping.field : 0);
+    std::vector<std::string> first;
+    std::string strError;
+    if (nHighest <= 1 || !RecordTexts(1, first, strError) || static_cast<int64_t>(first.size()) >= nHighest)
+        return;
+    FILE* pFile = nullptr;
+    int nError = 0;
+    CImportFile::Open(m_window.m_strImportPath, pFile, nError, [](const char*) {}, m_window.m_nImportStart);
+    if (!pFile)
+        return;
+    const int64_t nMost = MostFields(pFile, FieldDelimiter(), RecordDelimiter());
+    CImportStart::Close(pFile);
+    if (nMost > 0 && nMost < nHighest) {
+        notices.nFieldNoRecordHas = nHighest;
+        notices.nMostFields = nMost;
+    }
 }
 
 std::vector<std::string> CApiSession::NoticeLines(const IMPORT_NOTICES& notices) const

@@ -33,13 +33,20 @@ public:
     // The delimiters the session reads with.
     std::string FieldDelimiter();
     std::string RecordDelimiter();
-    // The text format read with.
+    // The text format read with (ascii while a format taken from the file is undecided).
     qfconvert::TextFormat Format() const;
+    // Takes the format the converter decided at the file's first letter, if it did.
+    void TakeFormat();
+    // Decides a format still undecided after the records were read, from the start of the file.
+    void SettleFormat();
     // The heading texts (with Options::headings), field 1 first.
     const std::vector<std::string>& Headings() const { return m_headings; }
     // Texts of record nRecord of the file the engine reads, field 1 first; false with the
     // reason when the file cannot be read.
     bool RecordTexts(int64_t nRecord, std::vector<std::string>& texts, std::string& strError);
+    // Fills in notices the mapped field that no record reaches (the highest), with the most
+    // fields a record has; reads the whole file only when record 1 lacks a mapped field.
+    void NoteFieldNoRecordHas(IMPORT_NOTICES& notices);
     // The notices as lines, hints naming the library's own choices.
     std::vector<std::string> NoticeLines(const IMPORT_NOTICES& notices) const;
     // An engine message with the temporary file the engine read named as the user's file.
@@ -48,10 +55,12 @@ public:
 private:
     qfconvert::Code CheckOptions(std::string& strMessage) const;
     qfconvert::Code OpenSource(std::string& strMessage, bool bDerivesOutput);
-    // Takes the text format from the file when its bytes above 127 want one that keeps letters.
+    // Takes the text format from the file (at its first byte above 127) unless given.
     qfconvert::Code DetectFormat(std::string& strMessage);
     // A spreadsheet's copy is read with a comma and CR LF; InvalidOptions when any is given.
     qfconvert::Code SheetDelimiters(std::string& strMessage);
+    // The format of the file's first letter within nLimit bytes; ASCII with none (or unreadable).
+    TEXT_FORMAT FormatAtFirstLetter(std::size_t nLimit) const;
     // Fills the delimiters not given from the start of the file.
     qfconvert::Code GuessDelimiters(std::string& strMessage);
     qfconvert::Code SplitHeadings(std::string& strMessage, bool bHeadingTexts);
@@ -69,6 +78,7 @@ private:
     const qfconvert::CancelPredicate m_cancel;  // a copy: the caller's may be a temporary
     TEXT_FORMAT m_format = TEXT_FORMAT::ASCII;
     bool m_bFormatDetected = false;  // Detect found a format that keeps letters
+    bool m_bFormatPending = false;   // the converter decides it at the first letter
     CImportSource m_source;
     CPlainWindow m_window;
     std::vector<std::string> m_headings;

@@ -42,6 +42,8 @@ template <class Notices, class Counts, class Link> void EachCount(Notices& notic
     link(notices.bLooksUtf8, counts.looksUtf8);
     link(notices.nTagFields, counts.tagFields);
     link(notices.nFirstTagRecord, counts.firstTagRecord);
+    link(notices.nFieldNoRecordHas, counts.fieldNoRecordHas);
+    link(notices.nMostFields, counts.mostFields);
 }
 
 }  // namespace

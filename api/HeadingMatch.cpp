@@ -37,15 +37,29 @@ std::string ShownHeading(const std::string& strTyped, TEXT_FORMAT format)
     return CHeadingMatch::RawText(strShown);
 }
 
-// The headings quoted one after the other, the first HEADINGS_LISTED of them.
+// A heading as people write it: without a byte-order mark before it and the spaces and tabs
+// around it.
+std::string Bare(std::string strText)
+{
+    if (strText.starts_with("\xef\xbb\xbf"))
+        strText.erase(0, 3);
+    const std::size_t nFirst = strText.find_first_not_of(" \t");
+    if (nFirst == std::string::npos)
+        return "";
+    return strText.substr(nFirst, strText.find_last_not_of(" \t") - nFirst + 1);
+}
+
+// The headings quoted one after the other: every one, unless the list grows past
+// HEADINGS_TEXT bytes; then the count of the rest.
 std::string HeadingList(const std::vector<std::string>& headings)
 {
-    constexpr std::size_t HEADINGS_LISTED = 20;
+    constexpr std::size_t HEADINGS_TEXT = 2000;
     std::string strList;
-    for (std::size_t i = 0; i < headings.size() && i < HEADINGS_LISTED; ++i)
+    std::size_t i = 0;
+    for (; i < headings.size() && strList.size() < HEADINGS_TEXT; ++i)
         strList += (i ? ", " : "") + Quoted(headings[i]);
-    if (headings.size() > HEADINGS_LISTED)
-        strList += ", ... (" + std::to_string(headings.size()) + " in all)";
+    if (i < headings.size())
+        strList += " and " + std::to_string(headings.size() - i) + " more (" + std::to_string(headings.size()) + " in all)";
     return strList.empty() ? "none" : strList;
 }
 
@@ -55,12 +69,21 @@ int64_t CHeadingMatch::Field(const std::vector<std::string>& headings, const std
                              const std::string& strName, std::string& strError)
 {
     const std::string strShown = ShownHeading(strTyped, format);
-    const std::pair<const std::string*, bool> ways[] = {
-        {&strTyped, false}, {&strShown, false}, {&strTyped, true}, {&strShown, true}};
+    const struct {
+        const std::string* pTyped;
+        bool bAnyCase, bBare;
+    } ways[] = {{&strTyped, false, false}, {&strShown, false, false}, {&strTyped, true, false},
+                {&strShown, true, false},  {&strTyped, false, true},  {&strShown, false, true},
+                {&strTyped, true, true},   {&strShown, true, true}};
     std::vector<int64_t> fields;
-    for (const auto& [pTyped, bAnyCase] : ways) {
+    for (const auto& way : ways) {
+        const auto key = [&](const std::string& strText) {
+            const std::string strKey = way.bBare ? Bare(strText) : strText;
+            return way.bAnyCase ? Lower(strKey) : strKey;
+        };
+        const std::string strWanted = key(*way.pTyped);
         for (std::size_t i = 0; i < headings.size(); ++i)
-            if (bAnyCase ? Lower(headings[i]) == Lower(*pTyped) : headings[i] == *pTyped)
+            if (key(headings[i]) == strWanted)
                 fields.push_back(static_cast<int64_t>(i) + 1);
         if (!fields.empty())
             break;

@@ -97,6 +97,8 @@ PreviewResult PreviewChecked(const std::string& path, const Options& options, st
         result.message = session.ForUser(session.Converter().GetLastError());
         return result;
     }
+    session.SettleFormat();
+    result.format = session.Format();
     if (bTexts && !session.RecordTexts(window.m_nCurRecord, result.fields, result.message)) {
         result.code = Code::ImportError;
         return result;
@@ -158,8 +160,11 @@ void TakeRun(CApiSession& session, int nResult, ConvertResult& result)
         result.code = Code::Cancelled;
         result.message = "cancelled";
     }
-    result.notices = session.NoticeLines(converter.GetNotices());
-    result.noticeCounts = CApiValues::Counts(converter.GetNotices());
+    IMPORT_NOTICES notices = converter.GetNotices();
+    if (nResult == EXPORT_OK)
+        session.NoteFieldNoRecordHas(notices);
+    result.notices = session.NoticeLines(notices);
+    result.noticeCounts = CApiValues::Counts(notices);
     TakeSheetNotices(session, result.noticeCounts);
 }
 
@@ -197,7 +202,11 @@ ConvertResult ConvertChecked(const std::string& path, const std::string& output,
         window.m_onCancelWaiting = cancel;  // a long record is not read to its end
     }
     session.Converter().SetPacing(PACING);
-    TakeRun(session, session.Converter().Export(), result);
+    const int nResult = session.Converter().Export();
+    // Decided at the first letter the run wrote; a file with none written reads as ascii.
+    session.TakeFormat();
+    result.format = session.Format();
+    TakeRun(session, nResult, result);
     return result;
 }
 

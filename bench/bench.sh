@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Benchmarks of qfconvert-cli against `wc -l` on the same file, printed as ratios.
 # Usage: bench/bench.sh [SECTION...]
-#   sections: goals preview convert desktop pairs memory headings dialects formats duckdb sheets
-#   batch; default: preview convert desktop pairs dialects
+#   sections: goals preview convert desktop pairs memory headings dialects shapes formats duckdb
+#   sheets batch; default: preview convert desktop pairs dialects shapes
 #   `goals` prints every speed goal in one table; `duckdb` runs DuckDB side by side.
 # Environment: QF_BUILD (the build directory, default build), QF_CLI (default
 # QF_BUILD/bin/qfconvert-cli), QF_RUNS (timed runs, default 7), QF_BASE_CLI (an earlier build's
@@ -374,15 +374,23 @@ bench_headings() {
     done
 }
 
-# The delimiters guessed from the file, against what each file of a generated corpus holds
-# (bench/gen_dialects.py): the share guessed right, the wrong ones by what they hold.
-bench_dialects() {
-    local dir=$OUT/dialects name field record note want right=0 total=0 start end
-    [ -s "$dir/expected.tsv" ] || python3 bench/gen_dialects.py "$dir" 1000 7
+# The delimiters the detection line names (found or assumed), as "--field-delim F --record-delim R".
+detected_delims() {
+    local line field record
+    line=$("$CLI" preview "$1" --record 1 2>&1 > /dev/null | grep -E '^qfconvert-cli: (delimiters from the file|no (delimiter|line end) found)' | head -1)
+    field=$(printf '%s' "$line" | sed -nE "s/.*(--field-delim|no delimiter found:) ('[^']*'|[^ ;]+).*/\2/p")
+    record=$(printf '%s' "$line" | sed -nE "s/.*(--record-delim|no line end found:) ('[^']*'|[^ ;]+).*/\2/p")
+    echo "--field-delim $field --record-delim $record"
+}
+
+# The share of a corpus's files whose delimiters are guessed right: DIR/expected.tsv names each
+# file with its field and record delimiter; prints the count right, the total and the misses.
+score_corpus() {
+    local dir=$1 label=$2 name field record note want right=0 total=0 start end
     declare -A misses=() right_in=() total_in=()
     start=$EPOCHREALTIME
     while IFS=$'\t' read -r name field record; do
-        note=$("$CLI" preview "$dir/$name" --record 1 2>&1 > /dev/null | sed -n '/^qfconvert-cli: delimiters from the file: /{s///; s/ --format [a-z0-9-]*$//; p}')
+        note=$(detected_delims "$dir/$name")
         want="--field-delim $field --record-delim $record"
         total=$((total + 1))
         total_in[${name:0:1}]=$((${total_in[${name:0:1}]:-0} + 1))
@@ -394,16 +402,33 @@ bench_dialects() {
         fi
     done < "$dir/expected.tsv"
     end=$EPOCHREALTIME
-    echo "delimiters from the file, $total generated files of every dialect:"
+    echo "delimiters from the file, $total $label:"
     printf '  right                 %8d of %d: %s %% (goal at least 97)\n' "$right" "$total" \
         "$(awk -v a="$right" -v b="$total" 'BEGIN { printf "%.1f", 100 * a / b }')"
-    printf '    clean files         %8d of %d\n' "${right_in[d]:-0}" "${total_in[d]:-0}"
-    printf '    files with a fault  %8d of %d\n' "${right_in[p]:-0}" "${total_in[p]:-0}"
+    if [ "$label" = "generated files of every dialect" ]; then
+        printf '    clean files         %8d of %d\n' "${right_in[d]:-0}" "${total_in[d]:-0}"
+        printf '    files with a fault  %8d of %d\n' "${right_in[p]:-0}" "${total_in[p]:-0}"
+    fi
     printf '  time                  %8.3f s for all the previews\n' "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')"
     local key
     for key in "${!misses[@]}"; do
         printf '  wrong, holding %-16s%s\n' "$key:" "$(echo "${misses[$key]}" | cut -d' ' -f1-6)"
     done
+}
+
+# The delimiters guessed from the file, against what each file of a generated corpus holds
+# (bench/gen_dialects.py): the share guessed right, the wrong ones by what they hold.
+bench_dialects() {
+    local dir=$OUT/dialects
+    [ -s "$dir/expected.tsv" ] || python3 bench/gen_dialects.py "$dir" 1000 7
+    score_corpus "$dir" "generated files of every dialect"
+}
+
+# The same on bench/shapes: files written as people's files look (comments, titles, "Key: value"
+# lines, notes, blank lines, empty rows below the table, ragged rows, "sep=" lines, exports of
+# office programs and banks, quoted fields holding delimiters).
+bench_shapes() {
+    score_corpus bench/shapes "files of real-world shapes"
 }
 
 # The text formats that keep letters against --format ascii on the same file: one field of
@@ -489,7 +514,7 @@ bench_batch() {
 sudo_if_needed() { [ "$(id -u)" -eq 0 ] || echo sudo; }
 
 sections=("$@")
-[ ${#sections[@]} -gt 0 ] || sections=(preview convert desktop pairs dialects)
+[ ${#sections[@]} -gt 0 ] || sections=(preview convert desktop pairs dialects shapes)
 # The machine's state, for reading the ratios: a load near the core count or above means a
 # loaded machine, where the second thread of a run finds no free core.
 load() { echo "load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"; }

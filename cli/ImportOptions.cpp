@@ -452,12 +452,19 @@ void CImportOptions::TellGuess(const qfconvert::Guessed& guessed, const std::str
             Note(m_strNotePrefix + "text format from the file:" + strFormat);
         return;
     }
-    std::string strNote = m_strNotePrefix + "delimiters from the file:";
-    if (guessed.fieldDelimiter)
-        strNote += " --field-delim " + OptionName(strField);
-    if (guessed.recordDelimiter)
-        strNote += " --record-delim " + OptionName(strRecord);
-    Note(strNote + strFormat);
+    // A fallback is told as one: the file did not show it.
+    std::string strFound, strAssumed;
+    if (guessed.fieldDelimiter && !guessed.fieldFallback)
+        strFound += " --field-delim " + OptionName(strField);
+    if (guessed.recordDelimiter && !guessed.recordFallback)
+        strFound += " --record-delim " + OptionName(strRecord);
+    if (guessed.fieldDelimiter && guessed.fieldFallback)
+        strAssumed += "; no delimiter found: " + OptionName(strField) + " assumed";
+    if (guessed.recordDelimiter && guessed.recordFallback)
+        strAssumed += "; no line end found: " + OptionName(strRecord) + " assumed";
+    const std::string strNote = strFound.empty() ? strAssumed.substr(2) + strFormat
+                                                 : "delimiters from the file:" + strFound + strFormat + strAssumed;
+    Note(m_strNotePrefix + strNote);
 }
 
 int CImportOptions::Failed(const std::string& strCommand, qfconvert::Code code, const std::string& strMessage) const

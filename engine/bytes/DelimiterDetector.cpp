@@ -67,8 +67,9 @@ LINE_END MostFrequent(const LINE_END_COUNTS& counts)
 }
 
 // The sample's line end: the most frequent outside quotes; with none there (a quote left open
-// before the first one), the most frequent of all.
-LINE_END GuessLineEnd(std::string_view sample, bool bWhole)
+// before the first one), the most frequent of all. bMixed tells that more than one kind stands
+// outside quotes.
+LINE_END GuessLineEnd(std::string_view sample, bool bWhole, bool& bMixed)
 {
     LINE_END_COUNTS outside{}, all{};
     bool bQuoted = false;
@@ -83,6 +84,7 @@ LINE_END GuessLineEnd(std::string_view sample, bool bWhole)
         ++all[kind];
         outside[kind] += !bQuoted;
     }
+    bMixed = std::count_if(outside.begin(), outside.end(), [](int n) { return n > 0; }) > 1;
     const LINE_END kind = MostFrequent(outside);
     return kind != NO_LINE_END ? kind : MostFrequent(all);
 }
@@ -114,6 +116,16 @@ std::vector<std::string_view> SplitRecords(std::string_view sample, std::string_
     if (bWhole || records.empty())
         keep(sample.substr(nStart));
     return records;
+}
+
+// The records without comment lines (first byte '#'), unless every record is one.
+std::vector<std::string_view> WithoutComments(const std::vector<std::string_view>& records)
+{
+    std::vector<std::string_view> kept;
+    for (const std::string_view record : records)
+        if (record.front() != '#')
+            kept.push_back(record);
+    return kept.empty() ? records : kept;
 }
 
 std::string_view Trimmed(std::string_view cell)
@@ -206,15 +218,57 @@ struct SPLIT {
     int nCommonFields = 0;       // the field count most records have
     double dCommonShare = 0;     // the share of the records that have it
     bool bDigitColumn = false;   // some field holds a digit in at least half the records
+    bool bOnlyAtEnds = false;    // every record has two fields, the second empty
     std::size_t nRecords = 0;
 };
 
-SPLIT JudgeSplit(const std::vector<std::string_view>& records, char cDelim, bool bQuotes)
+// The field count of each record split at cDelim.
+std::vector<std::size_t> FieldCounts(const std::vector<std::string_view>& records, char cDelim, bool bQuotes);
+
+// Where the table begins among the records split at cDelim: past a few lines of another shape
+// before it (a title, "Key: value" lines, a note), at the first record with the field count
+// most records have. 0 when that count is 1 or the lines before are more than a few.
+std::size_t TableStart(const std::vector<std::string_view>& records, char cDelim, bool bQuotes)
+{
+    constexpr std::size_t MAX_PREAMBLE = 20;
+    const std::vector<std::size_t> counts = FieldCounts(records, cDelim, bQuotes);
+    std::map<std::size_t, std::size_t> frequency;
+    for (const std::size_t nCount : counts)
+        ++frequency[nCount];
+    std::size_t nMode = 0, nMost = 0;
+    for (const auto& [nCount, nWith] : frequency)
+        if (nWith >= nMost) {
+            nMode = nCount;
+            nMost = nWith;
+        }
+    if (nMode <= 1)
+        return 0;
+    const std::size_t nFirst = static_cast<std::size_t>(std::find(counts.begin(), counts.end(), nMode) - counts.begin());
+    return nFirst <= MAX_PREAMBLE && nFirst < records.size() / 2 + 1 ? nFirst : 0;
+}
+
+std::vector<std::size_t> FieldCounts(const std::vector<std::string_view>& records, char cDelim, bool bQuotes)
+{
+    std::vector<std::size_t> counts;
+    counts.reserve(records.size());
+    for (const std::string_view record : records)
+        counts.push_back(SplitCells(record, cDelim, bQuotes).size());
+    return counts;
+}
+
+SPLIT JudgeSplit(const std::vector<std::string_view>& allRecords, char cDelim, bool bQuotes)
 {
     SPLIT split;
+    // Lines before the table do not vote.
+    const std::vector<std::string_view> records(allRecords.begin() + static_cast<std::ptrdiff_t>(TableStart(allRecords, cDelim, bQuotes)),
+                                                allRecords.end());
     split.nRecords = records.size();
     if (records.empty())
         return split;
+    split.bOnlyAtEnds = std::all_of(records.begin(), records.end(), [&](std::string_view record) {
+        const std::vector<std::string_view> cells = SplitCells(record, cDelim, bQuotes);
+        return cells.size() == 2 && cells[1].empty();
+    });
     std::map<std::size_t, int> patterns;  // field count -> records with it
     std::vector<int> digits;              // per field number: records where it holds a digit
     double dData = 0;
@@ -247,9 +301,15 @@ SPLIT JudgeSplit(const std::vector<std::string_view>& records, char cDelim, bool
 }
 
 // Space splits prose and single columns of names too: it needs two records or more, three in
-// four of them agreeing, and three fields, or two with a column of figures.
+// four of them agreeing, and three fields, or two with a column of figures. Colon, hash and
+// caret stand in texts, times and notes: they need nine records in ten agreeing on two fields
+// or more. A delimiter that only ends each record is no field delimiter.
 bool Plausible(const SPLIT& split, char cDelim)
 {
+    if (split.bOnlyAtEnds)
+        return false;
+    if (cDelim == ':' || cDelim == '#' || cDelim == '^')
+        return split.nCommonFields >= 2 && split.dCommonShare >= 0.75;
     return cDelim != ' ' ||
            (split.nRecords >= 2 && split.dCommonShare >= 0.75 &&
             (split.nCommonFields >= 3 || (split.nCommonFields == 2 && split.bDigitColumn)));
@@ -275,6 +335,18 @@ bool AlwaysFollowedBySpace(const std::vector<std::string_view>& records, char cD
     return bSeen;
 }
 
+// Whether a quote stands inside a tab-separated field rather than around it ('12" long').
+bool QuotesInsideFields(const std::vector<std::string_view>& records)
+{
+    for (const std::string_view record : records)
+        for (const std::string_view cell : SplitCells(record, '\t', true)) {
+            const std::size_t nQuote = cell.find('"');
+            if (nQuote != std::string_view::npos && (nQuote != 0 || cell.size() < 2 || cell.back() != '"'))
+                return true;
+        }
+    return false;
+}
+
 // The list's text that selects these bytes; "" when none does.
 std::string ChoiceFor(std::string_view bytes, bool bField)
 {
@@ -297,13 +369,26 @@ void CDelimiterDetector::SetRecord(RESULT& result, std::string_view lineEnd)
 void CDelimiterDetector::GuessField(std::string_view sample, bool bWhole, RESULT& result)
 {
     const std::string_view recordDelim = result.bRecordFound ? std::string_view(result.strRecord) : "";
-    const std::vector<std::string_view> records = SplitRecords(sample, recordDelim, bWhole, true);
+    const std::vector<std::string_view> records = WithoutComments(SplitRecords(sample, recordDelim, bWhole, true));
     // A quote left open (a stray one turns every later quote about) may hide the file's
     // shape: then each candidate is judged with quotes ignored as well, and the better counts.
     const bool bQuoteOpen = std::count(sample.begin(), sample.end(), '"') % 2 != 0;
+    // A spreadsheet's "sep=X" first line names the field delimiter.
+    if (!records.empty() && records.front().size() == 5 && records.front().starts_with("sep=") &&
+        std::find(CANDIDATES.begin(), CANDIDATES.end(), records.front()[4]) != CANDIDATES.end()) {
+        result.bFieldFound = true;
+        result.strField.assign(1, records.front()[4]);
+        result.strFieldChoice = ChoiceFor(result.strField, true);
+        result.strFieldOther.clear();
+        if (result.strFieldChoice.empty()) {
+            result.strFieldChoice = CDelimiterChoices::OTHER;
+            result.strFieldOther = result.strField;
+        }
+        return;
+    }
     std::vector<std::string_view> blind;
     if (bQuoteOpen)
-        blind = SplitRecords(sample, recordDelim, bWhole, false);
+        blind = WithoutComments(SplitRecords(sample, recordDelim, bWhole, false));
     char cBest = 0;
     double dBest = 0;
     bool bBestBlind = false;
@@ -326,6 +411,8 @@ void CDelimiterDetector::GuessField(std::string_view sample, bool bWhole, RESULT
     if ((cBest == ',' || cBest == ';') &&
         AlwaysFollowedBySpace(bBestBlind ? blind : records, cBest, !bBestBlind))
         result.strField += ' ';
+    if (cBest == '\t')
+        result.bLooseQuotes = bQuoteOpen || QuotesInsideFields(records);
     result.strFieldChoice = ChoiceFor(result.strField, true);
     result.strFieldOther.clear();
     if (result.strFieldChoice.empty()) {
@@ -342,7 +429,7 @@ CDelimiterDetector::RESULT CDelimiterDetector::FromBytes(const char* pData, std:
     }
     const std::string_view sample(pData, nSize);
     RESULT result;
-    const LINE_END kind = nSize > 0 ? GuessLineEnd(sample, bWhole) : NO_LINE_END;
+    const LINE_END kind = nSize > 0 ? GuessLineEnd(sample, bWhole, result.bMixedLineEnds) : NO_LINE_END;
     result.bRecordFound = kind != NO_LINE_END;
     SetRecord(result, LINE_ENDS[result.bRecordFound ? kind : CRLF]);
     GuessField(sample, bWhole, result);
@@ -397,12 +484,10 @@ CDelimiterDetector::RESULT CDelimiterDetector::FromLongFirstLine(FILE* pFile, st
             firstQuoted = kind;
     };
     std::vector<char> buffer(SAMPLE_BYTES);
-    std::size_t nTotal = 0;
-    while (found == NO_LINE_END && nTotal < SAMPLE_BYTES + LONG_LINE_BYTES) {
+    while (found == NO_LINE_END) {
         const std::size_t nHeld = std::fread(buffer.data(), 1, buffer.size(), pFile);
         if (nHeld == 0)
             break;
-        nTotal += nHeld;
         const auto* pHeld = reinterpret_cast<const unsigned char*>(buffer.data());
         for (std::size_t i = 0; i < nHeld && found == NO_LINE_END; ++i) {
             if (!bPendingCr && (i += QuietRun(pHeld + i, nHeld - i)) == nHeld)

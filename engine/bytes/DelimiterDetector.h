@@ -9,18 +9,19 @@
 // lists (and the "Other" text for a field delimiter the list does not offer).
 // Record delimiter: the line end the file uses outside double quotes, CR LF, LF or CR (the most
 // frequent; when no line end stands outside quotes, as behind a quote left open, the most
-// frequent of all; "CR/LF" when there is none). Field delimiter: of comma, semicolon, tab,
-// pipe, colon, hash, caret and space, the one that splits the records most consistently into
-// the same number of fields that look like data (numbers, dates, whole quoted texts, words
-// without another delimiter in them); comma or semicolon always followed by a space becomes
-// the two-byte ", " or "; ". With a quote left open, the records and fields are also judged
-// with quotes ignored. A run of spaces counts as one delimiter while judging space, but the
-// scan is handed a single space, so a run shows as empty fields. "Comma" when nothing splits.
+// frequent of all; "CR/LF" when there is none). Field delimiter: a first line "sep=X" names it;
+// else, of comma, semicolon, tab, pipe, colon, hash, caret and space, the one that splits the
+// table's records most consistently into the same number of fields that look like data
+// (numbers, dates, whole quoted texts, words without another delimiter in them). Comment lines
+// (first byte '#') and a few lines of another shape before the table (a title, "Key: value"
+// lines) do not vote; colon, hash and caret must split nine records in ten alike. Comma or
+// semicolon always followed by a space becomes the two-byte ", " or "; ". With a quote left
+// open, the records and fields are also judged with quotes ignored. A run of spaces counts as
+// one delimiter while judging space, but the scan is handed a single space, so a run shows as
+// empty fields. "Comma" when nothing splits.
 class CDelimiterDetector {
 public:
     static constexpr std::size_t SAMPLE_BYTES = 64 * 1024;  // how much of the file is looked at
-    // How far past the sample a first line without a line end is read to find its end.
-    static constexpr std::size_t LONG_LINE_BYTES = 64 * 1024 * 1024;
 
     struct RESULT {
         std::string strFieldChoice;   // a field list text; "Other" for a delimiter it does not offer
@@ -30,6 +31,8 @@ public:
         std::string strRecord;
         bool bFieldFound = false;   // false: no candidate splits the records, "Comma" is the fallback
         bool bRecordFound = false;  // false: no line end appeared, "CR/LF" is the fallback
+        bool bMixedLineEnds = false;  // more than one of CR LF, LF and CR ends lines outside quotes
+        bool bLooseQuotes = false;    // tab fields whose quotes do not pair up around whole fields
         int nReadErrno = 0;         // a read or seek that failed: its errno (the choices are the fallbacks)
     };
 
@@ -39,8 +42,8 @@ public:
 
     // Reads up to SAMPLE_BYTES from pFile's current position and seeks back there. A stream that
     // cannot be read or sought gives the fallbacks, with the failure's errno in nReadErrno.
-    // When the first SAMPLE_BYTES hold no line end, the first one after them (up to
-    // LONG_LINE_BYTES on) decides the record delimiter, so the stream is read on to it.
+    // When the first SAMPLE_BYTES hold no line end, the first one after them, however far,
+    // decides the record delimiter, so the stream is read on to it.
     static RESULT FromStream(FILE* pFile);
 
 private:

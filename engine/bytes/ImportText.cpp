@@ -90,6 +90,28 @@ ssize_t ReadAt(int fd, char* p, std::size_t n, off_t nAt)
     }
 }
 
+// Whether UTF-16 units (big-endian when bBig) decode as text: surrogates in pairs (one cut by
+// the end allowed) and no control character but tab, line ends and form feed.
+bool DecodesAsText(std::string_view units, bool bBig)
+{
+    const std::size_t nUnits = units.size() / 2;
+    for (std::size_t k = 0; k < nUnits; ++k) {
+        const auto byte = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(units[i])); };
+        const unsigned u = bBig ? byte(2 * k) << 8 | byte(2 * k + 1) : byte(2 * k + 1) << 8 | byte(2 * k);
+        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != '\f')
+            return false;
+        if (u >= 0xdc00 && u <= 0xdfff)
+            return false;  // a low surrogate alone
+        if (u >= 0xd800 && u <= 0xdbff && k + 1 < nUnits) {
+            const unsigned v = bBig ? byte(2 * k + 2) << 8 | byte(2 * k + 3) : byte(2 * k + 3) << 8 | byte(2 * k + 2);
+            if (v < 0xdc00 || v > 0xdfff)
+                return false;
+            ++k;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 IMPORT_ENCODING CImportText::Sniff(std::string_view start, std::size_t& nMark)
@@ -103,8 +125,8 @@ IMPORT_ENCODING CImportText::Sniff(std::string_view start, std::size_t& nMark)
         nMark = 2;
         return start[0] == '\xff' ? IMPORT_ENCODING::UTF16LE : IMPORT_ENCODING::UTF16BE;
     }
-    // Without a mark: the high bytes of ASCII characters are NUL, so NUL bytes stand at the
-    // positions of one parity and (nearly) never at the other.
+    // Without a mark: text of mostly ASCII letters, digits and delimiters has a NUL in the high
+    // byte of most of its units, at one parity, and (nearly) never at the other.
     const std::size_t nUnits = std::min(start.size(), SNIFF_BYTES) / 2;
     std::size_t nZero[2] = {0, 0};
     for (std::size_t k = 0; k < nUnits; ++k) {
@@ -114,11 +136,11 @@ IMPORT_ENCODING CImportText::Sniff(std::string_view start, std::size_t& nMark)
         nZero[0] += bLow;
         nZero[1] += bHigh;
     }
-    // At least four such characters, one unit in eight; the other parity's NULs are rarer than
-    // one in 32 of them (a character such as U+4E00 has one).
+    // Half the units or more; the other parity's NULs rarer than one in 32 of them (a character
+    // such as U+4E00 has one); and the units decode as text.
     for (const int nAt : {1, 0}) {
         const std::size_t nThis = nZero[nAt], nOther = nZero[1 - nAt];
-        if (nThis >= 4 && nThis * 8 >= nUnits && nOther * 32 <= nThis)
+        if (nThis >= 4 && nThis * 2 >= nUnits && nOther * 32 <= nThis && DecodesAsText(start.substr(0, 2 * nUnits), nAt == 0))
             return nAt == 1 ? IMPORT_ENCODING::UTF16LE : IMPORT_ENCODING::UTF16BE;
     }
     return IMPORT_ENCODING::BYTES;

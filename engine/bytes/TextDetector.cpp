@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -43,125 +44,132 @@ int SequenceLength(const unsigned char* p, std::size_t n)
     return nLen;
 }
 
-// What bytes hold: none above 127, all in valid UTF-8, or some not. nCut gets the bytes of a
-// sequence their end cut.
-enum class HIGH { NONE, UTF8, OTHER };
-
-HIGH Classify(const unsigned char* p, std::size_t n, std::size_t& nCut)
+// The bytes before the first above 127 at p (n when none), eight at a time.
+std::size_t AsciiRun(const unsigned char* p, std::size_t n)
 {
-    nCut = 0;
-    HIGH high = HIGH::NONE;
-    for (std::size_t i = 0; i < n;) {
-        if (i + 8 <= n) {
-            uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            if ((word & 0x8080808080808080ull) == 0) {
-                i += 8;
-                continue;
-            }
-        }
-        if (p[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        const int nLen = SequenceLength(p + i, n - i);
-        if (nLen == 0)
-            return HIGH::OTHER;
-        if (nLen < 0) {
-            nCut = n - i;
-            return high == HIGH::NONE ? HIGH::UTF8 : high;
-        }
-        high = HIGH::UTF8;
-        i += static_cast<std::size_t>(nLen);
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if ((word & 0x8080808080808080ull) != 0)
+            break;
     }
-    return high;
+    while (i < n && p[i] < 0x80)
+        ++i;
+    return i;
 }
 
-}  // namespace
-
-TEXT_FORMAT CTextDetector::FromBytes(std::string_view bytes, bool bWhole)
+// Adds what n bytes at p hold to tally; returns the bytes of a sequence their end cut (0 when
+// none), which are not counted.
+std::size_t Count(const unsigned char* p, std::size_t n, CTextDetector::TALLY& tally)
 {
-    std::size_t nCut = 0;
-    const HIGH high = Classify(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), nCut);
-    if (high == HIGH::NONE)
-        return TEXT_FORMAT::ASCII;
-    return high == HIGH::UTF8 && !(bWhole && nCut > 0) ? TEXT_FORMAT::UTF8 : TEXT_FORMAT::WINDOWS_1252;
+    for (std::size_t i = AsciiRun(p, n); i < n; i += AsciiRun(p + i, n - i)) {
+        const int nLen = SequenceLength(p + i, n - i);
+        if (nLen < 0)
+            return n - i;
+        if (nLen == 0) {
+            ++tally.nInvalid;
+            ++i;
+        } else {
+            ++tally.nValid;
+            i += static_cast<std::size_t>(nLen);
+        }
+    }
+    return 0;
 }
 
-namespace {
-
-// Samples up to nLimit bytes from the start of a file through read(p, n, nErrno), which returns
-// the bytes it read (fewer than n only at the end or on an error, which sets nErrno).
-template <class Read>
-CTextDetector::RESULT Sample(Read read, std::size_t nLimit)
+// Reads up to n bytes at nOffset; the count (fewer only at the end or on an error, which sets
+// nErrno).
+std::size_t ReadAt(int fd, unsigned char* p, std::size_t n, int64_t nOffset, int& nErrno)
 {
-    CTextDetector::RESULT result;
+    std::size_t nGot = 0;
+    while (nGot < n) {
+        const ssize_t nRead = ::pread(fd, p + nGot, n - nGot, static_cast<off_t>(nOffset) + static_cast<off_t>(nGot));
+        if (nRead < 0 && errno == EINTR)
+            continue;
+        if (nRead <= 0) {
+            if (nRead < 0)
+                nErrno = errno != 0 ? errno : EIO;
+            break;
+        }
+        nGot += static_cast<std::size_t>(nRead);
+    }
+    return nGot;
+}
+
+// The offset of the first byte above 127 from nStart within nLimit bytes; -1 when none (or on
+// a read error, which sets nErrno).
+int64_t FirstHigh(int fd, int64_t nStart, std::size_t nLimit, int& nErrno)
+{
+    std::vector<unsigned char> buffer(READ_BYTES);
+    for (std::size_t nDone = 0; nDone < nLimit;) {
+        const std::size_t nWant = std::min(READ_BYTES, nLimit - nDone);
+        const std::size_t nRead = ReadAt(fd, buffer.data(), nWant, nStart + static_cast<int64_t>(nDone), nErrno);
+        if (const std::size_t nAscii = AsciiRun(buffer.data(), nRead); nAscii < nRead)
+            return nStart + static_cast<int64_t>(nDone + nAscii);
+        if (nRead < nWant)
+            break;
+        nDone += nRead;
+    }
+    return -1;
+}
+
+// The tally of a window from nFrom: read until it holds ENOUGH, WINDOW_BYTES are read, or the
+// file ends (where a cut sequence counts as a stray byte).
+CTextDetector::TALLY Window(int fd, int64_t nFrom, int& nErrno)
+{
+    CTextDetector::TALLY tally;
     std::vector<unsigned char> buffer(READ_BYTES + 4);
-    std::size_t nHeld = 0, nTotal = 0;  // nHeld: bytes of a cut sequence carried to the next read
-    HIGH seen = HIGH::NONE;
-    while (nTotal < nLimit && seen != HIGH::OTHER) {
-        const std::size_t nWant = std::min(READ_BYTES, nLimit - nTotal);
-        const std::size_t nRead = read(buffer.data() + nHeld, nWant, result.nReadErrno);
+    std::size_t nHeld = 0, nTotal = 0;
+    while (nTotal < CTextDetector::WINDOW_BYTES && tally.nValid + tally.nInvalid < CTextDetector::ENOUGH) {
+        const std::size_t nRead = ReadAt(fd, buffer.data() + nHeld, READ_BYTES, nFrom + static_cast<int64_t>(nTotal), nErrno);
         nTotal += nRead;
-        std::size_t nCut = 0;
-        const HIGH high = Classify(buffer.data(), nHeld + nRead, nCut);
-        if (high != HIGH::NONE)
-            seen = high;
-        if (nRead < nWant) {
-            if (nCut > 0 && result.nReadErrno == 0)
-                seen = HIGH::OTHER;  // the file ends inside a sequence
+        const std::size_t nCut = Count(buffer.data(), nHeld + nRead, tally);
+        if (nRead < READ_BYTES) {
+            tally.nInvalid += nCut > 0 && nErrno == 0;
             break;
         }
         std::memmove(buffer.data(), buffer.data() + nHeld + nRead - nCut, nCut);
         nHeld = nCut;
     }
-    if (result.nReadErrno == 0)
-        result.format = seen == HIGH::NONE ? TEXT_FORMAT::ASCII
-                                           : (seen == HIGH::UTF8 ? TEXT_FORMAT::UTF8 : TEXT_FORMAT::WINDOWS_1252);
-    return result;
+    return tally;
 }
 
 }  // namespace
 
+TEXT_FORMAT CTextDetector::TALLY::Format() const
+{
+    if (nValid + nInvalid == 0)
+        return TEXT_FORMAT::ASCII;
+    return nValid > nInvalid ? TEXT_FORMAT::UTF8 : TEXT_FORMAT::WINDOWS_1252;
+}
+
+TEXT_FORMAT CTextDetector::FromBytes(std::string_view bytes, bool bWhole)
+{
+    TALLY tally;
+    const std::size_t nCut = Count(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), tally);
+    if (nCut > 0)
+        ++(bWhole ? tally.nInvalid : tally.nValid);
+    return tally.Format();
+}
+
 CTextDetector::RESULT CTextDetector::FromStream(FILE* pFile, std::size_t nLimit)
 {
-    if (CImportStart::Seek(pFile, 0) != 0) {
-        RESULT result;
-        result.nReadErrno = errno != 0 ? errno : EIO;
-        return result;
-    }
-    const RESULT result = Sample(
-        [pFile](unsigned char* p, std::size_t n, int& nErrno) {
-            const std::size_t nRead = std::fread(p, 1, n, pFile);
-            if (std::ferror(pFile))
-                nErrno = errno != 0 ? errno : EIO;
-            return nRead;
-        },
-        nLimit);
+    RESULT result = FromDescriptor(::fileno(pFile), CImportStart::Of(pFile), nLimit);
     std::clearerr(pFile);
-    CImportStart::Seek(pFile, 0);
+    if (CImportStart::Seek(pFile, 0) != 0 && result.nReadErrno == 0) {
+        result.nReadErrno = errno != 0 ? errno : EIO;
+        result.format = TEXT_FORMAT::ASCII;
+    }
     return result;
 }
 
 CTextDetector::RESULT CTextDetector::FromDescriptor(int fd, int64_t nStart, std::size_t nLimit)
 {
-    off_t nOffset = static_cast<off_t>(nStart);
-    return Sample(
-        [fd, &nOffset](unsigned char* p, std::size_t n, int& nErrno) {
-            std::size_t nGot = 0;
-            while (nGot < n) {
-                const ssize_t nRead = ::pread(fd, p + nGot, n - nGot, nOffset);
-                if (nRead < 0 && errno == EINTR)
-                    continue;
-                if (nRead <= 0) {
-                    if (nRead < 0)
-                        nErrno = errno != 0 ? errno : EIO;
-                    break;
-                }
-                nGot += static_cast<std::size_t>(nRead);
-                nOffset += nRead;
-            }
-            return nGot;
-        },
-        nLimit);
+    RESULT result;
+    const int64_t nFirst = FirstHigh(fd, nStart, nLimit, result.nReadErrno);
+    const TALLY tally = nFirst >= 0 && result.nReadErrno == 0 ? Window(fd, nFirst, result.nReadErrno) : TALLY{};
+    if (result.nReadErrno == 0)
+        result.format = tally.Format();
+    return result;
 }

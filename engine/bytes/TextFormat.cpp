@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "LetterModule.h"
@@ -179,6 +180,19 @@ struct CTextFormat::CACHE {
 
 CTextFormat::CTextFormat(TEXT_FORMAT format) : m_format(format), m_pCache(std::make_unique<CACHE>()) {}
 
+CTextFormat::CTextFormat(std::function<TEXT_FORMAT()> decide)
+    : m_format(TEXT_FORMAT::ASCII), m_decide(std::move(decide)), m_pCache(std::make_unique<CACHE>())
+{
+}
+
+void CTextFormat::Settle(const std::function<TEXT_FORMAT()>& decide)
+{
+    if (!Pending())
+        return;
+    m_decide = nullptr;
+    m_format = decide();
+}
+
 CTextFormat::~CTextFormat()
 {
     if (m_pCache->pLetters)
@@ -193,6 +207,11 @@ CTextFormat::RUN::~RUN()
 
 bool CTextFormat::Ready()
 {
+    if (Pending()) {
+        const std::function<TEXT_FORMAT()> decide = std::move(m_decide);
+        m_decide = nullptr;
+        m_format = decide();
+    }
     if (KeepsLetters() && !m_pCache->bTried) {
         // Made at the first letter to keep: it takes a while, and a plain ASCII file needs none.
         m_pCache->bTried = true;

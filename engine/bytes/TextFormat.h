@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,13 +52,21 @@ public:
     static constexpr std::size_t RUN_FEED = std::size_t{1} << 16;
 
     explicit CTextFormat(TEXT_FORMAT format);
+    // A format decided at the first run of bytes above 127 by decide (called once, on the
+    // thread that writes the run): until then every format reads the text alike, so a file
+    // without such a byte is never looked at twice. Format() is ASCII while it is pending.
+    explicit CTextFormat(std::function<TEXT_FORMAT()> decide);
     ~CTextFormat();
     CTextFormat(const CTextFormat&) = delete;
     CTextFormat& operator=(const CTextFormat&) = delete;
 
     TEXT_FORMAT Format() const { return m_format; }
-    // Whether bytes above 127 are decoded (else they are left out).
-    bool KeepsLetters() const { return m_format != TEXT_FORMAT::ASCII; }
+    // Whether the format is still to be decided at the first byte above 127.
+    bool Pending() const { return static_cast<bool>(m_decide); }
+    // Decides a pending format now with decide instead (no-op when not pending).
+    void Settle(const std::function<TEXT_FORMAT()>& decide);
+    // Whether bytes above 127 are decoded (else they are left out); a pending format may.
+    bool KeepsLetters() const { return m_format != TEXT_FORMAT::ASCII || Pending(); }
 
     // Appends the plain form of run, a run of bytes that are all above 127, to out: its ASCII
     // characters as they are, with "&" written "&amp;"; adds what was left out to loss.
@@ -95,5 +104,6 @@ private:
 
     struct CACHE;
     TEXT_FORMAT m_format;
+    std::function<TEXT_FORMAT()> m_decide;  // set while the format is pending
     std::unique_ptr<CACHE> m_pCache;  // transliterator and its table of letters
 };

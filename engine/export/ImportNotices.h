@@ -18,6 +18,8 @@ struct IMPORT_NOTICES {
     TEXT_FORMAT keeping = TEXT_FORMAT::UTF8;  // the format that keeps the file's letters
     int64_t nTagFields = 0;         // written fields holding text the word processor reads as its tags
     int64_t nFirstTagRecord = 0;    // the first record with such a field; 0: none
+    int64_t nFieldNoRecordHas = 0;  // a mapped field beyond every record's last; 0: none
+    int64_t nMostFields = 0;        // with it: the most fields a record has
 
     // Counts record nRecord, just written, as one whose texts lost something when the loss grew
     // past nSeen, the total after the record before it (brought up to date).

@@ -58,8 +58,18 @@ CDelimitedConverter::CDelimitedConverter(CConvertWindow& window)
 {
 }
 
+void CDelimitedConverter::SetTextFormatFromFile(std::function<TEXT_FORMAT()> decide)
+{
+    m_bFormatFromFile = true;
+    m_chosenFormat = TEXT_FORMAT::ASCII;
+    m_pTextFormat = std::make_unique<CTextFormat>(std::move(decide));
+}
+
 void CDelimitedConverter::SetTextFormat(TEXT_FORMAT format)
 {
+    if (m_bFormatFromFile)
+        m_pTextFormat = std::make_unique<CTextFormat>(format);
+    m_bFormatFromFile = false;
     m_chosenFormat = format;
     // Decoded UTF-16 is UTF-8 text, which either letter format keeps.
     if (m_bFromUtf16 && format == TEXT_FORMAT::WINDOWS_1252)
@@ -93,7 +103,7 @@ void CDelimitedConverter::NoteFileText(IMPORT_NOTICES& notices) const
     notices.bLooksUtf16 = IMPORT_NOTICES::LooksUtf16(std::string_view(start, nRead > 0 ? static_cast<size_t>(nRead) : 0));
     // Decoded UTF-16 is UTF-8 and either letter format keeps it; other files are looked at only
     // where a notice needs it: a loss in ASCII, or a file read as Windows-1252.
-    const TEXT_FORMAT chosen = m_chosenFormat;
+    const TEXT_FORMAT chosen = m_bFormatFromFile ? m_pTextFormat->Format() : m_chosenFormat;
     const bool bAscii = chosen == TEXT_FORMAT::ASCII && notices.loss.nBytes > 0;
     if (m_bFromUtf16 || (!bAscii && chosen != TEXT_FORMAT::WINDOWS_1252))
         return;
@@ -154,7 +164,8 @@ void CDelimitedConverter::SetImportFile(FILE* pFile)
     m_pFile = pFile;
     if (pFile) {
         m_bFromUtf16 = CImportText::FromUtf16(pFile);
-        SetTextFormat(m_chosenFormat);
+        if (!m_bFormatFromFile)
+            SetTextFormat(m_chosenFormat);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -93,6 +94,9 @@ public:
 
     // How bytes above 127 are read by the scan and the export; ASCII (left out) unless set.
     void SetTextFormat(TEXT_FORMAT format);
+    // The format decided by decide at the first byte above 127 the scan or the export reads
+    // (see CTextFormat); kept across refreshes until SetTextFormat.
+    void SetTextFormatFromFile(std::function<TEXT_FORMAT()> decide);
     CTextFormat& GetTextFormat() { return *m_pTextFormat; }
     // What the last scan found in the record it showed and in the file's shape. Reads the
     // file's start without moving the import stream.
@@ -190,6 +194,7 @@ private:
     std::unique_ptr<CTextFormat> m_pTextFormat;
     TEXT_FORMAT m_chosenFormat = TEXT_FORMAT::ASCII;  // as set; m_pTextFormat reads decoded UTF-16 as UTF-8
     bool m_bFromUtf16 = false;                         // the import file is a decoded copy of UTF-16
+    bool m_bFormatFromFile = false;                    // m_pTextFormat decides at the first letter
     IMPORT_NOTICES m_notices;
     bool m_bScanFailed = false;
     // The next scan stops after the current record and leaves the count open: set for the

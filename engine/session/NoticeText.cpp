@@ -51,6 +51,9 @@ std::vector<std::string> CNoticeText::Lines(const IMPORT_NOTICES& notices, TEXT_
         lines.push_back(Count(notices.nTagFields, "field holds", "fields hold") +
                         " text the word processor reads as its own tags (<BODY>, </BODY>, <BR>, <META, </HTML>)"
                         " (first: record " + std::to_string(notices.nFirstTagRecord) + ")");
+    if (notices.nFieldNoRecordHas > 0)
+        lines.push_back("field " + std::to_string(notices.nFieldNoRecordHas) + " is empty in every record: records have at most " +
+                        Count(notices.nMostFields, "field", "fields"));
     if (notices.bLooksUtf16)
         lines.push_back("the import file looks like UTF-16, which is read as bytes; convert it to "
                         "UTF-8 first" + (choice ? " and use " + choice(TEXT_FORMAT::UTF8) : std::string()));

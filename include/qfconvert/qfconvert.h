@@ -77,6 +77,10 @@ struct Guessed {
     bool fieldDelimiter = false;
     bool recordDelimiter = false;
     bool format = false;  // Detect found letters to keep (the format is not Ascii)
+    // A delimiter guessed without the file showing one: comma for no field delimiter found,
+    // CR LF for no line end.
+    bool fieldFallback = false;
+    bool recordFallback = false;
 };
 
 // The notices of a preview or a conversion as counts, for a caller that words them itself.
@@ -94,6 +98,8 @@ struct NoticeCounts {
     std::int64_t firstTagRecord = 0;       // 0: none
     std::int64_t errorCells = 0;           // a spreadsheet's cells holding an error, written empty
     std::string firstErrorCell;            // where the first of them stands ("B3")
+    std::int64_t fieldNoRecordHas = 0;     // a mapped field number no record reaches; 0: none
+    std::int64_t mostFields = 0;           // with it: the most fields a record has
 };
 
 // One entry of the field-type catalogue that mappings name.

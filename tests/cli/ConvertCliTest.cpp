@@ -417,6 +417,91 @@ TEST(ConvertCli, HeaderRecordIsLeftOutAndNamesTheFields)
     }
 }
 
+// The text format is decided where the first byte above 127 stands, however far into the file,
+// from a window there: a stray byte among letters in UTF-8 leaves the file UTF-8, with a notice.
+TEST(ConvertCli, TheFormatIsTakenAtTheFirstLetter)
+{
+    CTempDir dir;
+    std::string ascii;
+    while (ascii.size() < (std::size_t{3} << 20))
+        ascii += "plain,text\n";
+    std::string utf8;
+    for (int i = 0; i < 300; ++i)
+        utf8 += "Jos\xc3\xa9,M\xc3\xbcller\n";
+    const struct {
+        const char* pszWhat;
+        std::string file;
+        std::string letters, err;
+    } cases[] = {
+        {"letters past 3 MiB", ascii + "J\xc3\xb6rgen,x\n", "Jorgen",
+         "qfconvert-cli: delimiters from the file: --field-delim comma --record-delim lf --format utf-8\n"},
+        {"Windows-1252 past 3 MiB", ascii + "J\xf6rgen,x\n", "Jorgen",
+         "qfconvert-cli: delimiters from the file: --field-delim comma --record-delim lf --format windows-1252\n"},
+        {"one stray byte", utf8 + "Fran\xe7ois,Paris\n" + utf8, "Jose",
+         "qfconvert-cli: delimiters from the file: --field-delim comma --record-delim lf --format utf-8\n"
+         "qfconvert-cli: 1 byte not valid in UTF-8 left out in 1 record (first: record 301)\n"},
+        {"plain ASCII", "a,b\nc,d\n", "c", "qfconvert-cli: delimiters from the file: --field-delim comma --record-delim lf\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        const CLI_RESULT got = RunCli({"convert", dir.Put("f.csv", c.file), "--output", "-", "--map", "1=To:Name"});
+        EXPECT_EQ(got.nExit, 0) << got.err;
+        EXPECT_NE(got.out.find(c.letters), std::string::npos);
+        EXPECT_EQ(got.err, c.err);
+    }
+}
+
+// Headings as people write them: spaces around them and a byte-order mark before the first.
+// The error names every heading of a wide file; a field no record reaches is told.
+TEST(ConvertCli, HeadingsWithSpacesAndMarksMatchAndMissingFieldsAreTold)
+{
+    CTempDir dir;
+    const struct {
+        const char* pszWhat;
+        std::string file;
+        std::string map;
+    } matches[] = {
+        {"spaces around", " First Name ,City\nAnn,Oslo\n", "First Name=To:Name"},
+        {"a tab after", "City,First Name\t\nOslo,Ann\n", "first name=To:Name"},
+        {"a mark before", "\xef\xbb\xbf" "First Name,City\nAnn,Oslo\n", "First Name=To:Name"},
+        {"a mark and spaces", "\xef\xbb\xbf  First Name,City\nAnn,Oslo\n", "First Name=To:Name"},
+        {"typed with spaces", "First Name,City\nAnn,Oslo\n", " First Name =To:Name"},
+    };
+    for (const auto& c : matches) {
+        SCOPED_TRACE(c.pszWhat);
+        const CLI_RESULT got = RunCli({"convert", dir.Put("h.csv", c.file), "--header", "--quiet", "--output", "-", "--map", c.map});
+        EXPECT_EQ(got.nExit, 0) << got.err;
+        EXPECT_NE(got.out.find("Ann"), std::string::npos) << got.out;
+    }
+
+    std::string headings, listed;
+    for (int i = 1; i <= 32; ++i) {
+        headings += (i > 1 ? "," : "") + std::string("Heading") + std::to_string(i);
+        listed += (i > 1 ? ", '" : "'") + std::string("Heading") + std::to_string(i) + "'";
+    }
+    const std::string wide = dir.Put("wide.csv", headings + "\n" + std::string(31, ',') + "\n");
+    EXPECT_EQ(RunCli({"convert", wide, "--header", "--quiet", "--output", "-", "--map", "Town=To:City"}).err,
+              "qfconvert-cli: no heading 'Town' in the first record of '" + wide + "'; its headings: " + listed +
+                  "\nTry 'qfconvert-cli convert --help'.\n");
+
+    const std::string three = dir.Put("three.csv", "a,b,c\nd,e\nf,g,h\n");
+    const struct {
+        std::vector<std::string> maps;
+        std::string note;
+    } fields[] = {
+        {{"--map", "4=Date"}, "qfconvert-cli: field 4 is empty in every record: records have at most 3 fields\n"},
+        {{"--map", "1=Date", "--map", "7=To:Name"}, "qfconvert-cli: field 7 is empty in every record: records have at most 3 fields\n"},
+        {{"--map", "3=Date"}, ""},
+    };
+    for (const auto& c : fields) {
+        std::vector<std::string> args = {"convert", three, "--output", "-", "--field-delim", "comma", "--record-delim", "lf"};
+        args.insert(args.end(), c.maps.begin(), c.maps.end());
+        const CLI_RESULT result = RunCli(args);
+        EXPECT_EQ(result.nExit, 0) << result.err;
+        EXPECT_EQ(result.err, c.note);
+    }
+}
+
 // A heading with letters above 127 is named as typed (from the file's own bytes) or as the
 // preview shows it in the format read, with or without regard to case.
 TEST(ConvertCli, HeadingsWithLettersMatchAsTypedOrAsShown)

@@ -90,8 +90,6 @@ TEST(PreviewCli, DelimitersFromTheFileOrAsTyped)
          "\"record_pos\":\"1 of 2\",\"cur_record\":1,\"record_count\":2,\"field_count\":3,"},
         {"a,b\tc\td\ne,f\tg\th\n", {}, "--field-delim tab --record-delim lf",
          "\"record_pos\":\"1 of 2\",\"cur_record\":1,\"record_count\":2,\"field_count\":3,"},
-        {"abc", {}, "--field-delim comma --record-delim crlf",
-         "\"record_pos\":\"1 of 1\",\"cur_record\":1,\"record_count\":1,\"field_count\":0,"},
         {"a,b;c\nd", {"--field-delim", ";"}, "--record-delim lf",
          "\"record_pos\":\"1 of 2\",\"cur_record\":1,\"record_count\":2,\"field_count\":2,"},
         {"a::b|c\r\n", {"--field-delim", "::", "--record-delim", "|"}, "",
@@ -142,6 +140,25 @@ TEST(PreviewCli, DelimitersFromTheFileOrAsTyped)
     const CLI_RESULT piped = RunCli({"preview", "-", "--quiet", "--record", "3"}, &sample);
     EXPECT_EQ(piped.nExit, 0) << piped.err;
     EXPECT_EQ(piped.out, RunCli({"preview", QF_SAMPLE, "--quiet", "--record", "3"}).out);
+}
+
+// A delimiter the file did not show is told as assumed, never as taken from the file.
+TEST(PreviewCli, AFallbackIsToldAsAssumed)
+{
+    const struct {
+        std::string bytes;
+        const char* pszNote;
+    } cases[] = {
+        {"Ann Lee\nBob Ray\nCy Young\n", "delimiters from the file: --record-delim lf; no delimiter found: comma assumed"},
+        {"a;b;c", "delimiters from the file: --field-delim semicolon; no line end found: crlf assumed"},
+        {"one line of words", "no delimiter found: comma assumed; no line end found: crlf assumed"},
+    };
+    for (const auto& c : cases) {
+        CTempFile file(c.bytes);
+        const CLI_RESULT result = RunCli({"preview", file.Path()});
+        ASSERT_EQ(result.nExit, 0) << result.err;
+        EXPECT_EQ(result.err, std::string("qfconvert-cli: ") + c.pszNote + "\n");
+    }
 }
 
 TEST(PreviewCli, PlainOutputIsATable)

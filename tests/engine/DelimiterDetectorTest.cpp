@@ -55,7 +55,41 @@ const DETECT_CASE kCases[] = {
     {"prose", "The quick brown fox\njumps over\nthe lazy dog today\n", "Comma", "", "LF", false, true},
     {"nothing decides", "one line of words", "Comma", "", "CR/LF", false, false},
     {"empty", "", "Comma", "", "CR/LF", false, false},
+    // Comments, titles and "Key: value" lines before the table do not vote.
+    {"comments with colons", "# Source: city portal\n# Licence: CC-BY\n# Updated: 2024-02-01 06:00\nst,date,v\nA1,2024-01-31,12.5\nB2,2024-01-31,7\n",
+     "Comma", "", "LF", true, true},
+    {"Key: value preamble", "Report: Sales\nPeriod: Q1\nRegion: North\nName,Total\nAnna,12\nBen,7\nCarla,9\n", "Comma", "",
+     "LF", true, true},
+    {"title and blank line", "Inventory\nPrinted 2024-06-01\n\nItem;Count\r\nBolts;120\r\nNuts;300\r\n", "Semi-Colon", "",
+     "CR/LF", true, true},
+    {"a delimiter that only ends lines", "1, I;\n2, II;\n3, III;\n4, IV;\n", "Other", ", ", "LF", true, true},
+    {"colon in two of three lines", "a:b\nc:d\ne\nf\n", "Comma", "", "LF", false, true},
+    {"sep= first line", "sep=;\r\nName,Note;City\r\nAnn,x;Oslo\r\n", "Semi-Colon", "", "CR/LF", true, true},
+    {"empty rows below the table", "a,b,c\n1,2,3\n,,\n,,\n,,\n", "Comma", "", "LF", true, true},
 };
+
+TEST(DelimiterDetector, TellsMixedLineEndsAndQuotesInsideTabFields)
+{
+    const struct {
+        const char* pszName;
+        std::string strBytes;
+        bool bMixed, bLoose;
+    } cases[] = {
+        {"CR LF and LF", "Name,City\r\nAnna,Boston\nBob,Denver\r\nCara,Austin\n", true, false},
+        {"CR and LF", "a,b\rc,d\ne,f\r", true, false},
+        {"LF alone", "a,b\nc,d\n", false, false},
+        {"line ends inside quotes do not mix", "a,\"x\ny\"\r\nb,c\r\n", false, false},
+        {"an inch mark in a tab field", "part\tsize\nA\t12\" long\nB\t24\" long\n", false, true},
+        {"quotes around tab fields", "\"a\"\t\"b\"\n\"c\"\t\"d\"\n", false, false},
+        {"a quote inside a comma field", "a,12\" long\nb,c\n", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        const auto result = CDelimiterDetector::FromBytes(c.strBytes.data(), c.strBytes.size(), true);
+        EXPECT_EQ(result.bMixedLineEnds, c.bMixed);
+        EXPECT_EQ(result.bLooseQuotes, c.bLoose);
+    }
+}
 
 TEST(DelimiterDetector, ChoosesTheLineEndAndTheFieldDelimiterThatSplitTheFileConsistently)
 {

@@ -43,6 +43,26 @@ std::string ReadAsTheEngine(const std::string& strPath, long& nSize, bool& bFrom
     return text;
 }
 
+std::string Repeated(const std::string& text, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += text;
+    return out;
+}
+
+// Random bytes in which one byte in nEvery is NUL.
+std::string RandomWithNuls(std::size_t nSize, unsigned nEvery, unsigned nSeed)
+{
+    std::string out;
+    for (std::size_t i = 0; i < nSize; ++i) {
+        nSeed = nSeed * 1103515245u + 12345u;
+        const unsigned nValue = (nSeed >> 16) & 0x7fff;
+        out += nValue % nEvery == 0 ? '\0' : static_cast<char>(1 + nValue % 255);
+    }
+    return out;
+}
+
 }  // namespace
 
 TEST(ImportText, TheFirstBytesTellHowTheTextIsStored)
@@ -67,6 +87,13 @@ TEST(ImportText, TheFirstBytesTellHowTheTextIsStored)
         {"NULs at both parities", std::string("a\0b\0\0c\0d\0e", 11), IMPORT_ENCODING::BYTES, 0},
         {"a NUL unit", std::string("a\0b\0c\0d\0\0\0", 10), IMPORT_ENCODING::BYTES, 0},
         {"a run of NULs", "a" + std::string(100, '\0') + "b,c", IMPORT_ENCODING::BYTES, 0},
+        {"random, 1 in 30 NUL", RandomWithNuls(4096, 30, 7), IMPORT_ENCODING::BYTES, 0},
+        {"random, 1 in 30 NUL, short", RandomWithNuls(40, 30, 11), IMPORT_ENCODING::BYTES, 0},
+        {"NUL every other byte, controls between", std::string("\x01\0\x02\0\x03\0\x04\0\x05\0\x06\0", 12),
+         IMPORT_ENCODING::BYTES, 0},
+        {"few NULs at one parity", "a\0" + std::string(40, 'x'), IMPORT_ENCODING::BYTES, 0},
+        {"a lone surrogate", Wide("Name,", false) + std::string("\x00\xdc", 2) + Wide("City\r\n", false),
+         IMPORT_ENCODING::BYTES, 0},
     };
     for (const auto& c : cases) {
         std::size_t nMark = 99;
@@ -161,6 +188,11 @@ TEST(TextDetector, TheBytesAbove127TellTheFormat)
         {"overlong \xc0\xaf", true, TEXT_FORMAT::WINDOWS_1252},
         {"surrogate \xed\xa0\x80", true, TEXT_FORMAT::WINDOWS_1252},
         {std::string(20, 'a') + "\x80", true, TEXT_FORMAT::WINDOWS_1252},
+        // A few stray bytes among letters in UTF-8 do not make the file Windows-1252.
+        {Repeated("Jos\xc3\xa9 M\xc3\xbcller,Boston\n", 200) + "Fran\xe7ois,Paris\n", true, TEXT_FORMAT::UTF8},
+        {"Fran\xe7ois\n" + Repeated("Jos\xc3\xa9\n", 50), true, TEXT_FORMAT::UTF8},
+        {Repeated("J\xf6rgen \xc3\xa9\n", 20), true, TEXT_FORMAT::WINDOWS_1252},  // half not UTF-8
+        {Repeated("M\xfc" "ller,Stra\xdf" "e\n", 20) + "Jos\xc3\xa9", true, TEXT_FORMAT::WINDOWS_1252},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CTextDetector::FromBytes(c.bytes, c.bWhole), c.format) << c.bytes;

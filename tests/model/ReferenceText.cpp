@@ -49,9 +49,28 @@ CReferenceText::CReferenceText(const std::string& file, bool bDecodesUtf16)
             zeros[0] += low;
             zeros[1] += high;
         }
-        if (zeros[1] >= 4 && zeros[1] * 8 >= units && zeros[0] * 32 <= zeros[1])
+        // NULs at one parity in half the units or more, hardly any at the other, and the units
+        // text: no control character but tab, line ends and form feed, surrogates in pairs.
+        const auto text = [&](bool big) {
+            for (std::size_t k = 0; k < units; ++k) {
+                const auto at = [&](std::size_t j) {
+                    const unsigned a = static_cast<unsigned char>(file[2 * j]), b = static_cast<unsigned char>(file[2 * j + 1]);
+                    return big ? a << 8 | b : b << 8 | a;
+                };
+                const unsigned u = at(k);
+                if ((u < 0x20 && u != 9 && u != 10 && u != 13 && u != 12) || (u >= 0xdc00 && u <= 0xdfff))
+                    return false;
+                if (u >= 0xd800 && u <= 0xdbff && k + 1 < units) {
+                    if (at(k + 1) < 0xdc00 || at(k + 1) > 0xdfff)
+                        return false;
+                    ++k;
+                }
+            }
+            return true;
+        };
+        if (zeros[1] >= 4 && zeros[1] * 2 >= units && zeros[0] * 32 <= zeros[1] && text(false))
             order = 0;
-        else if (zeros[0] >= 4 && zeros[0] * 8 >= units && zeros[1] * 32 <= zeros[0])
+        else if (zeros[0] >= 4 && zeros[0] * 2 >= units && zeros[1] * 32 <= zeros[0] && text(true))
             order = 1;
     }
     if (order < 0)
