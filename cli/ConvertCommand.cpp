@@ -79,8 +79,8 @@ CLI::App* CConvertCommand::Declare(CLI::App& app)
         ->type_name("PATH");
     m_pCommand->footer("Converts IMPORT into an import document, as the Convert button does, and\n"
                        "prints the document's path. A terminal on standard error shows a progress\n"
-                       "bar; Ctrl-C (or a TERM or HUP signal) cancels and leaves the records\n"
-                       "written so far.\n"
+                       "bar; Ctrl-C (or a TERM or HUP signal) cancels: a new document keeps the\n"
+                       "records written so far, an existing file is left unchanged.\n"
                        "Exit status: 0 complete, 1 failed, 2 bad arguments, 130 cancelled (129 and\n"
                        "143 after a HUP or TERM signal).");
     return m_pCommand;
@@ -126,11 +126,12 @@ int CConvertCommand::Finish(const qfconvert::ConvertResult& result) const
     if (result.code == qfconvert::Code::Cancelled) {
         // Through Note, so that control bytes in the path are escaped.
         const std::string strOutput = Quoted(result.outputPath);
-        if (!result.outputOpened)
+        if (result.outputUnchanged)
+            Note("cancelled; " + strOutput + " is unchanged");
+        else if (!result.outputOpened)
             Note("cancelled; nothing was written to " + strOutput);
         else
-            Note("cancelled; " + strOutput + " holds the records written before" +
-                 (result.outputReplaced ? ", in place of its earlier contents" : ""));
+            Note("cancelled; " + strOutput + " holds the records written before");
         return EXIT_SIGNALLED + g_nSignal;
     }
     if (result.code != qfconvert::Code::Ok)

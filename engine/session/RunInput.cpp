@@ -16,6 +16,7 @@ void CRunInput::Begin(FILE* pFile)
         m_nIno = info.st_ino;
         if (S_ISREG(info.st_mode))
             m_nSize = CImportStart::SizeOf(pFile, info.st_size);
+        m_modified = info.st_mtim;
     }
 }
 
@@ -28,11 +29,16 @@ bool CRunInput::IsRunFile(FILE* pFile) const
     return info.st_dev == m_nDev && info.st_ino == m_nIno;
 }
 
-bool CRunInput::Grew(FILE* pFile) const
+bool CRunInput::Changed(FILE* pFile, const std::string& strPath) const
 {
-    struct stat info {};
-    return m_nSize >= 0 && pFile && ::fstat(::fileno(pFile), &info) == 0 &&
-           CImportStart::SizeOf(pFile, info.st_size) > m_nSize;
+    struct stat info {}, named {};
+    if (m_nSize < 0 || !pFile || ::fstat(::fileno(pFile), &info) != 0)
+        return false;
+    if (CImportStart::SizeOf(pFile, info.st_size) > m_nSize || info.st_mtim.tv_sec != m_modified.tv_sec ||
+        info.st_mtim.tv_nsec != m_modified.tv_nsec)
+        return true;
+    // A name that leads nowhere now (moved away) still read the file it named, unchanged.
+    return ::stat(strPath.c_str(), &named) == 0 && (named.st_dev != m_nDev || named.st_ino != m_nIno);
 }
 
 void CRunInput::Fail(const std::string& strReason)

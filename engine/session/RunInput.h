@@ -1,5 +1,7 @@
 #pragma once
 
+#include <time.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -17,8 +19,9 @@ public:
 
     // True when pFile reads the run's file; a stream with no file to compare is taken as its.
     bool IsRunFile(FILE* pFile) const;
-    // True when pFile is now longer than the run's file was when the run began.
-    bool Grew(FILE* pFile) const;
+    // True when the run's file changed since the run began: pFile is now longer or was written
+    // (its modification time moved), or strPath now names another file (one renamed over it).
+    bool Changed(FILE* pFile, const std::string& strPath) const;
 
     // Keeps strReason when it is the run's first fault.
     void Fail(const std::string& strReason);
@@ -30,5 +33,6 @@ private:
     bool m_bKnown = false;
     unsigned long long m_nDev = 0, m_nIno = 0;
     int64_t m_nSize = -1;
+    struct timespec m_modified {};
     std::string m_strFault;
 };
