@@ -76,7 +76,7 @@ bool EngineText(const std::string& strPath, std::string& text)
         return false;
     text.clear();
     char buffer[65536];
-    for (int64_t nAt = CImportStart::Of(pText);;) {
+    for (int64_t nAt = 0;;) {  // past the start the engine gives the stream
         const ssize_t nRead = CImportStart::ReadAt(pText, buffer, sizeof buffer, nAt);
         if (nRead < 0)
             std::abort();
@@ -128,6 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     const int nResult = window.m_pConverter->Export();
     const CReferenceExport::RESULT expected = CReferenceExport::Run(model, text, c.nCancel);
     Check(nResult == expected.result, "result");
+    // QF_FUZZ_SHOW in the environment prints both documents when they differ.
+    if (std::getenv("QF_FUZZ_SHOW") && output.Read() != expected.document)
+        std::fprintf(stderr, "engine:\n%s\nmodel:\n%s\n", output.Read().c_str(), expected.document.c_str());
     Check(output.Read() == expected.document, "document");
     Check(nTurns == expected.turns, "turns");
     Check(window.m_nCurRecord == model.cur && window.m_nRecordCount == model.count &&

@@ -391,7 +391,7 @@ int CDelimitedConverter::Export()
         return FinishOutput(EXPORT_FAILED, 0);
     if (m_lastScan.bAbandoned)
         return CancelFirstRecord(pOut);
-    m_run.Begin(m_pFile);
+    m_run.Begin(m_pFile, m_window.GetImportPathText());
     const int nResult = RunExport(pOut);
     m_run.End();
     return nResult;
@@ -489,7 +489,7 @@ bool CDelimitedConverter::ReadFailed(int nReadErrno, bool bShort, int64_t nBytes
         return true;
     }
     if (bShort || (nBytesAtEnd >= 0 && (nBytesAtEnd < m_run.Size() ||
-                                        m_run.Changed(m_pFile, m_window.GetImportPathText())))) {
+                                        m_run.Changed(m_pFile)))) {
         m_strLastError = ImportText("changed during the conversion");
         return true;
     }

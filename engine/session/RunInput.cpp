@@ -4,10 +4,12 @@
 
 #include "ImportStart.h"
 
-void CRunInput::Begin(FILE* pFile)
+void CRunInput::Begin(FILE* pFile, const std::string& strPath)
 {
     *this = CRunInput{};
     m_bActive = true;
+    m_strPath = strPath;
+    m_bPathKnown = ::stat(strPath.c_str(), &m_path) == 0;
     struct stat info {};
     const int fd = ::fileno(pFile);
     if (fd >= 0 && ::fstat(fd, &info) == 0) {
@@ -29,7 +31,7 @@ bool CRunInput::IsRunFile(FILE* pFile) const
     return info.st_dev == m_nDev && info.st_ino == m_nIno;
 }
 
-bool CRunInput::Changed(FILE* pFile, const std::string& strPath) const
+bool CRunInput::Changed(FILE* pFile) const
 {
     struct stat info {}, named {};
     if (m_nSize < 0 || !pFile || ::fstat(::fileno(pFile), &info) != 0)
@@ -38,7 +40,9 @@ bool CRunInput::Changed(FILE* pFile, const std::string& strPath) const
         info.st_mtim.tv_nsec != m_modified.tv_nsec)
         return true;
     // A name that leads nowhere now (moved away) still read the file it named, unchanged.
-    return ::stat(strPath.c_str(), &named) == 0 && (named.st_dev != m_nDev || named.st_ino != m_nIno);
+    return m_bPathKnown && ::stat(m_strPath.c_str(), &named) == 0 &&
+           (named.st_dev != m_path.st_dev || named.st_ino != m_path.st_ino || named.st_size != m_path.st_size ||
+            named.st_mtim.tv_sec != m_path.st_mtim.tv_sec || named.st_mtim.tv_nsec != m_path.st_mtim.tv_nsec);
 }
 
 void CRunInput::Fail(const std::string& strReason)
