@@ -51,18 +51,15 @@ bool CImportSource::Open(const std::string& strImport, std::string& strError, co
     const std::string strWhat = "import file " + Quoted(strImport);
     // A FIFO's open waits for a writer; a signal that breaks into it is a cancel when the
     // caller says so, and is otherwise waited past.
-    int fd = strImport == "-" ? STDIN_FILENO : -1;
-    int nError = EINTR;
-    while (fd < 0 && nError == EINTR) {
+    int fd = strImport == "-" ? STDIN_FILENO : ::open(strImport.c_str(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR) {
         if (cancel && cancel()) {
             m_bCancelled = true;
             strError = "cancelled";
             return false;
         }
         fd = ::open(strImport.c_str(), O_RDONLY | O_CLOEXEC);
-        nError = fd < 0 ? errno : 0;
     }
-    errno = nError;
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0) {
         strError = "cannot open " + strWhat + ": " + std::strerror(strImport.empty() ? ENOENT : errno);
