@@ -141,8 +141,8 @@ Code CApiSession::CheckOptions(std::string& strMessage) const
 
 Code CApiSession::OpenSource(std::string& strMessage, bool bDerivesOutput)
 {
-    if (!m_source.Open(m_strPath, strMessage))
-        return Code::ImportError;
+    if (!m_source.Open(m_strPath, strMessage, m_cancel))
+        return m_source.Cancelled() ? Code::Cancelled : Code::ImportError;
     if (m_source.NeedsCopy()) {
         if (bDerivesOutput) {
             strMessage = Quoted(m_strPath) + " is a stream, with no name to derive the document's from";

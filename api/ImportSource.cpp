@@ -46,11 +46,21 @@ CImportSource::~CImportSource()
         ::close(fd);
 }
 
-bool CImportSource::Open(const std::string& strImport, std::string& strError)
+bool CImportSource::Open(const std::string& strImport, std::string& strError, const std::function<bool()>& cancel)
 {
     m_strName = m_strPath = strImport;
     const std::string strWhat = "import file " + Quoted(strImport);
-    const int fd = strImport == "-" ? STDIN_FILENO : ::open(strImport.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO's open waits for a writer; a signal that breaks into it is a cancel when the
+    // caller says so, and is otherwise waited past.
+    int fd = strImport == "-" ? STDIN_FILENO : ::open(strImport.c_str(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR) {
+        if (cancel && cancel()) {
+            m_bCancelled = true;
+            strError = "cancelled";
+            return false;
+        }
+        fd = ::open(strImport.c_str(), O_RDONLY | O_CLOEXEC);
+    }
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0) {
         strError = "cannot open " + strWhat + ": " + std::strerror(strImport.empty() ? ENOENT : errno);

@@ -22,8 +22,9 @@ public:
     CImportSource& operator=(const CImportSource&) = delete;
 
     // Opens strImport and tells what it is; false with a one-line reason in strError (cannot
-    // be opened, is a folder, is not a regular file, is empty).
-    bool Open(const std::string& strImport, std::string& strError);
+    // be opened, is a folder, is not a regular file, is empty), or, when cancel tells a cancel
+    // before or while the open waits (a FIFO with no writer), with Cancelled() true.
+    bool Open(const std::string& strImport, std::string& strError, const std::function<bool()>& cancel = {});
     // Whether Copy must run before the file can be used.
     bool NeedsCopy() const { return m_fdStream >= 0; }
     // Reads the stream to its end into a temporary file; false with the reason in strError, or

@@ -149,7 +149,8 @@ void TakeRun(CApiSession& session, int nResult, ConvertResult& result)
     result.outputPath = converter.GetOutputPath();
     const COutputFile::KIND kind = converter.GetOutputKind();
     result.outputOpened = kind != COutputFile::KIND::NONE;
-    result.outputReplaced = kind == COutputFile::KIND::REPLACE || kind == COutputFile::KIND::IN_PLACE;
+    result.outputUnchanged = converter.OldFileKept();
+    result.outputReplaced = kind == COutputFile::KIND::REPLACE && nResult == EXPORT_OK;
     result.recordCount = session.Window().m_nRecordCount;
     if (nResult == EXPORT_CANCELLED)
         result.recordCount = converter.RecordsWritten();

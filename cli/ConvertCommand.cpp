@@ -88,9 +88,10 @@ CLI::App* CConvertCommand::Declare(CLI::App& app)
         ->type_name("DIR");
     m_pCommand->footer("Converts IMPORT into an import document, as the Convert button does, and\n"
                        "prints the document's path. A terminal on standard error shows a progress\n"
-                       "bar; Ctrl-C (or a TERM or HUP signal) cancels and leaves the records\n"
-                       "written so far. With --output-dir, each IMPORT in turn with the same\n"
-                       "options; a file that fails is named with its reason and the others go on.\n"
+                       "bar; Ctrl-C (or a TERM or HUP signal) cancels: a new document keeps the\n"
+                       "records written so far, an existing file is left unchanged. With\n"
+                       "--output-dir, each IMPORT in turn with the same options; a file that\n"
+                       "fails is named with its reason and the others go on.\n"
                        "Exit status: 0 complete, 1 failed (with --output-dir: some file was not\n"
                        "converted, and the last line says how many), 2 bad arguments, 130\n"
                        "cancelled (129 and 143 after a HUP or TERM signal).");
@@ -185,11 +186,12 @@ int CConvertCommand::Cancelled(const qfconvert::ConvertResult& result)
 {
     // Through Note, so that control bytes in the path are escaped.
     const std::string strOutput = Quoted(result.outputPath);
-    if (!result.outputOpened)
+    if (result.outputUnchanged)
+        Note("cancelled; " + strOutput + " is unchanged");
+    else if (!result.outputOpened)
         Note("cancelled; nothing was written to " + strOutput);
     else
-        Note("cancelled; " + strOutput + " holds the records written before" +
-             (result.outputReplaced ? ", in place of its earlier contents" : ""));
+        Note("cancelled; " + strOutput + " holds the records written before");
     return EXIT_SIGNALLED + g_nSignal;
 }
 

@@ -361,6 +361,11 @@ bool CImportOptions::CheckDelimiter(DELIMITER& delim, bool bField, std::string& 
                    Shown(delim.strValue);
         return false;
     }
+    // As the library refuses it: a delimiter ends at its first NUL, so \x00 would be cut short.
+    if (strBytes.find('\0') != std::string::npos) {
+        strError = std::string("the ") + (bField ? "field" : "record") + " delimiter holds a NUL byte";
+        return false;
+    }
     delim.strChoice = CDelimiterChoices::OTHER;
     delim.strOther = strBytes;
     return true;

@@ -42,6 +42,16 @@ std::string RecordLimit()
     return "a,b\r\nc," + big + ",e\r\nf,g";
 }
 
+// The text in UTF-16, low byte first or high byte first, behind a mark or without one.
+std::string Utf16(const std::string& text, bool bLowFirst, bool bMark)
+{
+    std::string out = bMark ? (bLowFirst ? "\xff\xfe" : "\xfe\xff") : "";
+    for (const char c : text) {
+        out += bLowFirst ? std::string{c, '\0'} : std::string{'\0', c};
+    }
+    return out;
+}
+
 }  // namespace
 
 std::vector<FUZZ_SEED> FuzzSeeds()
@@ -61,5 +71,12 @@ std::vector<FUZZ_SEED> FuzzSeeds()
     seeds.push_back({"text-cut", Case(TextCut(), {{2, "Text"}, {3, "Date"}, {1, "To:Name"}})});
     seeds.push_back({"record-limit",
                      Case(RecordLimit(), {{1, "To:Name"}, {2, "Text"}, {3, "Date"}, {2, "To:Name"}})});
+    // Files read as text other than their bytes: past a UTF-8 mark, and UTF-16 decoded.
+    const std::string marked = "n\xc3\xa9,\"a,b\"\r\nx,&y\r\nz";
+    const std::vector<std::pair<int, std::string>> textMaps = {{1, "To:Name"}, {2, "Date"}};
+    seeds.push_back({"utf8-mark", Case("\xef\xbb\xbf" + marked, textMaps)});
+    seeds.push_back({"utf16le-mark", Case(Utf16(marked, true, true), textMaps)});
+    seeds.push_back({"utf16be-mark", Case(Utf16(marked, false, true), textMaps)});
+    seeds.push_back({"utf16le-bare", Case(Utf16("name,town\r\nAnn,Leeds\r\nBob,York\r\n", true, false), textMaps)});
     return seeds;
 }

@@ -1,7 +1,8 @@
 // libFuzzer harness: random bytes as the import file, random delimiter choices, "Other" texts
 // and mappings (see CFuzzInput), through the preview scan and the export into memory files. The
-// document and the counters are compared with the literal export model from the tests; any
-// difference aborts.
+// document and the counters are compared with the literal export model from the tests, run on
+// the file's text as the engine reads it (past a UTF-8 mark, UTF-16 decoded); any difference
+// aborts.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include <string>
 
 #include "FuzzInput.h"
+#include "ImportStart.h"
+#include "ImportText.h"
 #include "PlainWindow.h"
 #include "model/ReferenceExport.h"
 
@@ -48,14 +51,42 @@ void Check(bool bOk, const char* pszWhat)
     }
 }
 
-// At least the number of records the file splits into under the case's record choice.
-std::size_t RecordBound(const CFuzzInput& c)
+// At least the number of records the text splits into under the case's record choice.
+std::size_t RecordBound(const CFuzzInput& c, const std::string& text)
 {
     const std::string& choice = c.recordChoice;
     const char cFirst = choice == "CR/LF" ? '\r' : choice == "Page Break" ? '\f'
                       : choice == "Semi-Colon" ? ';' : choice == "Tab" ? '\t'
                       : choice == "Other" && !c.recordOther.empty() ? c.recordOther[0] : '\0';
-    return 1 + (cFirst ? static_cast<std::size_t>(std::count(c.file.begin(), c.file.end(), cFirst)) : 0);
+    return 1 + (cFirst ? static_cast<std::size_t>(std::count(text.begin(), text.end(), cFirst)) : 0);
+}
+
+// The text of the file at strPath as the engine reads it (CImportText): past a UTF-8 mark, or
+// UTF-16 decoded into UTF-8. False when the engine cannot read it as text (UTF-16 that does not
+// decode), which the model does not cover.
+bool EngineText(const std::string& strPath, std::string& text)
+{
+    FILE* pFile = std::fopen(strPath.c_str(), "rb");
+    if (!pFile)
+        std::abort();
+    long nSize = 0;
+    int nError = 0;
+    FILE* pText = CImportText::Open(pFile, nSize, nError);
+    if (!pText)
+        return false;
+    text.clear();
+    char buffer[65536];
+    for (int64_t nAt = 0;;) {  // past the start the engine gives the stream
+        const ssize_t nRead = CImportStart::ReadAt(pText, buffer, sizeof buffer, nAt);
+        if (nRead < 0)
+            std::abort();
+        if (nRead == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(nRead));
+        nAt += nRead;
+    }
+    CImportStart::Close(pText);
+    return true;
 }
 
 }  // namespace
@@ -63,10 +94,13 @@ std::size_t RecordBound(const CFuzzInput& c)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {
     const CFuzzInput c = CFuzzInput::Decode(pData, nSize);
-    if (c.file.empty() || RecordBound(c) * c.file.size() > MODEL_BUDGET)
+    if (c.file.empty())
+        return 0;
+    MEMFILE import(c.file), output("");
+    std::string text;
+    if (!EngineText(import.path, text) || text.empty() || RecordBound(c, text) * text.size() > MODEL_BUDGET)
         return 0;
 
-    MEMFILE import(c.file), output("");
     CPlainWindow window;
     window.m_strImportPath = import.path;
     window.m_strExportPath = output.path;
@@ -89,11 +123,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     int nTurns = 0;
     window.m_onTurn = [&] { return nTurns++ == c.nCancel; };
     window.Refresh();
-    model.Refresh(c.file);
+    model.Refresh(text);
 
     const int nResult = window.m_pConverter->Export();
-    const CReferenceExport::RESULT expected = CReferenceExport::Run(model, c.file, c.nCancel);
+    const CReferenceExport::RESULT expected = CReferenceExport::Run(model, text, c.nCancel);
     Check(nResult == expected.result, "result");
+    // QF_FUZZ_SHOW in the environment prints both documents when they differ.
+    if (std::getenv("QF_FUZZ_SHOW") && output.Read() != expected.document)
+        std::fprintf(stderr, "engine:\n%s\nmodel:\n%s\n", output.Read().c_str(), expected.document.c_str());
     Check(output.Read() == expected.document, "document");
     Check(nTurns == expected.turns, "turns");
     Check(window.m_nCurRecord == model.cur && window.m_nRecordCount == model.count &&

@@ -6,7 +6,8 @@
 
 QValidator::State CByteLimitValidator::validate(QString& strInput, int&) const
 {
-    return strInput.toLocal8Bit().size() <= m_nBytes ? Acceptable : Invalid;
+    // A NUL would end the delimiter there (it is a C string), as if the rest were not typed.
+    return strInput.toLocal8Bit().size() <= m_nBytes && !strInput.contains(QChar(0)) ? Acceptable : Invalid;
 }
 
 void CByteLimitValidator::LimitToDelimiter(QWidget* pControl)

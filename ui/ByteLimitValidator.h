@@ -4,7 +4,7 @@
 
 class QWidget;
 
-// Refuses input whose local 8-bit form is longer than a number of bytes.
+// Refuses input whose local 8-bit form is longer than a number of bytes, or that holds a NUL.
 class CByteLimitValidator : public QValidator {
 public:
     CByteLimitValidator(int nBytes, QObject* pParent) : QValidator(pParent), m_nBytes(nBytes) {}

@@ -589,7 +589,7 @@ void CConvertDlg::OnOK()
         m_pConverter->SetImportFile(nullptr);
         m_pImportFile = nullptr;
     }
-    m_strRunNote = nResult == EXPORT_CANCELLED ? CConvertMessages::CancelNote(m_pConverter->GetOutputPath()) : "";
+    m_strRunNote = nResult == EXPORT_CANCELLED ? CConvertMessages::CancelNote(m_pConverter->GetOutputPath(), m_pConverter->OldFileKept()) : "";
     m_nCurRecord = 1;
     m_nFirstField = 1;
     Refresh();

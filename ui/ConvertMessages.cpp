@@ -53,7 +53,9 @@ std::vector<std::string> CConvertMessages::Notices(const IMPORT_NOTICES& notices
                               CTextFormat::Available() ? CNoticeText::CHOICE(FormatChoiceText) : CNoticeText::CHOICE());
 }
 
-std::string CConvertMessages::CancelNote(const std::string& strOutput)
+std::string CConvertMessages::CancelNote(const std::string& strOutput, bool bUnchanged)
 {
+    if (bUnchanged)
+        return "Cancelled: '" + FullPath(strOutput) + "' is unchanged";
     return "Cancelled: the records written before are in " + FullPath(strOutput);
 }

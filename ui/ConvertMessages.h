@@ -20,6 +20,7 @@ public:
     static std::string Complete(const std::string& strOutput, const std::vector<std::string>& notices);
     // What a run's texts left out, its hints naming the Format entry the window offers.
     static std::vector<std::string> Notices(const IMPORT_NOTICES& notices, TEXT_FORMAT format);
-    // The note's line after a cancelled run: which document holds the records written before.
-    static std::string CancelNote(const std::string& strOutput);
+    // The note's line after a cancelled run: which document holds the records written before,
+    // or, with bUnchanged, that the file under the name was left as it was.
+    static std::string CancelNote(const std::string& strOutput, bool bUnchanged);
 };

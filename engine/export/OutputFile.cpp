@@ -8,17 +8,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 
 #include "OutputName.h"
+#include "TemporaryBeside.h"
 
 namespace {
 
-constexpr int MAX_LINKS = 40;           // as the kernel follows them
-constexpr int MAX_TRIES = 8;            // looks at a name that keeps changing under the open
+constexpr int MAX_LINKS = 40;              // as the kernel follows them
+constexpr int MAX_TRIES = 8;               // looks at a name that keeps changing under the open
 constexpr long READER_POLL_NS = 20000000;  // a FIFO's reader is looked for every 20 ms
+constexpr mode_t NEW_MODE = 0666;          // a new document's mode, less the umask
+constexpr mode_t PRIVATE_MODE = 0600;      // a replacement's, until it takes the old file's
 
 std::string Quoted(const std::string& strPath) { return "'" + strPath + "'"; }
 
@@ -27,6 +30,8 @@ std::string FolderOf(const std::string& strPath)
     const std::size_t nSlash = strPath.rfind('/');
     return nSlash == std::string::npos ? "." : nSlash == 0 ? "/" : strPath.substr(0, nSlash);
 }
+
+std::string BaseOf(const std::string& strPath) { return strPath.substr(strPath.rfind('/') + 1); }
 
 // Whether the folder holding strPath is under /proc, whose links name open descriptors.
 bool IsUnderProc(const std::string& strPath)
@@ -37,13 +42,23 @@ bool IsUnderProc(const std::string& strPath)
     return bProc;
 }
 
-// Whether a folder with the sticky bit keeps this process from renaming over strPath's file.
-bool StickyForbids(const std::string& strPath, const struct stat& file)
+// The path of the file open on fd, as the kernel reached it; without /proc, strName with its
+// links resolved. The caller checks that the path still names that file.
+bool ReachedPath(int fd, const std::string& strName, std::string& strPath)
 {
-    struct stat folder {};
-    const uid_t nMe = ::geteuid();
-    return ::stat(FolderOf(strPath).c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 && nMe != 0 &&
-           file.st_uid != nMe && folder.st_uid != nMe;
+    std::string strLink(PATH_MAX, '\0');
+    const ssize_t nLen = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), strLink.data(), strLink.size());
+    if (nLen > 0 && static_cast<std::size_t>(nLen) < strLink.size() && strLink[0] == '/') {
+        strLink.resize(static_cast<std::size_t>(nLen));
+        strPath = strLink;
+        return true;
+    }
+    char* pszReal = ::realpath(strName.c_str(), nullptr);
+    if (!pszReal)
+        return false;
+    strPath = pszReal;
+    std::free(pszReal);
+    return true;
 }
 
 }  // namespace
@@ -53,55 +68,49 @@ COutputFile::~COutputFile()
     Close();
     if (!m_bSettled && m_kind != KIND::NONE)
         Discard();
-    ReleaseOld();
+    Release();
 }
 
-bool COutputFile::FollowLinks(const std::string& strPath, std::string& strTarget)
+COutputFile::LINKS COutputFile::LookAtLinks(const std::string& strPath)
 {
-    strTarget = strPath;
-    for (int nLinks = 0;; ++nLinks) {
-        struct stat info {};
-        if (::lstat(strTarget.c_str(), &info) != 0)
-            return errno == ENOENT;  // nothing there (yet): the name to create
-        if (!S_ISLNK(info.st_mode))
-            return true;
-        if (IsUnderProc(strTarget)) {
-            strTarget.clear();
-            return true;
+    LINKS links;
+    std::string strAt = strPath;
+    for (int nLinks = 0; nLinks < MAX_LINKS; ++nLinks) {
+        struct stat info {}, folder {};
+        if (::lstat(strAt.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            break;
+        if (IsUnderProc(strAt)) {
+            links.bUnderProc = true;
+            break;
         }
-        if (nLinks == MAX_LINKS) {
-            errno = ELOOP;
-            return false;
+        if (::stat(FolderOf(strAt).c_str(), &folder) == 0 && (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) &&
+            info.st_uid != ::geteuid() && info.st_uid != folder.st_uid) {
+            links.bRefused = true;
+            break;
         }
         std::string strLink(PATH_MAX, '\0');
-        const ssize_t nLen = ::readlink(strTarget.c_str(), strLink.data(), strLink.size());
+        const ssize_t nLen = ::readlink(strAt.c_str(), strLink.data(), strLink.size());
         if (nLen < 0)
-            return false;
+            break;
         strLink.resize(static_cast<std::size_t>(nLen));
-        if (strLink.empty() || strLink[0] != '/')
-            strLink = FolderOf(strTarget) + "/" + strLink;
-        strTarget = strLink;
+        strAt = !strLink.empty() && strLink[0] == '/' ? strLink : FolderOf(strAt) + "/" + strLink;
     }
-}
-
-std::string COutputFile::TemporaryPattern(const std::string& strTarget)
-{
-    const std::size_t nSlash = strTarget.rfind('/');
-    const std::string strFolder = nSlash == std::string::npos ? "" : strTarget.substr(0, nSlash + 1);
-    const std::string strBase = nSlash == std::string::npos ? strTarget : strTarget.substr(nSlash + 1);
-    return strFolder + "." + strBase.substr(0, 200) + ".XXXXXX";  // a name's length leaves room
+    return links;
 }
 
 bool COutputFile::OpenTyped(const std::string& strName, bool bWait, const std::function<bool()>& cancelled)
 {
     m_strName = strName;
+    m_strRefusal.clear();
     for (int nTry = 0; nTry < MAX_TRIES; ++nTry) {
-        std::string strTarget;
-        if (!FollowLinks(strName, strTarget))
+        const LINKS links = LookAtLinks(strName);
+        if (links.bRefused) {
+            errno = EACCES;  // as the kernel refuses it
             return false;
-        if (strTarget.empty())
+        }
+        if (links.bUnderProc)
             return OpenDirect(bWait, cancelled);
-        const OPENED opened = OpenTarget(strTarget, bWait, cancelled);
+        const OPENED opened = OpenName(bWait, cancelled);
         if (opened != OPENED::AGAIN)
             return opened == OPENED::DONE;
     }
@@ -109,72 +118,126 @@ bool COutputFile::OpenTyped(const std::string& strName, bool bWait, const std::f
     return false;
 }
 
-COutputFile::OPENED COutputFile::OpenTarget(const std::string& strTarget, bool bWait,
-                                            const std::function<bool()>& cancelled)
+COutputFile::OPENED COutputFile::OpenName(bool bWait, const std::function<bool()>& cancelled)
 {
-    struct stat info {};
-    if (::lstat(strTarget.c_str(), &info) == 0) {
-        if (S_ISLNK(info.st_mode))
-            return OPENED::AGAIN;  // a link took the name since it was followed
-        if (!S_ISREG(info.st_mode))
-            return OpenDirect(bWait, cancelled) ? OPENED::DONE : OPENED::FAILED;
-        return Replace(strTarget);
-    }
-    if (errno != ENOENT)
+    // Through the kernel, which follows the links by its rules (fs.protected_symlinks refuses a
+    // link in a sticky world-writable folder that belongs to neither this user nor the folder's
+    // owner). Opened for writing though never written: a file the user may not write is refused.
+    const int fd = ::open(m_strName.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return OpenNew();
+        if (errno == ENXIO)
+            return OpenDirect(bWait, cancelled) ? OPENED::DONE : OPENED::FAILED;  // a FIFO nothing reads
         return OPENED::FAILED;
-    const int fd = ::open(strTarget.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return errno == EEXIST ? OPENED::AGAIN : OPENED::FAILED;
-    m_strTarget = strTarget;
-    ::flock(fd, LOCK_EX | LOCK_NB);  // new, so free: held against a typed run onto it
-    return Attach(fd, KIND::NEW) ? OPENED::DONE : OPENED::FAILED;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int nError = errno;
+        ::close(fd);
+        errno = nError;
+        return OPENED::FAILED;
+    }
+    if (!S_ISREG(info.st_mode))
+        return AttachDirect(fd) ? OPENED::DONE : OPENED::FAILED;
+    return Replace(fd, info);
 }
 
-COutputFile::OPENED COutputFile::Replace(const std::string& strTarget)
+COutputFile::OPENED COutputFile::OpenNew()
 {
-    // Opened for writing though never written: a file the user may not write is refused as before.
-    const int fdOld = ::open(strTarget.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fdOld < 0)
-        return errno == ELOOP ? OPENED::AGAIN : OPENED::FAILED;
-    struct stat old {};
-    int nError = ::fstat(fdOld, &old) != 0 ? errno : 0;
+    struct stat info {};
+    if (::lstat(m_strName.c_str(), &info) == 0) {
+        if (!S_ISLNK(info.st_mode))
+            return OPENED::AGAIN;  // a file took the name since the open
+        // Never created through a link: where it leads is someone else's choice.
+        m_strRefusal = "output " + Quoted(m_strName) + " is a link to a missing file";
+        return OPENED::FAILED;
+    }
+    if (errno != ENOENT && errno != ENOTDIR)
+        return OPENED::FAILED;
+    return OpenFolder(m_strName) && Beside(KIND::NEW, NEW_MODE) ? OPENED::DONE : OPENED::FAILED;
+}
+
+COutputFile::OPENED COutputFile::Replace(int fdOld, const struct stat& old)
+{
     // Two runs onto one file at once: the second is refused. A file system without locks is
     // written as before.
-    if (nError == 0 && S_ISREG(old.st_mode) && ::flock(fdOld, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-        nError = EWOULDBLOCK;
-    if (nError != 0 || !S_ISREG(old.st_mode)) {
+    if (::flock(fdOld, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         ::close(fdOld);
-        errno = nError;
-        return nError != 0 ? OPENED::FAILED : OPENED::AGAIN;
+        errno = EWOULDBLOCK;
+        return OPENED::FAILED;
     }
     m_fdOld = fdOld;
-    m_strTarget = strTarget;
     m_old = {true, old.st_dev, old.st_ino};
     m_nOldMode = old.st_mode;
     m_nOldUid = old.st_uid;
     m_nOldGid = old.st_gid;
-
-    int fd = -1;
-    if (StickyForbids(strTarget, old)) {
-        m_nInPlaceErrno = EPERM;
-    } else {
-        std::string strTemporary = TemporaryPattern(strTarget);
-        fd = ::mkostemp(strTemporary.data(), O_CLOEXEC);  // 0600: nobody else reads it meanwhile
-        if (fd >= 0)
-            m_strTemporary = strTemporary;
-        else if (errno == EACCES || errno == EPERM)
-            m_nInPlaceErrno = errno;
-        else
-            return OPENED::FAILED;
-    }
-    if (fd >= 0) {
-        ::flock(fd, LOCK_EX | LOCK_NB);
-        return Attach(fd, KIND::REPLACE) ? OPENED::DONE : OPENED::FAILED;
-    }
-    // The folder allows no new file: the file is cut and written where it stands.
-    if (::ftruncate(m_fdOld, 0) != 0)
+    // The replacement goes beside the file the kernel reached, which must still stand there.
+    std::string strReached;
+    struct stat named {};
+    if (!ReachedPath(fdOld, m_strName, strReached) || !OpenFolder(strReached)) {
+        const int nError = errno;
+        Release();
+        errno = nError;
         return OPENED::FAILED;
-    return Attach(std::exchange(m_fdOld, -1), KIND::IN_PLACE) ? OPENED::DONE : OPENED::FAILED;
+    }
+    if (::fstatat(m_fdFolder, m_strBase.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != old.st_dev ||
+        named.st_ino != old.st_ino) {
+        Release();
+        return OPENED::AGAIN;
+    }
+    // A sticky folder lets only the file's or the folder's owner rename over another's file.
+    struct stat folder {};
+    const uid_t nMe = ::geteuid();
+    if (::fstat(m_fdFolder, &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 && nMe != 0 && old.st_uid != nMe &&
+        folder.st_uid != nMe) {
+        m_strRefusal = "cannot replace " + Quoted(m_strName) + ": " + std::strerror(EPERM);
+        Release();
+        return OPENED::FAILED;
+    }
+    // A folder that takes no new file: refused before the old file is touched.
+    if (!Beside(KIND::REPLACE, PRIVATE_MODE)) {
+        m_strRefusal = "cannot write beside " + Quoted(m_strName) + ": " + std::strerror(errno);
+        Release();
+        return OPENED::FAILED;
+    }
+    return OPENED::DONE;
+}
+
+bool COutputFile::OpenFolder(const std::string& strPath)
+{
+    m_strFolder = FolderOf(strPath);
+    m_strBase = BaseOf(strPath);
+    if (m_strBase.empty() || m_strBase == "." || m_strBase == "..") {
+        errno = EISDIR;
+        return false;
+    }
+    m_fdFolder = ::open(m_strFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return m_fdFolder >= 0;
+}
+
+bool COutputFile::Beside(KIND kind, mode_t nMode)
+{
+    // Files left beside this name by a run that was killed go first.
+    CTemporaryBeside::RemoveStale(m_fdFolder, m_strBase);
+    const int fd = CTemporaryBeside::Create(m_fdFolder, m_strBase, nMode, m_strTemporary);
+    if (fd < 0) {
+        m_strTemporary.clear();
+        return false;
+    }
+    // A second descriptor keeps the lock from the stream's close to the rename.
+    m_fdLock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    m_pStream = m_fdLock >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!m_pStream) {
+        const int nError = errno;
+        ::close(fd);
+        ::unlinkat(m_fdFolder, m_strTemporary.c_str(), 0);
+        m_strTemporary.clear();
+        errno = nError;
+        return false;
+    }
+    m_kind = kind;
+    return true;
 }
 
 bool COutputFile::OpenDirect(bool bWait, const std::function<bool()>& cancelled)
@@ -184,7 +247,6 @@ bool COutputFile::OpenDirect(bool bWait, const std::function<bool()>& cancelled)
         m_pStream = COutputName::OpenTyped(m_strName, false, false);
         if (m_pStream) {
             m_kind = KIND::DIRECT;
-            m_strTarget = m_strName;
             return true;
         }
         const int nError = errno;
@@ -202,37 +264,39 @@ bool COutputFile::OpenDirect(bool bWait, const std::function<bool()>& cancelled)
     }
 }
 
-bool COutputFile::Attach(int fd, KIND kind)
+bool COutputFile::AttachDirect(int fd)
 {
-    m_pStream = ::fdopen(fd, "wb");
-    if (m_pStream) {
-        m_kind = kind;
-        return true;
+    const int nFlags = ::fcntl(fd, F_GETFL);
+    m_pStream = nFlags >= 0 && ::fcntl(fd, F_SETFL, nFlags & ~O_NONBLOCK) == 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!m_pStream) {
+        const int nError = errno;
+        ::close(fd);
+        errno = nError;
+        return false;
     }
-    const int nError = errno;
-    ::close(fd);
-    if (kind == KIND::NEW)
-        ::unlink(m_strTarget.c_str());
-    if (kind == KIND::REPLACE)
-        ::unlink(m_strTemporary.c_str());
-    m_strTemporary.clear();
-    errno = nError;
-    return false;
+    m_kind = KIND::DIRECT;
+    return true;
 }
 
 bool COutputFile::CreateDerived(const std::string& strImportPath)
 {
-    m_pStream = COutputName::CreateDerived(strImportPath, m_strName);
-    m_strTarget = m_strName;
-    if (m_pStream)
-        m_kind = KIND::NEW;
-    return m_pStream != nullptr;
+    m_strDeriveBase = COutputName::DeriveBase(strImportPath);
+    m_nCounter = -1;
+    m_strName = m_strDeriveBase;
+    while (COutputName::IsTaken(m_strName))
+        m_strName = m_strDeriveBase + std::to_string(++m_nCounter);
+    if (OpenFolder(m_strName) && Beside(KIND::NEW, NEW_MODE))
+        return true;
+    const int nError = errno;
+    Release();
+    errno = nError;
+    return false;
 }
 
 void COutputFile::Adopt(FILE* pStream, const std::string& strName)
 {
     m_pStream = pStream;
-    m_strName = m_strTarget = strName;
+    m_strName = strName;
     m_kind = KIND::STREAM;
 }
 
@@ -272,34 +336,81 @@ int COutputFile::KeepMode(int fd, const struct stat* pNew) const
     return ::fchmod(fd, m_nOldMode & 0777) != 0 ? errno : 0;
 }
 
-bool COutputFile::Gone(const std::string& strPath, const IDENTITY& identity)
+bool COutputFile::Gone(const std::string& strName, const IDENTITY& identity) const
 {
     // A name that cannot be looked up for another reason (EIO) tells nothing of the kind.
     struct stat now {};
-    if (::lstat(strPath.c_str(), &now) != 0)
+    if (::fstatat(m_fdFolder, strName.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT || errno == ENOTDIR;
     return identity.bKnown && (now.st_dev != identity.nDev || now.st_ino != identity.nIno);
+}
+
+std::string COutputFile::InFolder(const std::string& strName) const
+{
+    return m_strFolder == "." ? strName : m_strFolder == "/" ? "/" + strName : m_strFolder + "/" + strName;
+}
+
+int COutputFile::PublishAt(const std::string& strBase)
+{
+    if (::renameat2(m_fdFolder, m_strTemporary.c_str(), m_fdFolder, strBase.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system that cannot rename without replacing: a second name, then the first goes.
+    if (::linkat(m_fdFolder, m_strTemporary.c_str(), m_fdFolder, strBase.c_str(), 0) == 0) {
+        ::unlinkat(m_fdFolder, m_strTemporary.c_str(), 0);
+        return 0;
+    }
+    if (errno != EPERM && errno != ENOTSUP)
+        return errno;
+    // Nor hard links: renamed when the name is still free.
+    struct stat info {};
+    if (::fstatat(m_fdFolder, strBase.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return ::renameat(m_fdFolder, m_strTemporary.c_str(), m_fdFolder, strBase.c_str()) == 0 ? 0 : errno;
+}
+
+int COutputFile::Publish()
+{
+    for (;;) {
+        const int nError = PublishAt(m_strBase);
+        if (nError != EEXIST || m_strDeriveBase.empty())
+            return nError;
+        // A derived name taken since the run began: the next free one.
+        do
+            m_strName = m_strDeriveBase + std::to_string(++m_nCounter);
+        while (COutputName::IsTaken(m_strName));
+        m_strBase = BaseOf(m_strName);
+    }
 }
 
 bool COutputFile::Keep(bool bComplete, std::string& strError)
 {
     const std::string strChanged = "output " + Quoted(m_strName) + " was removed or replaced during the conversion";
-    if (m_kind == KIND::REPLACE) {
+    if (m_kind == KIND::REPLACE || m_kind == KIND::NEW) {
         if (m_nModeErrno != 0) {
             strError = "cannot replace " + Quoted(m_strName) + ": " + std::strerror(m_nModeErrno);
             return false;
         }
         // The file replaced must be the one found at the start, and the new file the one written.
-        if (Gone(m_strTarget, m_old) || Gone(m_strTemporary, m_written)) {
+        if ((m_kind == KIND::REPLACE && Gone(m_strBase, m_old)) || Gone(m_strTemporary, m_written)) {
             strError = strChanged;
             return false;
         }
-        if (::rename(m_strTemporary.c_str(), m_strTarget.c_str()) != 0) {
-            strError = "cannot replace " + Quoted(m_strName) + ": " + std::strerror(errno);
+        const bool bReplace = m_kind == KIND::REPLACE;
+        const int nError = bReplace ? (::renameat(m_fdFolder, m_strTemporary.c_str(), m_fdFolder, m_strBase.c_str()) == 0
+                                           ? 0
+                                           : errno)
+                                    : Publish();
+        if (nError == EEXIST)
+            strError = "output " + Quoted(m_strName) + " was created by another program during the conversion";
+        else if (nError != 0)
+            strError = std::string(bReplace ? "cannot replace " : "cannot create ") + Quoted(m_strName) + ": " +
+                       std::strerror(nError);
+        if (nError != 0)
             return false;
-        }
         m_strTemporary.clear();
-        ReleaseOld();
+        Release();
         m_bSettled = true;
         return true;
     }
@@ -319,35 +430,22 @@ bool COutputFile::Keep(bool bComplete, std::string& strError)
 
 std::string COutputFile::Discard()
 {
-    std::string strNote;
-    if (m_kind == KIND::IN_PLACE)
-        strNote = "; " + Quoted(m_strName) + " was written in place: its folder allows no new file";
     // Only what this run created goes: never the old file, a device, or whatever took the name.
-    std::string strPath;
-    if (m_kind == KIND::REPLACE)
-        strPath = m_strTemporary;
-    else if ((m_kind == KIND::NEW || m_kind == KIND::IN_PLACE) && m_bRegular)
-        strPath = m_strTarget;
-    int nRemoveErrno = 0;
-    struct stat now {};
-    if (!strPath.empty()) {
-        if (::lstat(strPath.c_str(), &now) != 0)
-            nRemoveErrno = errno;
-        else if ((!m_written.bKnown || (now.st_dev == m_written.nDev && now.st_ino == m_written.nIno)) &&
-                 ::unlink(strPath.c_str()) != 0)
-            nRemoveErrno = errno;
-    }
-    if (nRemoveErrno != 0 && nRemoveErrno != ENOENT && nRemoveErrno != ENOTDIR)
-        strNote += "; cannot remove " + Quoted(strPath) + ": " + std::strerror(nRemoveErrno);
+    std::string strNote;
+    if (!m_strTemporary.empty() && !Gone(m_strTemporary, m_written) &&
+        ::unlinkat(m_fdFolder, m_strTemporary.c_str(), 0) != 0 && errno != ENOENT && errno != ENOTDIR)
+        strNote = "; cannot remove " + Quoted(InFolder(m_strTemporary)) + ": " + std::strerror(errno);
     m_strTemporary.clear();
-    ReleaseOld();
+    Release();
     m_bSettled = true;
     return strNote;
 }
 
-void COutputFile::ReleaseOld()
+void COutputFile::Release()
 {
-    if (m_fdOld >= 0)
-        ::close(m_fdOld);
-    m_fdOld = -1;
+    for (int* pFd : {&m_fdOld, &m_fdLock, &m_fdFolder}) {
+        if (*pFd >= 0)
+            ::close(*pFd);
+        *pFd = -1;
+    }
 }

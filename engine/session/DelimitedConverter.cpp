@@ -309,7 +309,7 @@ std::string Quoted(const std::string& strPath) { return "'" + strPath + "'"; }
 FILE* CDelimitedConverter::OpenOutput()
 {
     m_strLastError.clear();
-    m_bOpenCancelled = false;
+    m_bOpenCancelled = m_bOldKept = false;
     const std::string strImport = m_window.GetImportPathText();
     const std::string strExport = m_strGivenOutput.empty() ? m_window.GetExportPathText() : m_strGivenOutput;
     m_pOutput = std::make_unique<COutputFile>();
@@ -337,7 +337,9 @@ FILE* CDelimitedConverter::OpenOutput()
                 return nullptr;
             }
             struct stat info {};
-            if (nError == EWOULDBLOCK)
+            if (!m_pOutput->Refusal().empty())
+                m_strLastError = m_pOutput->Refusal();
+            else if (nError == EWOULDBLOCK)
                 m_strLastError = "output " + Quoted(strExport) + " is being written by another conversion";
             else if (nError == ENXIO && ::stat(strExport.c_str(), &info) == 0 && S_ISFIFO(info.st_mode))
                 m_strLastError = "output " + Quoted(strExport) + " is a pipe that nothing reads";
@@ -401,7 +403,7 @@ int CDelimitedConverter::Export()
         return FinishOutput(EXPORT_FAILED, 0);
     if (m_lastScan.bAbandoned)
         return CancelFirstRecord(pOut);
-    m_run.Begin(m_pFile);
+    m_run.Begin(m_pFile, m_window.GetImportPathText());
     const int nResult = RunExport(pOut);
     m_run.End();
     return nResult;
@@ -506,7 +508,8 @@ bool CDelimitedConverter::ReadFailed(int nReadErrno, bool bShort, int64_t nBytes
         m_strLastError = ReadErrorText(nReadErrno);
         return true;
     }
-    if (bShort || (nBytesAtEnd >= 0 && (nBytesAtEnd < m_run.Size() || m_run.Grew(m_pFile)))) {
+    if (bShort || (nBytesAtEnd >= 0 && (nBytesAtEnd < m_run.Size() ||
+                                        m_run.Changed(m_pFile)))) {
         m_strLastError = ImportText("changed during the conversion");
         return true;
     }
@@ -600,9 +603,9 @@ bool CDelimitedConverter::CheckImportFile()
 int CDelimitedConverter::FinishOutput(int nResult, int nWriteErrno)
 {
     // Whatever happened, the document is handed to the file and closed now; a write, flush or
-    // close that fails turns the run into a failed one. A complete or cancelled run puts the
-    // document under its name; a failed one leaves no document of its own behind and an
-    // existing file as it was.
+    // close that fails turns the run into a failed one. A complete run puts the document under
+    // its name, and so does a cancelled one under a new name; a failed run, or a cancelled one
+    // over an existing file, leaves no document of its own behind and that file as it was.
     const int nCloseErrno = m_pOutput->Close();
     if (nWriteErrno == 0)
         nWriteErrno = nCloseErrno;
@@ -611,12 +614,17 @@ int CDelimitedConverter::FinishOutput(int nResult, int nWriteErrno)
             m_strLastError = "write error on " + Quoted(m_strOutputPath) + ": " + std::strerror(nWriteErrno);
         nResult = EXPORT_FAILED;
     }
+    // A cancel leaves an existing file as it was: its replacement is dropped.
+    m_bOldKept = nResult == EXPORT_CANCELLED && m_pOutput->Kind() == COutputFile::KIND::REPLACE;
     std::string strError;
-    if (nResult != EXPORT_FAILED && !m_pOutput->Keep(nResult == EXPORT_OK, strError)) {
+    if (nResult != EXPORT_FAILED && !m_bOldKept && !m_pOutput->Keep(nResult == EXPORT_OK, strError)) {
         m_strLastError = strError;
         nResult = EXPORT_FAILED;
     }
     if (nResult == EXPORT_FAILED)
         m_strLastError += m_pOutput->Discard();
+    else if (m_bOldKept)
+        m_pOutput->Discard();
+    m_strOutputPath = m_pOutput->Name();  // a derived name taken since moves on
     return nResult;
 }

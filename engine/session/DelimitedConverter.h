@@ -112,8 +112,9 @@ public:
 
     // Converts the whole import file: EXPORT_OK, EXPORT_FAILED (reason in GetLastError())
     // or EXPORT_CANCELLED. A failed run removes the document it created and leaves a file that
-    // was under the name as it was; a cancelled one keeps what it wrote, in place of that file. Every read error fails the run, and so does an import file that cannot be
-    // reopened, is replaced or ends before the bytes it held when the run began.
+    // was under the name as it was; so does a cancelled one (OldFileKept), which under a new
+    // name keeps what it wrote. Every read error fails the run, and so does an import file that
+    // cannot be reopened, is replaced, grows, shrinks or is written while the run reads it.
     int Export();
     // The records the last Export wrote whole (of a cancelled run: those before the cancel).
     int64_t RecordsWritten() const { return m_nRecordsWritten; }
@@ -127,6 +128,8 @@ public:
     const std::string& GetLastError() const { return m_strLastError; }
     // The path of the document the last OpenOutput opened.
     const std::string& GetOutputPath() const { return m_strOutputPath; }
+    // Whether the last run was cancelled over an existing file, which it left byte for byte.
+    bool OldFileKept() const { return m_bOldKept; }
     // How the last run's document reached its name (NONE: nothing was opened).
     COutputFile::KIND GetOutputKind() const { return m_pOutput ? m_pOutput->Kind() : COutputFile::KIND::NONE; }
 
@@ -184,6 +187,7 @@ private:
     std::string m_strOutputPath;
     std::unique_ptr<COutputFile> m_pOutput;  // the last run's document
     bool m_bOpenCancelled = false;      // the last OpenOutput met a cancel
+    bool m_bOldKept = false;            // the last run was cancelled over an existing file, kept
     std::string m_strGivenOutput;       // SetOutput's path, empty: the Export To rule
     FILE* m_pGivenOutput = nullptr;     // SetOutput's stream, owned until OpenOutput
     std::string m_strDeriveFrom;        // DeriveOutputFrom's path, empty: the Import From text

@@ -120,7 +120,8 @@ struct ShownField {
 
 enum class Code {
     Ok,
-    Cancelled,           // the cancel predicate said so; the document keeps the records written
+    Cancelled,           // the cancel predicate said so; a new document keeps the records
+                         // written, an earlier file under the name is left as it was
     InvalidOptions,      // a delimiter, field number or name that cannot be used; nothing was read
     NoMapping,           // a conversion with no field mapped
     OutputIsImport,      // the output would replace the import file
@@ -169,7 +170,10 @@ struct ConvertResult {
                                           // run: as far as it counted
     std::vector<std::string> notices;     // what the conversion left out, a quote left open, ...
     bool outputReplaced = false;          // the document took the place of an earlier file's
-                                          // contents (with a cancel: it holds what was written)
+                                          // contents (a complete run only)
+    bool outputUnchanged = false;         // a cancelled run left the earlier file under the
+                                          // name byte for byte (under a new name a cancel
+                                          // keeps the records written)
     std::string fieldDelimiter;           // the delimiters used (guessed or given)
     std::string recordDelimiter;
     NoticeCounts noticeCounts;
@@ -194,8 +198,8 @@ using CancelPredicate = std::function<bool()>;
 PreviewResult Preview(const std::string& path, const Options& options, std::int64_t record = 1,
                       std::int64_t field = 1, bool texts = true);
 
-// Converts the file at `path` into the document at `output`, replaced only by a run that
-// succeeds or is cancelled; an empty `output` derives the name from `path` (the name cut at its
+// Converts the file at `path` into the document at `output`, an existing file replaced only by
+// a run that succeeds (written beside it and renamed over it); an empty `output` derives the name from `path` (the name cut at its
 // first dot, with .qf, then .qf0, .qf1, ... while taken), and an `output` of "-" writes to
 // standard output (named "standard output" in messages). Both callbacks may be empty.
 // A path, output, delimiter, name or heading holding a NUL byte is refused with InvalidOptions.

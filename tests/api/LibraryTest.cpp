@@ -204,14 +204,24 @@ TEST_F(CLibraryTest, ProgressAndCancel)
     EXPECT_EQ(reports.back().second, 2000);
     EXPECT_LE(reports.back().first, 2000);
 
-    int asked = 0;
-    result = qfconvert::Convert(path, out, WithMaps({{1, "Text"}}), {}, [&] { return ++asked >= 1; });
-    EXPECT_EQ(result.code, Code::Cancelled);
-    EXPECT_EQ(result.message, "cancelled");
-    EXPECT_EQ(result.outputPath, out);
-    EXPECT_GT(asked, 0);
-    EXPECT_LT(ReadWhole(out).size(), 2000u * 10);  // cut short, not the whole document
-    EXPECT_EQ(result.recordCount, 0);               // the first record was cut: none whole
+    // A cancel over the earlier document leaves it whole; under a new name it keeps what it wrote.
+    const std::string whole = ReadWhole(out);
+    const std::string fresh = m_dir + "/fresh.qf";
+    for (const std::string& name : {out, fresh}) {
+        int asked = 0;
+        result = qfconvert::Convert(path, name, WithMaps({{1, "Text"}}), {}, [&] { return ++asked >= 1; });
+        EXPECT_EQ(result.code, Code::Cancelled);
+        EXPECT_EQ(result.message, "cancelled");
+        EXPECT_EQ(result.outputPath, name);
+        EXPECT_GT(asked, 0);
+        EXPECT_EQ(result.outputUnchanged, name == out);
+        if (name == out) {
+            EXPECT_EQ(ReadWhole(out), whole);
+        } else {
+            EXPECT_LT(ReadWhole(fresh).size(), 2000u * 10);  // cut short, not the whole document
+            EXPECT_EQ(result.recordCount, 0);                 // the first record was cut: none whole
+        }
+    }
 
     // A callback that throws fails the run and leaves the earlier document; nothing escapes the call.
     const std::string before = ReadWhole(out);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -45,6 +46,27 @@ public:
     }
     std::string m_path;
 };
+
+// The hidden files a run writes beside the document's name strName in strDir.
+std::vector<std::string> FilesBeside(const std::string& strDir, const std::string& strName)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(strDir))
+        if (entry.path().filename().string().rfind("." + strName + ".", 0) == 0)
+            found.push_back(entry.path());
+    return found;
+}
+
+// Waits until a run has opened its document strName in strDir (a hidden file stands beside it).
+bool WaitForFileBeside(const std::string& strDir, const std::string& strName)
+{
+    for (int n = 0; n < 1000; ++n) {
+        if (!FilesBeside(strDir, strName).empty())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
 
 TEST(ConvertCli, WritesTheDocumentAndPrintsItsPath)
 {
@@ -221,10 +243,8 @@ TEST(ConvertCli, InterruptCancelsAndKeepsTheRecordsWritten)
                   "--field-other", ",\"", "--map", "1=Date", "--output", out.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        // The handler is in place before the output is created; interrupt a little after that.
-        struct stat st;
-        for (int n = 0; n < 1000 && ::stat(out.c_str(), &st) != 0; ++n)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // The handler is in place before the output is opened; interrupt a little after that.
+        ASSERT_TRUE(WaitForFileBeside(dir.m_path, "big.qf"));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ::kill(pid, nSignal);
         int nStatus = 0;
@@ -236,6 +256,7 @@ TEST(ConvertCli, InterruptCancelsAndKeepsTheRecordsWritten)
         EXPECT_EQ(doc.substr(0, kHeader.size() + 6), kHeader + "<BODY>");
         EXPECT_EQ(doc.find("</HTML>"), std::string::npos);
         EXPECT_EQ(doc.substr(doc.size() - 6), "<BODY>");  // cancelled before the record's mapping
+        EXPECT_TRUE(FilesBeside(dir.m_path, "big.qf").empty());
     }
 }
 
@@ -762,30 +783,64 @@ TEST(ConvertCli, ASignalWhileTheOutputWaitsForAReaderCancels)
     }
 }
 
-// An existing output under a cancelled run: the records written so far take its place, and the
-// message says so.
-TEST(ConvertCli, ACancelledRunReplacesAnExistingFileAndSaysSo)
+// An existing output under a cancelled run is left byte for byte (the same file, nothing beside
+// it), and the message says so.
+TEST(ConvertCli, ACancelledRunLeavesAnExistingFileUnchanged)
 {
     CTempDir dir;
     const std::string import = dir.Put("big.txt", "n0,\"x");
     ASSERT_EQ(::truncate(import.c_str(), 2'000'000'000), 0);  // a hole: long to scan, no disk
     const std::string out = dir.Put("big.qf", "an older document\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(out.c_str(), &before), 0);
+    const std::string err = dir.m_path + "/err.txt";
+    for (const int nSignal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(nSignal);
+        const pid_t pid = StartCli({"convert", import, "--record-delim", "crlf", "--field-delim", "Other", "--field-other",
+                                    ",\"", "--map", "1=Date", "--output", out}, err);
+        ASSERT_TRUE(WaitForFileBeside(dir.m_path, "big.qf"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::kill(pid, nSignal);
+        EXPECT_EQ(WaitFor(pid), 128 + nSignal);
+        EXPECT_EQ(ReadWhole(err), "qfconvert-cli: cancelled; '" + out + "' is unchanged\n");
+        EXPECT_EQ(ReadWhole(out), "an older document\n");
+        struct stat after {};
+        ASSERT_EQ(::stat(out.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_TRUE(FilesBeside(dir.m_path, "big.qf").empty());
+    }
+}
+
+// A run killed outright leaves no document under a new name, only its hidden file beside it,
+// which the next run onto that name removes.
+TEST(ConvertCli, AKilledRunLeavesNothingUnderTheName)
+{
+    CTempDir dir;
+    const std::string import = dir.Put("big.txt", "n0,\"x");
+    ASSERT_EQ(::truncate(import.c_str(), 2'000'000'000), 0);
+    const std::string small = dir.Put("small.csv", "a,b\r\n");
+    const std::string out = dir.m_path + "/new.qf";
     const std::string err = dir.m_path + "/err.txt";
     const pid_t pid = StartCli({"convert", import, "--record-delim", "crlf", "--field-delim", "Other", "--field-other",
                                 ",\"", "--map", "1=Date", "--output", out}, err);
-    ASSERT_TRUE(WaitForHandler(pid, SIGINT));
+    ASSERT_TRUE(WaitForFileBeside(dir.m_path, "new.qf"));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ::kill(pid, SIGINT);
-    EXPECT_EQ(WaitFor(pid), 128 + SIGINT);
-    EXPECT_EQ(ReadWhole(err), "qfconvert-cli: cancelled; '" + out +
-                                  "' holds the records written before, in place of its earlier contents\n");
-    EXPECT_EQ(ReadWhole(out), kHeader + "<BODY>");
+    ::kill(pid, SIGKILL);
+    EXPECT_EQ(WaitFor(pid), 1000 + SIGKILL);
+    struct stat st {};
+    EXPECT_NE(::lstat(out.c_str(), &st), 0);
+    EXPECT_EQ(FilesBeside(dir.m_path, "new.qf").size(), 1u);
+
+    const CLI_RESULT next = RunCli({"convert", small, "--quiet", "--map", "1=Date", "--output", out});
+    EXPECT_EQ(next.nExit, 0) << next.err;
+    EXPECT_EQ(ReadWhole(out).rfind(kHeader + "<BODY>", 0), 0u);
+    EXPECT_TRUE(FilesBeside(dir.m_path, "new.qf").empty());
 }
 
-// A folder that allows no new file: an existing output is written in place, as the only way to
-// write it; a failed run says so. Run as an unprivileged user (root's rights ignore the folder's
-// mode).
-TEST(ConvertCli, AFolderThatAllowsNoNewFileIsWrittenInPlace)
+// A folder that allows no new file beside an existing output: the run is refused before the file
+// is touched, whether it would complete or fail. Run as an unprivileged user (root's rights
+// ignore the folder's mode).
+TEST(ConvertCli, AFolderThatTakesNoFileBesideTheOutputIsRefused)
 {
     CTempDir dir("/locked");
     const bool bRoot = ::geteuid() == 0;
@@ -805,7 +860,7 @@ TEST(ConvertCli, AFolderThatAllowsNoNewFileIsWrittenInPlace)
     struct stat before {};
     ASSERT_EQ(::stat(out.c_str(), &before), 0);
     for (const bool bFails : {false, true}) {
-        SCOPED_TRACE(bFails ? "fails" : "completes");
+        SCOPED_TRACE(bFails ? "would fail" : "would complete");
         const pid_t pid = StartCli({"convert", import, "--quiet", "--map", "1=Date", "--output", out}, err, "/dev/null", [&] {
             if (bFails) {
                 const rlimit limit{4096, 4096};
@@ -814,20 +869,93 @@ TEST(ConvertCli, AFolderThatAllowsNoNewFileIsWrittenInPlace)
             if (bRoot && (setgid(nGroup) != 0 || setuid(nUser) != 0))
                 _exit(126);
         });
-        EXPECT_EQ(WaitFor(pid), bFails ? 1 : 0);
-        if (bFails) {
-            EXPECT_EQ(ReadWhole(err), "qfconvert-cli: write error on '" + out + "': File too large; '" + out +
-                                          "' was written in place: its folder allows no new file; cannot remove '" +
-                                          out + "': Permission denied\n");
-        } else {
-            EXPECT_EQ(ReadWhole(err), "");
-            const std::string doc = ReadWhole(out);
-            EXPECT_EQ(std::count(doc.begin(), doc.end(), '<') - 3, 2000 * 4);  // every record, whole
-        }
+        EXPECT_EQ(WaitFor(pid), 1);
+        EXPECT_EQ(ReadWhole(err), "qfconvert-cli: cannot write beside '" + out + "': Permission denied\n");
+        EXPECT_EQ(ReadWhole(out), "an older document\n");
         struct stat after {};
         ASSERT_EQ(::stat(out.c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_mode & 07777, 0640u);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     }
     ::chmod(dir.m_path.c_str(), 0755);
+}
+
+// Another user's link in a sticky folder that all may write is not followed, whether it leads
+// to a file (left untouched) or to nothing (nothing is created there). Made with setpriv as
+// that user; needs root.
+TEST(ConvertCli, AnotherUsersLinkInAStickyFolderIsRefused)
+{
+    if (::geteuid() != 0 || std::system("command -v setpriv >/dev/null") != 0)
+        GTEST_SKIP() << "needs root and setpriv";
+    CTempDir dir;
+    const std::string import = dir.Put("in.csv", "a,b\r\n");
+    const std::string victim = dir.Put("conf", "root's file\n");
+    const std::string sticky = dir.m_path + "/stick";
+    ASSERT_EQ(::mkdir(sticky.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(sticky.c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(dir.m_path.c_str(), 0755), 0);
+    for (const std::string& target : {victim, dir.m_path + "/made"}) {
+        SCOPED_TRACE(target);
+        const std::string link = sticky + "/out.qf";
+        std::remove(link.c_str());
+        const std::string make = "setpriv --reuid=65534 --regid=65534 --clear-groups ln -s " + ShellQuoted(target) +
+                                 " " + ShellQuoted(link);
+        ASSERT_EQ(std::system(make.c_str()), 0);
+        const CLI_RESULT result = RunCli({"convert", import, "--quiet", "--map", "1=To:Name", "--output", link});
+        EXPECT_EQ(result.nExit, 1);
+        EXPECT_EQ(result.err, "qfconvert-cli: cannot open output '" + link + "': Permission denied\n");
+        struct stat st {};
+        if (target == victim) {
+            EXPECT_EQ(ReadWhole(victim), "root's file\n");
+        } else {
+            EXPECT_NE(::lstat(target.c_str(), &st), 0);
+        }
+        EXPECT_TRUE(FilesBeside(dir.m_path, "conf").empty());
+    }
+}
+
+// A NUL byte in a delimiter's escapes is refused as the library refuses it, not cut short.
+TEST(ConvertCli, ANulInADelimiterIsRefused)
+{
+    CTempDir dir;
+    const std::string import = dir.Put("in.csv", "a,b\r\n");
+    const struct {
+        const char* pszOption;
+        const char* pszValue;
+        const char* pszWhich;
+    } cases[] = {
+        {"--field-delim", "\\x00", "field"},
+        {"--field-delim", "b\\x00", "field"},
+        {"--record-delim", "\\x00", "record"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pszOption) + " " + c.pszValue);
+        const CLI_RESULT result =
+            RunCli({"convert", import, c.pszOption, c.pszValue, "--map", "1=Date", "--output", dir.m_path + "/o.qf"});
+        EXPECT_EQ(result.nExit, 2);
+        EXPECT_EQ(result.err, std::string("qfconvert-cli: the ") + c.pszWhich +
+                                  " delimiter holds a NUL byte\nTry 'qfconvert-cli convert --help'.\n");
+    }
+}
+
+// A signal while the import, a FIFO, waits for its writer cancels: nothing is written.
+TEST(ConvertCli, ASignalWhileTheImportWaitsForAWriterCancels)
+{
+    CTempDir dir;
+    const std::string fifo = dir.m_path + "/in.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string out = dir.m_path + "/out.qf";
+    const std::string err = dir.m_path + "/err.txt";
+    for (const int nSignal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(nSignal);
+        const pid_t pid = StartCli({"convert", fifo, "--quiet", "--map", "1=To:Name", "--output", out}, err);
+        ASSERT_TRUE(WaitForHandler(pid, nSignal));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // into the open
+        ::kill(pid, nSignal);
+        EXPECT_EQ(WaitFor(pid), 128 + nSignal);
+        EXPECT_EQ(ReadWhole(err), "qfconvert-cli: cancelled; nothing was written to '" + out + "'\n");
+        struct stat st {};
+        EXPECT_NE(::lstat(out.c_str(), &st), 0);
+    }
 }

@@ -29,6 +29,8 @@ inline void ExpectSameAsModel(const SETUP& setup, int nCancelTurn = -1, bool bSh
 
     CExportBench bench(setup, bShowProgress, skipped);
     bench.m_window.m_pConverter->AllowOnePass(bOnePass);
+    if (nCancelTurn >= 0)
+        bench.NewOutput();
     const int nResult = bench.Export(nCancelTurn);
     ASSERT_EQ(nResult, expected.result) << bench.m_window.m_pConverter->GetLastError();
     const std::string doc = bench.Document();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -82,6 +83,9 @@ public:
         m_nCancelTurn = nCancelTurn;
         return m_window.m_pConverter->Export();
     }
+    // The output's name with nothing under it, so that a cancelled run keeps what it wrote
+    // (a cancel over an existing file leaves that file as it was).
+    void NewOutput() const { std::remove(m_output.Path().c_str()); }
     std::string Document() const { return ReadFile(m_output.Path()); }
     // After a failed run: the output holds what it held before, and nothing new is beside it.
     bool KeptOldDocument() const { return Document() == OLD_DOCUMENT && FilesBeside(m_output.Path()).empty(); }

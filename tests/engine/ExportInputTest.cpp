@@ -7,9 +7,11 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -72,9 +74,10 @@ TEST(ExportInput, ReadErrorInThePreviewIsReported)
     EXPECT_EQ(window.m_nRecordCount, 100);
 }
 
-// The run reads the file it opened, on every path: a file renamed or replaced under its name
-// during the run changes nothing in the document; one emptied or grown fails the run. The file is larger
-// than the runs read at once, so reading goes on after the change.
+// The run reads the file it opened, on every path: a file moved away from its name during the
+// run changes nothing in the document; one replaced under its name (by a rename), emptied, grown
+// or written where it stands fails the run. The file is larger than the runs read at once, so
+// reading goes on after the change.
 TEST(ExportInput, RunKeepsReadingTheFileItOpened)
 {
     const std::string file = Letters(60000);
@@ -87,7 +90,12 @@ TEST(ExportInput, RunKeepsReadingTheFileItOpened)
         {"replaced", [](const std::string& p) {
              std::rename(p.c_str(), (p + ".moved").c_str());
              std::ofstream(p, std::ios::binary) << Letters(10);
-         }, false},
+         }, true},
+        // Past the clock's tick at the run's start, so that the write moves the file's time.
+        {"written", [](const std::string& p) {
+             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+             std::fstream(p, std::ios::binary | std::ios::in | std::ios::out) << "X";
+         }, true},
         {"emptied", [](const std::string& p) { ::truncate(p.c_str(), 0); }, true},
         {"grown", [](const std::string& p) { std::ofstream(p, std::ios::binary | std::ios::app) << "x,y\r\n"; }, true},
     };
@@ -203,6 +211,7 @@ TEST(ExportInput, AWaitingCancelEndsTheRunInsideALongRecord)
                      (c.bKeepsPreview ? ", keeps preview" : ""));
         CExportBench bench({c.file, c.path.pszFieldChoice, c.path.pszFieldOther, "CR/LF", "", maps}, false);
         bench.m_window.m_bKeepsPreview = c.bKeepsPreview;
+        bench.NewOutput();
         CDelimitedConverter& converter = *bench.m_window.m_pConverter;
         bool bAskedInRun = false;
         bench.m_window.m_onCancelWaiting = [&] {

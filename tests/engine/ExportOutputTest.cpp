@@ -6,6 +6,7 @@
 #pragma GCC diagnostic ignored "-Wrestrict"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -328,8 +329,7 @@ bool IsLink(const std::string& strPath)
 TEST(ExportOutput, AFailedRunLeavesWhatTheNameLeadsToAsItWas)
 {
     const SETUP s{Letters(3000), "Comma", "", "CR/LF", "", {{1, "To:Name"}, {3, "Date"}}};
-    const NAME_KIND kinds[] = {NAME_KIND::FILE, NAME_KIND::SYMLINK, NAME_KIND::HARDLINK, NAME_KIND::NEW,
-                               NAME_KIND::DANGLING};
+    const NAME_KIND kinds[] = {NAME_KIND::FILE, NAME_KIND::SYMLINK, NAME_KIND::HARDLINK, NAME_KIND::NEW};
     for (const NAME_KIND kind : kinds)
         for (const bool bReadError : {true, false}) {
             SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + (bReadError ? ", read error" : ", out of memory"));
@@ -356,31 +356,30 @@ TEST(ExportOutput, AFailedRunLeavesWhatTheNameLeadsToAsItWas)
             if (kind == NAME_KIND::HARDLINK) {
                 EXPECT_EQ(ReadFile(strName), CExportBench::OLD_DOCUMENT);
             }
-            if (kind == NAME_KIND::SYMLINK || kind == NAME_KIND::DANGLING) {
+            if (kind == NAME_KIND::SYMLINK) {
                 EXPECT_TRUE(IsLink(strName));
             }
             if (kind == NAME_KIND::NEW) {
                 EXPECT_FALSE(Exists(strName));
-            }
-            if (kind == NAME_KIND::DANGLING) {
-                EXPECT_FALSE(Exists(strTarget + ".nowhere"));
             }
             if (strName != strTarget)
                 std::remove(strName.c_str());
         }
 }
 
-// A complete or cancelled run replaces the file the name leads to with a new one that takes its
-// mode (and owner and group, where the process may set them); a symbolic link stays a link, the
-// other name of a hard link keeps the old file.
+// A complete run replaces the file the name leads to with a new one that takes its mode (and
+// owner and group, where the process may set them); a symbolic link stays a link, the other name
+// of a hard link keeps the old file. A cancelled run leaves that file byte for byte (the same
+// file, nothing beside it), and under a new name keeps the records it wrote.
 TEST(ExportOutput, AKeptRunReplacesTheFileTheNameLeadsTo)
 {
     const SETUP s{Letters(20), "Comma", "", "CR/LF", "", {{1, "To:Name"}, {3, "Date"}}};
     const bool bRoot = ::geteuid() == 0;
-    for (const NAME_KIND kind : {NAME_KIND::FILE, NAME_KIND::SYMLINK, NAME_KIND::HARDLINK, NAME_KIND::DANGLING})
+    for (const NAME_KIND kind : {NAME_KIND::FILE, NAME_KIND::SYMLINK, NAME_KIND::HARDLINK, NAME_KIND::NEW})
         for (const bool bCancel : {false, true}) {
             SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + (bCancel ? ", cancelled" : ", complete"));
             CExportBench bench(s);
+            CDelimitedConverter& converter = *bench.m_window.m_pConverter;
             const std::string strOld = bench.m_output.Path();
             ASSERT_EQ(::chmod(strOld.c_str(), 0604), 0);
             if (bRoot) {
@@ -390,24 +389,30 @@ TEST(ExportOutput, AKeptRunReplacesTheFileTheNameLeadsTo)
             ASSERT_EQ(::stat(strOld.c_str(), &before), 0);
             const std::string strName = NameFor(kind, strOld);
             bench.m_window.m_strExportPath = strName;
-            EXPECT_EQ(bench.Export(bCancel ? 7 : -1), bCancel ? EXPORT_CANCELLED : EXPORT_OK)
-                << bench.m_window.m_pConverter->GetLastError();
+            EXPECT_EQ(bench.Export(bCancel ? 7 : -1), bCancel ? EXPORT_CANCELLED : EXPORT_OK) << converter.GetLastError();
+            EXPECT_EQ(converter.OldFileKept(), bCancel && kind != NAME_KIND::NEW);
 
-            // The file written: the one the link leads to, or the hard link's own name.
-            const std::string strWritten = kind == NAME_KIND::HARDLINK   ? strName
-                                           : kind == NAME_KIND::DANGLING ? strOld + ".nowhere"
-                                                                         : strOld;
-            const std::string doc = ReadFile(strWritten);
-            EXPECT_EQ(doc.rfind(CDocumentWriter::HEADER, 0), 0u);
-            EXPECT_EQ(doc.find(CDocumentWriter::TRAILER) != std::string::npos, !bCancel);
+            // The file written: the one the link leads to, or the name's own.
+            const std::string strWritten = kind == NAME_KIND::SYMLINK ? strOld : strName;
             EXPECT_TRUE(FilesBeside(strWritten).empty());
-            if (kind == NAME_KIND::SYMLINK || kind == NAME_KIND::DANGLING) {
+            if (kind == NAME_KIND::SYMLINK) {
                 EXPECT_TRUE(IsLink(strName));
             }
-            if (kind == NAME_KIND::HARDLINK || kind == NAME_KIND::DANGLING) {
+            if (kind == NAME_KIND::HARDLINK || kind == NAME_KIND::NEW) {
                 EXPECT_EQ(ReadFile(strOld), CExportBench::OLD_DOCUMENT);
             }
-            if (kind != NAME_KIND::DANGLING) {
+            const std::string doc = ReadFile(strWritten);
+            if (bCancel && kind != NAME_KIND::NEW) {
+                EXPECT_EQ(doc, CExportBench::OLD_DOCUMENT);
+                struct stat after {};
+                ASSERT_EQ(::stat(strWritten.c_str(), &after), 0);
+                EXPECT_EQ(after.st_ino, before.st_ino) << "the old file itself";
+                EXPECT_EQ(after.st_mode & 07777, 0604u);
+            } else {
+                EXPECT_EQ(doc.rfind(CDocumentWriter::HEADER, 0), 0u);
+                EXPECT_EQ(doc.find(CDocumentWriter::TRAILER) != std::string::npos, !bCancel);
+            }
+            if (!bCancel && kind != NAME_KIND::NEW) {
                 struct stat after {};
                 ASSERT_EQ(::stat(strWritten.c_str(), &after), 0);
                 EXPECT_NE(after.st_ino, before.st_ino) << "a new file, renamed over the old";
@@ -419,9 +424,71 @@ TEST(ExportOutput, AKeptRunReplacesTheFileTheNameLeadsTo)
             }
             if (strName != strOld)
                 std::remove(strName.c_str());
-            if (kind == NAME_KIND::DANGLING)
-                std::remove((strOld + ".nowhere").c_str());
         }
+}
+
+// A link to nothing is refused before anything is created where it leads; so is a link in a
+// sticky folder that all may write when it belongs to neither this user nor the folder's owner
+// (the kernel's fs.protected_symlinks rule, kept also where the setting is off).
+TEST(ExportOutput, LinksThatTheKernelWouldNotFollowAreRefused)
+{
+    const SETUP s{Letters(3), "Comma", "", "CR/LF", "", {{1, "To:Name"}}};
+    {
+        CExportBench bench(s);
+        const std::string strName = NameFor(NAME_KIND::DANGLING, bench.m_output.Path());
+        bench.m_window.m_strExportPath = strName;
+        EXPECT_EQ(bench.Export(), EXPORT_FAILED);
+        EXPECT_EQ(bench.m_window.m_pConverter->GetLastError(), "output '" + strName + "' is a link to a missing file");
+        EXPECT_FALSE(Exists(bench.m_output.Path() + ".nowhere"));
+        EXPECT_TRUE(IsLink(strName));
+        std::remove(strName.c_str());
+    }
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a link of another user needs root to make";
+    std::string strSticky = "/tmp/qfstickyXXXXXX";
+    ASSERT_NE(::mkdtemp(strSticky.data()), nullptr);
+    ASSERT_EQ(::chmod(strSticky.c_str(), 01777), 0);
+    for (const uid_t nOwner : {65534u, 0u}) {
+        SCOPED_TRACE(nOwner);
+        CExportBench bench(s);
+        const std::string strLink = strSticky + "/out.qf";
+        ASSERT_EQ(::symlink(bench.m_output.Path().c_str(), strLink.c_str()), 0);
+        ASSERT_EQ(::lchown(strLink.c_str(), nOwner, nOwner), 0);
+        bench.m_window.m_strExportPath = strLink;
+        const bool bOthers = nOwner != 0;
+        EXPECT_EQ(bench.Export(), bOthers ? EXPORT_FAILED : EXPORT_OK);
+        if (bOthers) {
+            EXPECT_EQ(bench.m_window.m_pConverter->GetLastError(), "cannot open output '" + strLink + "': Permission denied");
+        }
+        EXPECT_EQ(bench.KeptOldDocument(), bOthers);
+        std::remove(strLink.c_str());
+    }
+    ::rmdir(strSticky.c_str());
+}
+
+// A run that was killed leaves its hidden file beside the name; a later run onto the name
+// removes it, but not one another run still holds (locked), nor a file of another naming.
+TEST(ExportOutput, ALaterRunRemovesTheFilesAKilledRunLeftBeside)
+{
+    const SETUP s{Letters(3), "Comma", "", "CR/LF", "", {{1, "To:Name"}}};
+    CExportBench bench(s);
+    const std::string strOut = bench.m_output.Path();
+    const std::string strFolder = strOut.substr(0, strOut.rfind('/') + 1);
+    const std::string strBase = strOut.substr(strOut.rfind('/') + 1);
+    const std::string strLeft = strFolder + "." + strBase + ".qfconvert-Ab3dEf";
+    const std::string strHeld = strFolder + "." + strBase + ".qfconvert-Held00";
+    const std::string strOther = strFolder + "." + strBase + ".qfconvert-Ab3dEf7";
+    for (const std::string& strPath : {strLeft, strHeld, strOther})
+        std::ofstream(strPath) << "part of a document";
+    const int fdHeld = ::open(strHeld.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(fdHeld, LOCK_EX), 0);
+    EXPECT_EQ(bench.Export(), EXPORT_OK);
+    EXPECT_FALSE(Exists(strLeft));
+    EXPECT_TRUE(Exists(strHeld));
+    EXPECT_TRUE(Exists(strOther));
+    ::close(fdHeld);
+    for (const std::string& strPath : {strLeft, strHeld, strOther})
+        std::remove(strPath.c_str());
 }
 
 // A small file system that fills part-way: the run fails with the write error and the file under

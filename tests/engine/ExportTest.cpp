@@ -303,10 +303,20 @@ TEST(ExportAgainstModel, CancelBeforeTheFirstMapping)
 {
     SETUP s{"a,b\r\nc,d\r\n", "Comma", "", "CR/LF", "", {{1, "Date"}, {2, "Text"}}};
     ExpectSameAsModel(s, 0);
-    CExportBench bench(s);
-    EXPECT_EQ(bench.Export(0), EXPORT_CANCELLED);
-    EXPECT_EQ(bench.Document(), "<HTML><!DOCTYPE Quillfern-1>\r\n\r\n<BODY>");
-    EXPECT_EQ(bench.m_window.m_mapList.front()->m_nMapId, 0);  // never looked up
+    // Under a new name the cancelled document stays; an existing file is left as it was.
+    for (const bool bNew : {true, false}) {
+        CExportBench bench(s);
+        if (bNew)
+            bench.NewOutput();
+        EXPECT_EQ(bench.Export(0), EXPORT_CANCELLED);
+        EXPECT_EQ(bench.m_window.m_pConverter->OldFileKept(), !bNew);
+        if (bNew) {
+            EXPECT_EQ(bench.Document(), "<HTML><!DOCTYPE Quillfern-1>\r\n\r\n<BODY>");
+        } else {
+            EXPECT_TRUE(bench.KeptOldDocument());
+        }
+        EXPECT_EQ(bench.m_window.m_mapList.front()->m_nMapId, 0);  // never looked up
+    }
 }
 
 TEST(Export, WorkedExampleDocument)

@@ -265,6 +265,7 @@ TEST_F(ConvertCommand, ACancelDuringARunLeavesAPartialDocumentAndAFreshDialog)
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.pszName);
         const std::string strOut = Path("cancelled.qf");
+        std::remove(strOut.c_str());  // a new name each time: a cancel keeps its records
         m_pDlg->SetDlgItemText(IDC_EXPORT_PATH, strOut);
         m_seen.clear();
         m_nTurns = 0;
@@ -298,6 +299,20 @@ TEST_F(ConvertCommand, ACancelDuringARunLeavesAPartialDocumentAndAFreshDialog)
 
     for (const int nSignal : {SIGTERM, SIGHUP, SIGINT})
         std::signal(nSignal, SIG_DFL);
+
+    // Over an existing file a cancel leaves it byte for byte, and the note says so.
+    const std::string strKept = WriteFile("kept.qf", "an older document");
+    m_pDlg->SetDlgItemText(IDC_EXPORT_PATH, strKept);
+    m_nTurns = 0;
+    OnEveryTurn([&](int nTurn) {
+        if (nTurn == 300)
+            press(m_pDlg->m_dlgProgress.GetDlgItem(IDCANCEL));
+    });
+    Convert();
+    EXPECT_TRUE(m_seen.empty());
+    EXPECT_EQ(ReadFile(strKept), "an older document");
+    EXPECT_EQ(Item<QLabel>(IDC_NOTE)->toolTip().toStdString(), "Cancelled: '" + strKept + "' is unchanged");
+    OnEveryTurn([](int) {});
 
     m_pDlg->OnNext();
     EXPECT_EQ(Text(IDC_FIELD_DATA1), "n2");
@@ -543,13 +558,22 @@ TEST_F(ConvertCommand, ADocumentRemovedOrReplacedDuringTheRunIsNotReportedComple
     OpenAndMap(strRecords);
     const std::string strOut = Path("moved.qf");
     const std::string strOther = WriteFile("other.txt", "another file");
+    // The document is written beside its name until the run ends: removing that file removes
+    // the document; a file that takes the name meanwhile keeps it.
+    const auto removeBeside = [&] {
+        const QDir dir(m_dir.path());
+        for (const QString& strName : dir.entryList({".moved.qf.*"}, QDir::Hidden | QDir::Files))
+            std::remove(dir.filePath(strName).toStdString().c_str());
+    };
     const struct {
         const char* pszName;
         std::function<void()> change;
         bool bOtherThere;
+        const char* pszWhat;
     } cases[] = {
-        {"removed", [&] { std::remove(strOut.c_str()); }, false},
-        {"replaced", [&] { std::rename(strOther.c_str(), strOut.c_str()); }, true},
+        {"removed", removeBeside, false, "' was removed or replaced during the conversion"},
+        {"replaced", [&] { std::rename(strOther.c_str(), strOut.c_str()); }, true,
+         "' was created by another program during the conversion"},
     };
     m_pDlg->SetDlgItemText(IDC_EXPORT_PATH, strOut);
     for (const auto& c : cases) {
@@ -563,8 +587,7 @@ TEST_F(ConvertCommand, ADocumentRemovedOrReplacedDuringTheRunIsNotReportedComple
         Convert();
 
         ASSERT_EQ(m_seen.size(), 1u);
-        EXPECT_EQ(m_seen[0].strText, "An Error Occured During Export\noutput '" + strOut +
-                                         "' was removed or replaced during the conversion");
+        EXPECT_EQ(m_seen[0].strText, "An Error Occured During Export\noutput '" + strOut + c.pszWhat);
         EXPECT_EQ(ReadFile(strOut), c.bOtherThere ? "another file" : "");
         ExpectBackAtRecordOne("1 of 20000", "n1");
     }

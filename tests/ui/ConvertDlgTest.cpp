@@ -280,6 +280,9 @@ TEST_F(ConvertDlgRefresh, OtherEditsFollowTheirChoiceAndSplitAsTyped)
 
     Type(IDC_FIELD_DELIM_OTHER, "abcdef");  // no more than a delimiter holds
     EXPECT_EQ(Text(IDC_FIELD_DELIM_OTHER), "||ab");
+    Edit(IDC_FIELD_DELIM_OTHER)->clear();
+    Edit(IDC_FIELD_DELIM_OTHER)->insert(QString("|") + QChar(0));  // as a paste: no NUL gets in
+    EXPECT_EQ(Text(IDC_FIELD_DELIM_OTHER), "");
 
     Choose(IDC_RECORD_DELIM, "Other");
     EXPECT_TRUE(Edit(IDC_RECORD_DELIM_OTHER)->isEnabled());

@@ -90,7 +90,8 @@ const std::vector<QString> RECORD_TEXTS = {"2147483648 of 2147483648", "99999999
 // The note's lines: why the import path is not used, and a cancelled run's document.
 const std::vector<QString> NOTE_TEXTS = {"Import From: No such file or directory", "Import From: Permission denied",
                                          "Import From is a folder", "Import From is empty",
-                                         "Cancelled: the records written before are in /tmp/out.qf"};
+                                         "Cancelled: the records written before are in /tmp/out.qf",
+                                         "Cancelled: '/tmp/out.qf' is unchanged"};
 const std::vector<QString> PROGRESS_TEXTS = {"9223372036854775807 of 9223372036854775807"};
 const std::vector<QString> NUMBER_TEXTS = {"9999"};
 
