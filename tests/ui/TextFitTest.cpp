@@ -152,7 +152,9 @@ TEST_F(TextFit, DialogsTakeTheDesktopFontSize)
         const QFont shown = about.GetWindow()->font();
         EXPECT_EQ(shown.pointSizeF(), c.dDialog) << c.dDesktop;
         const CDialogUnits units = CDialogUnits::FromFont(shown);
-        const QSize size = about.GetClientRect().size();
+        // The page of controls: the window itself, unless it is too large for the screen.
+        const auto* pScroll = about.GetWindow()->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+        const QSize size = pScroll ? pScroll->widget()->size() : about.GetClientRect().size();
         EXPECT_EQ(size, QSize(units.ToPixelsX(217), units.ToPixelsY(70))) << c.dDesktop;
         if (last.isValid() && c.dDialog > 8) {
             EXPECT_GT(size.width(), last.width()) << c.dDesktop;
@@ -210,10 +212,14 @@ TEST_F(OnScreen, EveryControlOfTheMainDialogCanBeBroughtIntoView)
             pControl->setFocus(Qt::TabFocusReason);
             EXPECT_EQ(QApplication::focusWidget(), pControl) << item.nId;
         } else if (pScroll) {
-            pScroll->ensureWidgetVisible(pControl, 0, 0);
+            CDialog::ShowWhole(pScroll, pControl);
         }
         const QRect shown(pControl->mapTo(pView, QPoint(0, 0)), pControl->size());
-        EXPECT_TRUE(pView->rect().contains(shown)) << item.nId;
+        if (shown.width() <= pView->width() && shown.height() <= pView->height()) {
+            EXPECT_TRUE(pView->rect().contains(shown)) << item.nId;
+        } else {  // larger than the view: its top left corner is shown
+            EXPECT_TRUE(pView->rect().contains(shown.topLeft())) << item.nId;
+        }
     }
 }
 

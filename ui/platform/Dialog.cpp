@@ -51,6 +51,17 @@ Qt::WindowFlags FlagsOf(unsigned style, bool bOwned)
 
 }  // namespace
 
+// The whole control, not only an edit's caret as Qt's own ensureWidgetVisible shows; a control
+// larger than the view shows its top left part.
+void CDialog::ShowWhole(QScrollArea* pScroll, QWidget* pControl)
+{
+    const QRect rect(pControl->mapTo(pScroll->widget(), QPoint(0, 0)), pControl->size());
+    const int nMargin = 2;
+    const int nHalfW = std::min(rect.width() / 2 + nMargin, pScroll->viewport()->width() / 2);
+    const int nHalfH = std::min(rect.height() / 2 + nMargin, pScroll->viewport()->height() / 2);
+    pScroll->ensureVisible(rect.left() + nHalfW - nMargin, rect.top() + nHalfH - nMargin, nHalfW, nHalfH);
+}
+
 CDialog::CDialog(const DIALOG_TEMPLATE& tmpl) : m_template(tmpl), m_units(1, 1) {}
 
 CDialog::~CDialog() { DeleteWindow(); }
@@ -150,7 +161,7 @@ QWidget* CDialog::MakeControlHost()
     pScroll->setGeometry(QRect(QPoint(0, 0), shown));
     QObject::connect(qApp, &QApplication::focusChanged, pScroll, [pScroll, pHost](QWidget*, QWidget* pNow) {
         if (pNow && pHost->isAncestorOf(pNow))
-            pScroll->ensureWidgetVisible(pNow);
+            ShowWhole(pScroll, pNow);
     });
     return pHost;
 }

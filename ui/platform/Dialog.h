@@ -13,6 +13,7 @@
 #include "SystemMenu.h"
 
 class CDialogWindow;
+class QScrollArea;
 class QScrollBar;
 class QWidget;
 
@@ -92,6 +93,12 @@ private:
     void DeleteWindow();
     void CreateControls();
     QWidget* MakeControlHost();
+
+public:
+    // Scrolls pScroll so that pControl, one of its page's controls, is seen whole where it fits.
+    static void ShowWhole(QScrollArea* pScroll, QWidget* pControl);
+
+private:
     void ConnectControl(int nId, QWidget* pControl);
     LRESULT HandleStandard(UINT message, WPARAM wParam, LPARAM lParam);
     void OnEnterKey();
