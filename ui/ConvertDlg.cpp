@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
@@ -37,6 +38,29 @@ static const int g_importControls[] = {
 };
 
 namespace {
+
+// The column heading's mnemonic moves the focus to the first name button; a label's own handling
+// would also press it, which opens the picker.
+class CFocusOnlyMnemonic : public QObject {
+public:
+    CFocusOnlyMnemonic(QLabel* pLabel, QWidget* pTarget) : QObject(pLabel), m_pTarget(pTarget)
+    {
+        pLabel->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() != QEvent::Shortcut)
+            return false;
+        if (m_pTarget && m_pTarget->isEnabled())
+            m_pTarget->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_pTarget;
+};
 
 const char* const CLOSE_QUESTION = "Close QFConvert? The field names you gave are lost.";
 
@@ -199,8 +223,10 @@ void CConvertDlg::LeadTabToTheNames()
     for (int r = 0; r < PREVIEW_ROWS; ++r)
         if (QWidget* pData = GetDlgItem(IDC_FIELD_DATA1 + r))
             pData->setFocusPolicy(Qt::ClickFocus);
-    if (auto* pHeading = qobject_cast<QLabel*>(GetDlgItem(IDC_NAME_HEADING)))
+    if (auto* pHeading = qobject_cast<QLabel*>(GetDlgItem(IDC_NAME_HEADING))) {
         pHeading->setBuddy(GetDlgItem(IDC_FIELD_NAME1));
+        new CFocusOnlyMnemonic(pHeading, GetDlgItem(IDC_FIELD_NAME1));
+    }
 }
 
 QPoint CConvertDlg::IconOrigin(QSize client, QSize icon)

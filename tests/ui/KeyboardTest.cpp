@@ -114,6 +114,8 @@ TEST_F(Keyboard, EveryLabelledControlAndButtonHasItsOwnMnemonic)
         Press(letter.unicode(), Qt::AltModifier);
         EXPECT_EQ(m_pDlg->GetDlgCtrlID(Focus()), nId) << QString(letter).toStdString();
     }
+    QTest::qWait(300);
+    EXPECT_EQ(m_nPickerRuns, 0) << "the names' mnemonic focuses the first, it does not press it";
     Press('N', Qt::AltModifier);
     for (int i = 0; i < 50 && Text(IDC_FIELD_DATA1) != "d"; ++i)
         QTest::qWait(20);  // a mnemonic presses its button as a click that is seen going down
