@@ -238,6 +238,8 @@ TEST_F(Picker, TheFilterNarrowsTheNamesAndEnterPicksTheHighlightedOne)
                 if (pButton->isHidden())
                     continue;
                 shown.push_back(p->pszName);
+                if (next.x() + pButton->width() > pButton->parentWidget()->width())
+                    next = QPoint(0, next.y() + pButton->height());  // the grid's next row
                 EXPECT_EQ(pButton->pos(), next) << p->pszName;  // the kept names close up
                 next = pButton->geometry().topRight() + QPoint(1, 0);
             }
