@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "AboutDlg.h"
 #include "ByteLimitValidator.h"
@@ -42,6 +44,31 @@ static const int g_importControls[] = {
 };
 
 namespace {
+
+// The column heading's mnemonic moves the focus to the first name button; a label's own handling
+// would also press it, which opens the picker.
+class CFocusOnlyMnemonic : public QObject {
+public:
+    CFocusOnlyMnemonic(QLabel* pLabel, QWidget* pTarget) : QObject(pLabel), m_pTarget(pTarget)
+    {
+        pLabel->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() != QEvent::Shortcut)
+            return false;
+        if (m_pTarget && m_pTarget->isEnabled())
+            m_pTarget->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_pTarget;
+};
+
+const char* const CLOSE_QUESTION = "Close QFConvert? The field names you gave are lost.";
 
 bool IsNameButton(WPARAM wParam)
 {
@@ -140,6 +167,7 @@ BOOL CConvertDlg::OnInitDialog()
         pSkip->setValidator(new QIntValidator(0, 999999, pSkip));
     MirrorGrid();
     MakeScrollBarTabStop();
+    LeadTabToTheNames();
 
     const std::string strAboutMenu = CResources::LoadString(IDS_ABOUTBOX);
     if (!strAboutMenu.empty()) {
@@ -201,6 +229,20 @@ void CConvertDlg::MakeScrollBarTabStop()
     QWidget::setTabOrder(pLast, pBar);
 }
 
+// The read-only field texts take the focus from a click (to copy from them) but not from Tab,
+// which goes from Previous straight to the name buttons; a name button's description is its
+// field's text, and the column heading's mnemonic leads to the first name.
+void CConvertDlg::LeadTabToTheNames()
+{
+    for (int r = 0; r < PREVIEW_ROWS; ++r)
+        if (QWidget* pData = GetDlgItem(IDC_FIELD_DATA1 + r))
+            pData->setFocusPolicy(Qt::ClickFocus);
+    if (auto* pHeading = qobject_cast<QLabel*>(GetDlgItem(IDC_NAME_HEADING))) {
+        pHeading->setBuddy(GetDlgItem(IDC_FIELD_NAME1));
+        new CFocusOnlyMnemonic(pHeading, GetDlgItem(IDC_FIELD_NAME1));
+    }
+}
+
 QPoint CConvertDlg::IconOrigin(QSize client, QSize icon)
 {
     return {(client.width() - icon.width() + 1) / 2, (client.height() - icon.height() + 1) / 2};
@@ -223,6 +265,16 @@ void CConvertDlg::OnDestroy()
     m_pConverter.reset();
     m_mirror.Detach();
     m_headingColumn.Detach();
+}
+
+// Escape would end the program: with field names given, it asks first (No is the default).
+void CConvertDlg::OnEscapeKey()
+{
+    if (!m_mapList.empty() &&
+        MessageBox(CLOSE_QUESTION, CApplication::Get() ? CApplication::Get()->GetAppName() : "",
+                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return;
+    CDialog::OnEscapeKey();
 }
 
 void CConvertDlg::OnSysCommand(UINT nID, LPARAM lParam)
@@ -248,10 +300,58 @@ void CConvertDlg::MirrorGrid()
 {
     m_mirror.Show(m_grid);
     m_headingColumn.Show(m_grid, m_headingChoice.Headings());
+    FitNumberColumn();
+}
+
+// A field number wider than its label (100000 and up) widens the number column, and the field
+// texts give way to it; shorter numbers give the template's layout back.
+void CConvertDlg::FitNumberColumn()
+{
+    const DIALOG_ITEM* pNumber = nullptr;
+    const DIALOG_ITEM* pData = nullptr;
+    for (const DIALOG_ITEM& item : GetTemplate().controls) {
+        pNumber = item.nId == IDC_FIELD_NUMBER1 ? &item : pNumber;
+        pData = item.nId == IDC_FIELD_DATA1 ? &item : pData;
+    }
+    auto* pFirst = qobject_cast<QLabel*>(GetDlgItem(IDC_FIELD_NUMBER1));
+    if (!pNumber || !pData || !pFirst)
+        return;
+    const QRect number = GetDialogUnits().ToPixels(pNumber->x, pNumber->y, pNumber->cx, pNumber->cy);
+    const QRect data = GetDialogUnits().ToPixels(pData->x, pData->y, pData->cx, pData->cy);
+    int nWidth = number.width();
+    for (int r = 0; r < PREVIEW_ROWS; ++r)
+        if (const auto* pLabel = qobject_cast<QLabel*>(GetDlgItem(IDC_FIELD_NUMBER1 + r)))
+            nWidth = std::max(nWidth, pLabel->fontMetrics().horizontalAdvance(pLabel->text()) + 2);
+    if (pFirst->width() == nWidth)
+        return;
+    const int nDataLeft = data.left() + (nWidth - number.width());
+    for (int r = 0; r < PREVIEW_ROWS; ++r) {
+        QWidget* pLabel = GetDlgItem(IDC_FIELD_NUMBER1 + r);
+        QWidget* pText = GetDlgItem(IDC_FIELD_DATA1 + r);
+        if (!pLabel || !pText)
+            continue;
+        pLabel->setGeometry(number.left(), pLabel->y(), nWidth, pLabel->height());
+        pText->setGeometry(nDataLeft, pText->y(), std::max(1, data.right() + 1 - nDataLeft), pText->height());
+    }
+}
+
+// Until a new file is counted, its rows are blank and the record label says so: the previous
+// file's rows and note are not shown as if they were the new one's.
+void CConvertDlg::BlankPreview()
+{
+    CPreviewGrid blank = m_grid;
+    for (PREVIEW_ROW& row : blank.m_rows)
+        row = PREVIEW_ROW{row.strNumber, "", false, "", row.bNameEnabled};
+    blank.m_strRecordPos.clear();
+    m_mirror.Show(blank);
+    SetDlgItemText(IDC_RECORD_POS, "Counting records…");
+    SetNote("");
 }
 
 void CConvertDlg::ImportFileOpened()
 {
+    if (std::exchange(m_bNewImport, false))
+        BlankPreview();
     m_detection.FileOpened(*this, m_pImportFile);
     m_pConverter->SetTextFormat(CImportDetection::ChosenFormat(*this));
 }
@@ -317,6 +417,7 @@ void CConvertDlg::OnImportChanged()
     m_strHeadingNote.clear();
     m_proposedFor.clear();  // a new file with nothing mapped gets names for its headings
     m_nImportStart = 0;     // a new file is guessed for from its start
+    m_bNewImport = true;  // taken by the first refresh that opens the file
     Refresh();
 }
 
@@ -536,13 +637,28 @@ LRESULT CConvertDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 void CConvertDlg::PickFieldType(UINT nID)
 {
     CFieldTypeDlg dlg;
-    const PREVIEW_ROW& row = m_grid.m_rows[nID - IDC_FIELD_NAME1];
-    dlg.SetField("field " + row.strNumber, row.strName);
+    const int nRow = static_cast<int>(nID) - IDC_FIELD_NAME1;
+    const PREVIEW_ROW& row = m_grid.m_rows[nRow];
+    dlg.SetField(PickerTitle(row), row.strName);
+    QRect rowRect;
+    for (const int nId : {IDC_FIELD_NUMBER1 + nRow, IDC_FIELD_DATA1 + nRow, static_cast<int>(nID)})
+        if (const QWidget* pControl = GetDlgItem(nId))
+            rowRect |= QRect(pControl->mapToGlobal(QPoint(0, 0)), pControl->size());
+    dlg.SetRowToKeepInView(rowRect);
     const int nResult = dlg.DoModal();
     if (const FIELDTYPE* pType = FIELDTYPE::ById(int64_t{nResult} - IDC_FIELD_TYPE_BASE)) {
         m_grid.m_rows[nID - IDC_FIELD_NAME1].strName = pType->pszName;
         MirrorGrid();
     }
+}
+
+std::string CConvertDlg::PickerTitle(const PREVIEW_ROW& row)
+{
+    constexpr size_t MAX_TEXT = 40;  // a longer text is cut, its end marked
+    std::string strText = row.strData.substr(0, row.strData.find_first_of("\r\n"));
+    if (strText.size() > MAX_TEXT)
+        strText = strText.substr(0, MAX_TEXT - 3) + "...";
+    return "Field " + row.strNumber + (strText.empty() ? "" : ": " + strText);
 }
 
 // ---- convert command ----

@@ -52,10 +52,14 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnInitDialog() override;  // FALSE: the focus is on the import path
     void OnOK() override;          // the Convert command
+    void OnEscapeKey() override;   // asks before field names given are lost
     const EVENT_TABLE& GetEventTable() const override;
 
-    // Runs the picker for the name button nID and writes the chosen name into its row.
+    // Runs the picker for the name button nID, beside its row, and writes the chosen name into it.
     void PickFieldType(UINT nID);
+    // The picker's title for a row: "Field 5: E-mail Address" (the row's text, its first line,
+    // cut at 40 characters), or "Field 5" when the row shows no text.
+    static std::string PickerTitle(const PREVIEW_ROW& row);
 
     // Event handlers.
     void OnSysCommand(UINT nID, LPARAM lParam);
@@ -109,12 +113,15 @@ public:
 
 private:
     void MirrorGrid();
+    void FitNumberColumn();
+    void BlankPreview();
     void OpenStartFile(int nTries);
     void RefreshOnce();
     // Shows strText in the note, a path too long for a line by its file name, and the whole
     // text as the note's tooltip.
     void SetNote(const std::string& strText);
     void MakeScrollBarTabStop();
+    void LeadTabToTheNames();
     void NameOtherEdits();
     // Whether the last refresh found a readable import file with content (Convert's check).
     bool ImportFileReady() const;
@@ -134,4 +141,5 @@ private:
     CBusyRefresh m_busy;
     bool m_bRefreshAgain = false;  // a refresh was asked for during a long refresh's turn
     std::string m_strRunNote;      // what the last run left to say, until the import changes
+    bool m_bNewImport = false;     // the import path changed: the next file opened is blanked
 };

@@ -29,6 +29,28 @@ QSize CFieldTypeGrid::FitScreenWidth(QSize cell, int nNames, QSize screen)
     return {nColumns * cell.width(), nRows * cell.height()};
 }
 
+QPoint CFieldTypeGrid::PlaceBeside(QSize outer, QRect row, QRect screen)
+{
+    // Level with the row's middle, kept on the screen where the window fits it.
+    const auto clampTo = [](int nWanted, int nLow, int nHigh) { return std::max(nLow, std::min(nWanted, nHigh)); };
+    const int nLevelY = clampTo(row.center().y() - outer.height() / 2, screen.top(), screen.bottom() + 1 - outer.height());
+    const int nLevelX = clampTo(row.center().x() - outer.width() / 2, screen.left(), screen.right() + 1 - outer.width());
+    const QPoint candidates[] = {
+        {row.right() + 1, nLevelY},
+        {row.left() - outer.width(), nLevelY},
+        {nLevelX, row.bottom() + 1},
+        {nLevelX, row.top() - outer.height()},
+    };
+    for (const QPoint& at : candidates) {
+        const QRect rect(at, outer);
+        if (screen.contains(rect) && !rect.intersects(row))
+            return at;
+    }
+    const bool bBelow = screen.bottom() - row.bottom() >= row.top() - screen.top();
+    const int nY = bBelow ? row.bottom() + 1 : row.top() - outer.height();
+    return {nLevelX, clampTo(nY, screen.top(), std::max(screen.top(), screen.bottom() + 1 - outer.height()))};
+}
+
 std::vector<QRect> CFieldTypeGrid::Place(QSize cell, int nNames, int nOuterWidth)
 {
     std::vector<QRect> cells;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <vector>
@@ -19,4 +20,9 @@ public:
     // The cells of nNames buttons in order: left to right from (0, 0), starting a new row
     // when the next cell's right edge would pass nOuterWidth.
     static std::vector<QRect> Place(QSize cell, int nNames, int nOuterWidth);
+    // Where a window of outer size `outer` goes on the area `screen` so that it leaves `row` in
+    // view: to the right of the row, else to its left, else below, else above, level with it as
+    // far as the screen allows; when none of these is free, on the side with more room, kept on
+    // the screen. Returns the window's top left corner.
+    static QPoint PlaceBeside(QSize outer, QRect row, QRect screen);
 };

@@ -79,6 +79,8 @@ void CGridMirror::ShowRow(const ROW_CONTROLS& controls, const PREVIEW_ROW& row,
     if (Changed(shown.strData, row.strData, bAll) && controls.pData) {
         controls.pData->setText(Bytes(row.strData));
         controls.pData->setCursorPosition(0);  // show the start of a long field
+        if (controls.pName)
+            controls.pName->setAccessibleDescription(Bytes(row.strData));
     }
     if (Changed(shown.bDataEnabled, row.bDataEnabled, bAll) && controls.pData)
         controls.pData->setEnabled(row.bDataEnabled);

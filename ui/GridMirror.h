@@ -14,7 +14,8 @@ class QScrollBar;
 // field data and name buttons, the record position and the field scroll bar. It remembers
 // what it last showed and touches only the controls whose part of the model changed, so it
 // is cheap to call after every engine call. Data bytes are shown one character per byte.
-// Each row is named for assistive technology by its field number.
+// Each row is named for assistive technology by its field number; a name button is described
+// by its field's text, as Tab passes the read-only texts by.
 class CGridMirror {
 public:
     // Finds the controls of a dialog that has its window; the next Show sets every control.

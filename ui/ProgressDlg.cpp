@@ -14,6 +14,8 @@
 namespace {
 
 constexpr int REPAINT_INTERVAL_MS = 30;
+// A screen reader reads the bar's name again at each change: twice a second is enough.
+constexpr int NAME_INTERVAL_MS = 500;
 
 // Application-wide filter for the length of a run: keys and shortcuts for windows other than
 // the progress window are not delivered (Escape there cancels), and a close request to any
@@ -88,6 +90,7 @@ void CProgressDlg::Begin(int64_t nMax)
     m_pBar->setRange(0, static_cast<int>(m_nMax / m_nScale));
     m_pBar->setValue(0);
     m_pText->clear();
+    m_sinceNamed.invalidate();
     m_pBar->setAccessibleName(CAccessibleNames::Spoken(pWindow->windowTitle()));
     m_pGuard = std::make_unique<CRunGuard>(pWindow, [this] { RequestCancel(); });
     m_sinceShown.start();
@@ -99,8 +102,28 @@ void CProgressDlg::Report(int64_t nPos, const std::string& strText)
         return;
     m_pBar->setValue(static_cast<int>(std::clamp<int64_t>(nPos, 0, m_nMax) / m_nScale));
     m_pText->setText(QString::fromLocal8Bit(strText));
-    m_pBar->setAccessibleName(m_pText->text());  // the bar reads as its status text
+    if (nPos >= m_nMax || !m_sinceNamed.isValid() || m_sinceNamed.elapsed() >= NAME_INTERVAL_MS) {
+        m_pBar->setAccessibleName(Grouped(m_pText->text()));  // the bar reads as its status text
+        m_sinceNamed.start();
+    }
     m_sinceShown.start();
+}
+
+QString CProgressDlg::Grouped(const QString& strText)
+{
+    QString str;
+    qsizetype nDigits = 0;  // digits in the run that ends at i
+    for (qsizetype i = 0; i < strText.size(); ++i) {
+        str += strText[i];
+        nDigits = strText[i].isDigit() ? nDigits + 1 : 0;
+        const bool bRunGoesOn = i + 1 < strText.size() && strText[i + 1].isDigit();
+        if (bRunGoesOn || nDigits <= 3)
+            continue;
+        const qsizetype nRunStart = str.size() - nDigits;
+        for (qsizetype nAt = str.size() - 3; nAt > nRunStart; nAt -= 3)  // right to left
+            str.insert(nAt, QLatin1Char(','));
+    }
+    return str;
 }
 
 void CProgressDlg::End()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QString>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,7 +32,8 @@ public:
     // nMax / INT_MAX + 1 records. Without a window (it cannot be created) the reports go nowhere.
     void Begin(int64_t nMax);
     // The bar's position and the status text. They are put on screen at most every 30 ms, and
-    // always when nPos reaches the end of the range.
+    // always when nPos reaches the end of the range; the bar's accessible name (the text with its
+    // digits grouped by three) changes at most twice a second, and at the end.
     void Report(int64_t nPos, const std::string& strText);
     // Destroys the window; the object stays for the next run.
     void End();
@@ -39,6 +41,9 @@ public:
     // True once after the keyboard or a close request asked to cancel, consumed by the call; true
     // for the rest of the run once a signal to end the program came.
     bool TakeCancelRequest();
+
+    // Each run of more than three digits in strText grouped by three with commas.
+    static QString Grouped(const QString& strText);
 
     QProgressBar* GetBar() const { return m_pBar; }  // null while there is no window
     QLabel* GetText() const { return m_pText; }
@@ -55,6 +60,7 @@ private:
     std::unique_ptr<CUserInterfaceTurn::RunHold> m_pHold;  // and every other input but the cancel
     std::unique_ptr<CRunSignals> m_pRunSignals;  // a signal to end the program cancels the run
     QElapsedTimer m_sinceShown;
+    QElapsedTimer m_sinceNamed;  // since the bar's accessible name last changed
     bool m_bCancelRequested = false;
     int64_t m_nMax = 0;
     int64_t m_nScale = 1;  // records per step of the bar

@@ -95,7 +95,7 @@ TEST_F(Accessible, MainDialogControlsAreNamedByTheirLabels)
     // A label names its control for assistive technology as a relation too.
     auto* pLabel = qobject_cast<QLabel*>(LabelOf(Edit(IDC_IMPORT_PATH)));
     ASSERT_NE(pLabel, nullptr);
-    EXPECT_EQ(pLabel->text(), "Import From...");
+    EXPECT_EQ(pLabel->text(), "&Import From...");
 
     std::vector<std::string> groups;
     for (QWidget* pControl : m_pDlg->GetWindow()->findChildren<QWidget*>()) {
@@ -134,6 +134,8 @@ TEST_F(Accessible, PreviewRowsAreHeardAsTheirFields)
         EXPECT_EQ(pIface->text(QAccessible::Value).toStdString(), c.pszText) << c.pszData;
         EXPECT_EQ(LabelOf(pData), m_pDlg->GetDlgItem(IDC_FIELD_NUMBER1 + c.nRow)) << c.pszData;
         EXPECT_EQ(Heard(Button(IDC_FIELD_NAME1 + c.nRow)).strName, c.pszButton);
+        // Tab passes the field's text by: its name button is described by it.
+        EXPECT_EQ(Button(IDC_FIELD_NAME1 + c.nRow)->accessibleDescription().toStdString(), c.pszText);
     };
     for (const CASE& c : {CASE{0, "field 1", "name of field 1: none", "a"},
                           CASE{1, "field 2", "name of field 2: Date", "b"},
@@ -163,7 +165,7 @@ TEST_F(Accessible, EveryControlOfEveryWindowIsNamed)
     Open("a,b\r\n");
     m_pick = [](CDialog& dlg) {
         EXPECT_EQ(Unnamed(dlg), std::vector<std::string>{});
-        EXPECT_EQ(Heard(dlg.GetWindow()).strDescription, "field 2");
+        EXPECT_EQ(Heard(dlg.GetWindow()).strDescription, "Field 2: b");
         for (int nId : {IDC_FIELD_TYPE_BASE, IDC_FIELD_TYPE_BASE + 88})
             EXPECT_EQ(Heard(dlg.GetDlgItem(nId)).strName,
                       qobject_cast<QPushButton*>(dlg.GetDlgItem(nId))->text().toStdString());

@@ -120,6 +120,32 @@ TEST_F(BusyRefreshDlg, ARefreshAskedForDuringATurnRunsAfterTheOneUnderWay)
     EXPECT_GE(Refreshes(), 2);
 }
 
+// While a newly chosen file is counted, the rows and the note of the previous one are gone and
+// the record label says the count is under way.
+TEST_F(BusyRefreshDlg, ANewFileBlanksThePreviewWhileItIsCounted)
+{
+    m_pDlg->m_pConverter->SetScanChunk(256);
+    Open(Records(3, "old"));
+    ASSERT_EQ(Text(IDC_FIELD_DATA1), "old1");
+    const std::string strSecond = WriteFile("second.txt", Records(2000, "new"));
+    std::vector<std::string> firstRows;
+    m_timer.setInterval(0);
+    QObject::connect(&m_timer, &QTimer::timeout, [&] {
+        if (firstRows.empty())
+            firstRows = {Text(IDC_FIELD_DATA1), Text(IDC_FIELD_DATA1 + 1), Text(IDC_NOTE), Text(IDC_RECORD_POS)};
+    });
+    m_timer.start();
+    Edit(IDC_IMPORT_PATH)->setText(QString::fromStdString(strSecond));
+    m_timer.stop();
+    ASSERT_EQ(firstRows.size(), 4u);
+    EXPECT_EQ(firstRows[0], "");
+    EXPECT_EQ(firstRows[1], "");
+    EXPECT_EQ(firstRows[2], "");
+    EXPECT_TRUE(firstRows[3].starts_with("Counting records")) << firstRows[3];
+    EXPECT_EQ(Text(IDC_FIELD_DATA1), "new1");
+    EXPECT_EQ(Text(IDC_RECORD_POS), "1 of 2000");
+}
+
 // A choice made in the open list is acted on once the list has closed, not under it.
 TEST_F(ConvertDlgFixture, AChoiceInTheOpenListIsActedOnOnceTheListHasClosed)
 {

@@ -70,13 +70,16 @@ TEST_F(ConvertDlgStart, ControlsStandWhereTheTemplatePutsThemInTabOrder)
         const QRect expected = du.ToPixels(item.x, item.y, item.cx, item.cy);
         EXPECT_EQ(pControl->pos(), expected.topLeft()) << item.nId;
         EXPECT_EQ(pControl->width(), expected.width()) << item.nId;
-        if (item.style & WS_TABSTOP)
+        // The read-only field texts take the focus from a click, not from Tab.
+        const bool bData = item.nId >= IDC_FIELD_DATA1 && item.nId < IDC_FIELD_DATA1 + PREVIEW_ROWS;
+        EXPECT_EQ(pControl->focusPolicy() == Qt::ClickFocus, bData) << item.nId;
+        if ((item.style & WS_TABSTOP) && !bData)
             tabStops.push_back(pControl);
     }
-    ASSERT_EQ(tabStops.size(), 44u);  // 16 of the first 32 controls, 23 of the rest, 5 below the preview
+    ASSERT_EQ(tabStops.size(), 27u);  // 15 of the first 32 controls, the 12 name buttons
     for (size_t i = 0; i + 1 < tabStops.size(); ++i) {
         QWidget* pNext = tabStops[i]->nextInFocusChain();
-        while (pNext->focusPolicy() == Qt::NoFocus)
+        while (!(pNext->focusPolicy() & Qt::TabFocus))
             pNext = pNext->nextInFocusChain();
         EXPECT_EQ(pNext, tabStops[i + 1]) << "after tab stop " << i;
     }

@@ -54,6 +54,27 @@ TEST(FieldTypeGrid, TooSmallAScreenGetsItsWidthInColumns)
     EXPECT_EQ(CFieldTypeGrid::FitScreenWidth({100, 20}, 85, {50, 200}), QSize(100, 1700));
 }
 
+// The picker opens beside the row it maps: right, else left, else below, else above, level with
+// the row as far as the screen allows; with no free side, on the roomier side, on the screen.
+TEST(FieldTypeGrid, PlacesThePickerBesideTheRow)
+{
+    const QRect screen(0, 0, 1000, 700);
+    struct CASE {
+        QSize outer;
+        QRect row;
+        QPoint expected;
+    } const cases[] = {
+        {{300, 200}, {100, 300, 200, 20}, {300, 209}},   // right, level with the row
+        {{300, 200}, {650, 300, 200, 20}, {350, 209}},   // left
+        {{600, 200}, {300, 100, 300, 20}, {149, 120}},   // below
+        {{600, 200}, {300, 600, 300, 20}, {149, 400}},   // above
+        {{300, 200}, {100, 10, 200, 20}, {300, 0}},      // right, kept on the screen
+        {{990, 690}, {5, 100, 990, 20}, {4, 10}},        // nowhere free: below, on the screen
+    };
+    for (const CASE& c : cases)
+        EXPECT_EQ(CFieldTypeGrid::PlaceBeside(c.outer, c.row, screen), c.expected) << c.row.y();
+}
+
 TEST(MinimisedIcon, IsCentredWithTruncatingDivision)
 {
     struct CASE {

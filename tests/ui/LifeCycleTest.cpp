@@ -10,6 +10,7 @@
 
 #include "ConvertApp.h"
 #include "FieldType.h"
+#include "MessageBox.h"
 #include "ModalRunner.h"
 #include "Resource.h"
 #include "UserInterfaceTurn.h"
@@ -31,7 +32,13 @@ TEST(ConvertDlgLifeCycle, EveryWayOfClosingEndsTheRunAndFreesTheConverter)
         std::function<void(CConvertDlg&)> close;
     } const cases[] = {
         {"Close button", [](CConvertDlg& d) { qobject_cast<QPushButton*>(d.GetDlgItem(IDCANCEL))->click(); }},
-        {"Escape", [](CConvertDlg& d) { QTest::keyClick(d.GetWindow(), Qt::Key_Escape); }},
+        {"Escape, asked and answered Yes", [](CConvertDlg& d) {
+             int nAsked = 0;
+             CMessageBox::SetHook([&nAsked](const CMessageBox::BOX&) { return ++nAsked, IDYES; });
+             QTest::keyClick(d.GetWindow(), Qt::Key_Escape);
+             CMessageBox::SetHook({});
+             EXPECT_EQ(nAsked, 1) << "a field has a name";
+         }},
         {"system menu Close", [](CConvertDlg& d) { d.SendMessage(WM_SYSCOMMAND, SC_CLOSE); }},
         {"close box", [](CConvertDlg& d) { d.GetWindow()->close(); }},
     };

@@ -44,7 +44,10 @@ TEST_F(Picker, LaysOutOneButtonPerEntryInTheGrownGrid)
         auto& picker = static_cast<CFieldTypeDlg&>(dlg);
         EXPECT_EQ(picker.GetCellSize(), cell);
         EXPECT_FALSE(picker.IsScrolling());
-        EXPECT_EQ(picker.GetClientRect().size(), grid);
+        // The grid stands below the filter row.
+        QWidget* pArea = PickerButton(dlg, 3088)->parentWidget();
+        EXPECT_GT(pArea->y(), picker.GetFilter()->geometry().bottom());
+        EXPECT_EQ(picker.GetClientRect().size(), grid + QSize(0, pArea->y()));
         EXPECT_EQ(picker.GetWindow()->windowTitle(), "Field Type");
         int i = 0;
         for (const FIELDTYPE* p = g_fieldTypes; p->pszName; ++p, ++i) {
@@ -82,9 +85,10 @@ TEST_F(Picker, ClosingWaysEndWithoutAChoice)
     }
 }
 
-// By keyboard: the focus opens on the row's name (on no button when it has none, so Enter is the
-// window's default command and the row keeps its text); the arrow keys move in the grid, typed
-// letters move to a name, Tab steps through the names, and Enter or Space picks the one in focus.
+// By keyboard: the focus opens in the filter with the row's name highlighted (none when it has
+// none, so Enter is the window's default command and the row keeps its text); the arrow keys move
+// the highlight in the grid, typed letters filter, Tab steps through the names, and Enter or Space
+// picks the one in focus.
 TEST_F(Picker, TheKeyboardMovesInTheGridAndPicksTheNameInFocus)
 {
     auto name = [](int nIndex) { return std::string(g_fieldTypes[nIndex].pszName); };
@@ -96,12 +100,12 @@ TEST_F(Picker, TheKeyboardMovesInTheGridAndPicksTheNameInFocus)
     } const cases[] = {
         {"", {Qt::Key_Return}, [] { return std::string(); }},
         {"Date", {Qt::Key_Enter}, [] { return std::string("Date"); }},
-        {"Date", {Qt::Key_Right, Qt::Key_Space}, [] { return std::string("Time"); }},
+        {"Date", {Qt::Key_Right, Qt::Key_Return}, [] { return std::string("Time"); }},
         {"Date", {Qt::Key_Left, Qt::Key_Return}, [] { return std::string("Ignore"); }},
         {"Date", {Qt::Key_Up, Qt::Key_Return}, [] { return std::string("Date"); }},
         {"Date", {Qt::Key_Down, Qt::Key_Return}, [&] { return name(1 + nColumns); }},
         {"Date", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Return}, [&] { return name(1 + nColumns); }},
-        {"", {Qt::Key_Down, Qt::Key_Space}, [] { return std::string("Ignore"); }},
+        {"", {Qt::Key_Tab, Qt::Key_Right, Qt::Key_Space}, [] { return std::string("Date"); }},
         {"", {"pri", Qt::Key_Return}, [] { return std::string("Priority"); }},
         {"Date", {"T", Qt::Key_Return}, [] { return std::string("Time"); }},
         {"", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}, [] { return std::string("Date"); }},
@@ -121,13 +125,9 @@ TEST_F(Picker, TheKeyboardMovesInTheGridAndPicksTheNameInFocus)
             nColumns = 0;
             for (const FIELDTYPE* p = g_fieldTypes; p->pszName; ++p)
                 nColumns += PickerButton(dlg, IDC_FIELD_TYPE_BASE + p->nId)->geometry().top() == 0;
-            QWidget* pFocus = pWindow->focusWidget();
-            if (*c.pszCurrent == '\0')
-                EXPECT_EQ(pFocus, pWindow);
-            else
-                EXPECT_EQ(qobject_cast<QPushButton*>(pFocus)->text(), c.pszCurrent);
-            // The style draws the focus of a button reached without Tab too.
-            EXPECT_EQ(pWindow->testAttribute(Qt::WA_KeyboardFocusChange), *c.pszCurrent != '\0');
+            auto& picker = static_cast<CFieldTypeDlg&>(dlg);
+            EXPECT_EQ(pWindow->focusWidget(), picker.GetFilter());
+            EXPECT_EQ(picker.GetHighlighted(), c.pszCurrent);
             for (const auto& key : c.keys) {
                 if (const auto* pKey = std::get_if<Qt::Key>(&key))
                     QTest::keyClick(pWindow->focusWidget(), *pKey);
@@ -208,6 +208,99 @@ TEST_F(Picker, TwoFieldsMayCarryTheSameName)
     EXPECT_EQ(m_pDlg->m_mapList.back()->m_nField, 1);
 }
 
+// Typing keeps the names that contain the text (case, spaces and punctuation ignored), shown from
+// the grid's first cell in catalogue order; Enter picks the highlighted one (the first that starts
+// with the text, else the first kept) and the arrows move the highlight among the kept names.
+TEST_F(Picker, TheFilterNarrowsTheNamesAndEnterPicksTheHighlightedOne)
+{
+    struct CASE {
+        const char* pszTyped;
+        std::vector<Qt::Key> arrows;
+        std::vector<std::string> shown;
+        int nResult;  // the name picked, as its button id; IDOK when none is highlighted
+    } const cases[] = {
+        {"email", {}, {"To:Email", "From:Email"}, 3024},
+        {"EMAIL", {Qt::Key_Right}, {"To:Email", "From:Email"}, 3025},
+        {"to name", {}, {"To:Name"}, 3005},
+        {"phone", {}, {"Home:Phone", "Home:Phone2", "Cell Phone", "To:Phone", "From:Phone"}, 3063},
+        {"fax", {Qt::Key_Right, Qt::Key_Left}, {"Work:Fax", "Home:Fax"}, 3035},
+        {"xyz", {Qt::Key_Down}, {}, IDOK},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.pszTyped);
+        m_pick = [&](CDialog& dlg) {
+            auto& picker = static_cast<CFieldTypeDlg&>(dlg);
+            QTest::keyClicks(picker.GetFilter(), QString::fromLatin1(c.pszTyped));
+            std::vector<std::string> shown;
+            QPoint next(0, 0);
+            for (const FIELDTYPE* p = g_fieldTypes; p->pszName; ++p) {
+                QPushButton* pButton = PickerButton(dlg, IDC_FIELD_TYPE_BASE + p->nId);
+                if (pButton->isHidden())
+                    continue;
+                shown.push_back(p->pszName);
+                if (next.x() + pButton->width() > pButton->parentWidget()->width())
+                    next = QPoint(0, next.y() + pButton->height());  // the grid's next row
+                EXPECT_EQ(pButton->pos(), next) << p->pszName;  // the kept names close up
+                next = pButton->geometry().topRight() + QPoint(1, 0);
+            }
+            EXPECT_EQ(shown, c.shown);
+            for (Qt::Key key : c.arrows)
+                QTest::keyClick(picker.GetFilter(), key);
+            QTest::keyClick(picker.GetFilter(), Qt::Key_Return);
+        };
+        CFieldTypeDlg dlg;
+        EXPECT_EQ(dlg.DoModal(), c.nResult);
+    }
+}
+
+// Typing on a name button reached by Tab goes on in the filter; emptying the filter shows every
+// name again with the row's own name highlighted.
+TEST_F(Picker, TypingOnAButtonGoesToTheFilter)
+{
+    m_pick = [](CDialog& dlg) {
+        auto& picker = static_cast<CFieldTypeDlg&>(dlg);
+        QTest::keyClick(picker.GetFilter(), Qt::Key_Tab);
+        QTest::keyClicks(dlg.GetWindow()->focusWidget(), "zi");
+        EXPECT_EQ(dlg.GetWindow()->focusWidget(), picker.GetFilter());
+        EXPECT_EQ(picker.GetFilter()->text(), "zi");
+        EXPECT_EQ(picker.GetHighlighted(), "To:ZIP");
+        picker.GetFilter()->clear();
+        EXPECT_EQ(picker.GetHighlighted(), "Time");
+        EXPECT_FALSE(PickerButton(dlg, 3000)->isHidden());
+        QTest::keyClick(picker.GetFilter(), Qt::Key_Return);
+    };
+    CFieldTypeDlg dlg;
+    dlg.SetField("Field 3", "Time");
+    EXPECT_EQ(dlg.DoModal(), 3002);
+}
+
+// The picker is titled by the field it maps and its text, and opens beside the row, which stays
+// in view.
+TEST_F(Picker, IsTitledByItsFieldAndLeavesTheRowInView)
+{
+    Open("First Name,E-mail Address," + std::string(60, 'x') + ",\r\n");
+    m_pDlg->GetWindow()->show();
+    for (int nRow : {1, 2, 3}) {
+        QString strTitle;
+        QRect picker;
+        m_pick = [&](CDialog& dlg) {
+            strTitle = dlg.GetWindow()->windowTitle();
+            picker = QRect(dlg.GetWindow()->pos(), dlg.GetClientRect().size());
+            QTest::keyClick(dlg.GetWindow(), Qt::Key_Escape);
+        };
+        Button(IDC_FIELD_NAME1 + nRow)->click();
+        const std::string titles[] = {"", "Field 2: E-mail Address", "Field 3: " + std::string(37, 'x') + "...",
+                                      "Field 4"};
+        EXPECT_EQ(strTitle.toStdString(), titles[nRow]);
+        QRect row;
+        for (int nId : {IDC_FIELD_NUMBER1 + nRow, IDC_FIELD_DATA1 + nRow, IDC_FIELD_NAME1 + nRow}) {
+            QWidget* pControl = m_pDlg->GetDlgItem(nId);
+            row |= QRect(pControl->mapToGlobal(QPoint(0, 0)), pControl->size());
+        }
+        EXPECT_FALSE(picker.intersects(row)) << nRow;
+    }
+}
+
 TEST_F(Picker, OnlyAClickOnANameButtonOpensIt)
 {
     Open("a,b,c\r\n");
@@ -262,9 +355,9 @@ TEST_F(PickerSmallScreen, FitsTheScreenAndScrollsToEveryButton)
         EXPECT_LE(picker.GetOuterSize().height(), screen.height());
         auto* pArea = dlg.GetWindow()->findChild<QScrollArea*>();
         ASSERT_NE(pArea, nullptr);
-        // It opens scrolled to the row's name, which has the focus.
+        // It opens scrolled to the row's name, which is highlighted.
         QWidget* pCurrent = PickerButton(dlg, 3088);
-        EXPECT_EQ(dlg.GetWindow()->focusWidget(), pCurrent);
+        EXPECT_EQ(picker.GetHighlighted(), "Priority");
         EXPECT_TRUE(pArea->viewport()->rect().contains(
             QRect(pCurrent->mapTo(pArea->viewport(), QPoint(0, 0)), pCurrent->size())));
         int i = 0;

@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 
 #include "AboutDlg.h"
 #include "GroupFrame.h"
+#include "ResourceData.h"
 
 namespace {
 
@@ -44,13 +46,14 @@ std::vector<TEXT_ROOM> TextsOf(QWidget* pControl, const std::vector<QString>& la
 {
     std::vector<TEXT_ROOM> texts;
     if (auto* pButton = qobject_cast<QPushButton*>(pControl)) {
-        texts.push_back({pButton->text().remove('&'), ButtonRoom(pButton), 0});
+        texts.push_back({QString(pButton->text()).remove('&'), ButtonRoom(pButton), 0});
     } else if (auto* pCombo = qobject_cast<QComboBox*>(pControl)) {
         for (int i = 0; i < pCombo->count(); ++i)
             texts.push_back({pCombo->itemText(i), ComboRoom(pCombo), 0});
     } else if (auto* pLabel = qobject_cast<QLabel*>(pControl)) {
         const int nFlags = pLabel->wordWrap() ? Qt::TextWordWrap : 0;
-        texts.push_back({pLabel->text(), pLabel->contentsRect().size(), nFlags});
+        texts.push_back({pLabel->buddy() ? QString(pLabel->text()).remove('&') : pLabel->text(),
+                         pLabel->contentsRect().size(), nFlags});
         for (const QString& str : labelTexts)
             texts.push_back({str, pLabel->contentsRect().size(), nFlags});
     } else if (auto* pFrame = dynamic_cast<CGroupFrame*>(pControl)) {
@@ -66,7 +69,10 @@ std::vector<QString> LabelTexts(int nId);
 std::vector<std::string> Clipped(const CDialog& dlg)
 {
     std::vector<std::string> clipped;
-    for (QWidget* pControl : dlg.GetWindow()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    QWidget* pHost = dlg.GetWindow();  // or the page of a window that scrolls
+    if (auto* pScroll = pHost->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly))
+        pHost = pScroll->widget();
+    for (QWidget* pControl : pHost->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         for (const TEXT_ROOM& t : TextsOf(pControl, LabelTexts(dlg.GetDlgCtrlID(pControl)))) {
             if (t.strText.isEmpty())
                 continue;
@@ -147,7 +153,9 @@ TEST_F(TextFit, DialogsTakeTheDesktopFontSize)
         const QFont shown = about.GetWindow()->font();
         EXPECT_EQ(shown.pointSizeF(), c.dDialog) << c.dDesktop;
         const CDialogUnits units = CDialogUnits::FromFont(shown);
-        const QSize size = about.GetClientRect().size();
+        // The page of controls: the window itself, unless it is too large for the screen.
+        const auto* pScroll = about.GetWindow()->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+        const QSize size = pScroll ? pScroll->widget()->size() : about.GetClientRect().size();
         EXPECT_EQ(size, QSize(units.ToPixelsX(217), units.ToPixelsY(70))) << c.dDesktop;
         if (last.isValid() && c.dDialog > 8) {
             EXPECT_GT(size.width(), last.width()) << c.dDesktop;
@@ -182,4 +190,60 @@ TEST_F(OnScreen, TheMainDialogOpensCentredWithItsTitleBarOnTheScreen)
     }
 }
 
+// The main dialog fits the screen's free area (1366 x 768 at scale 2 and at a 14 point font, in
+// ctest's runs); when it cannot show every control at once it scrolls, and every control can be
+// brought into view, by the focus where it takes the focus.
+TEST_F(OnScreen, EveryControlOfTheMainDialogCanBeBroughtIntoView)
+{
+    Open("a,b,c,d,e,f,g,h,i,j,k,l,m\r\n");
+    QWidget* pWindow = m_pDlg->GetWindow();
+    pWindow->show();
+    pWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pWindow));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(pWindow->width(), area.width());
+    EXPECT_LE(pWindow->height() + pWindow->fontMetrics().height(), area.height());  // and a title bar
+    auto* pScroll = pWindow->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+    QWidget* pView = pScroll ? pScroll->viewport() : pWindow;
+    for (const DIALOG_ITEM& item : g_dlgConvert.controls) {
+        QWidget* pControl = m_pDlg->GetDlgItem(item.nId);
+        if (!pControl || pControl->isHidden())
+            continue;
+        if (pControl->isEnabled() && (pControl->focusPolicy() & Qt::TabFocus)) {
+            pControl->setFocus(Qt::TabFocusReason);
+            EXPECT_EQ(QApplication::focusWidget(), pControl) << item.nId;
+        } else if (pScroll) {
+            CDialog::ShowWhole(pScroll, pControl);
+        }
+        const QRect shown(pControl->mapTo(pView, QPoint(0, 0)), pControl->size());
+        if (shown.width() <= pView->width() && shown.height() <= pView->height()) {
+            EXPECT_TRUE(pView->rect().contains(shown)) << item.nId;
+        } else {  // larger than the view: its top left corner is shown
+            EXPECT_TRUE(pView->rect().contains(shown.topLeft())) << item.nId;
+        }
+    }
+}
+
+// Field numbers of six digits and more show whole: the number column widens and the field texts
+// give way; back at short numbers the template's layout returns.
+TEST_F(OnScreen, LongFieldNumbersShowWhole)
+{
+    std::string strRecord;
+    for (int f = 1; f < 100012; ++f)
+        strRecord += "x,";
+    Open(strRecord + "x\r\n");
+    const QRect template1 = Edit(IDC_FIELD_DATA1)->geometry();
+    Bar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    ASSERT_EQ(Text(IDC_FIELD_NUMBER1 + PREVIEW_ROWS - 1), "100012");
+    for (int r = 0; r < PREVIEW_ROWS; ++r) {
+        auto* pNumber = Item<QLabel>(IDC_FIELD_NUMBER1 + r);
+        EXPECT_LE(pNumber->fontMetrics().horizontalAdvance(pNumber->text()), pNumber->contentsRect().width()) << r;
+        EXPECT_LT(pNumber->geometry().right(), Edit(IDC_FIELD_DATA1 + r)->x()) << r;
+        EXPECT_EQ(Edit(IDC_FIELD_DATA1 + r)->geometry().right(), template1.right()) << r;
+    }
+    Bar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(Edit(IDC_FIELD_DATA1)->geometry(), template1);
+}
+
 }  // namespace
+

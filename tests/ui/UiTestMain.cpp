@@ -20,6 +20,12 @@ int main(int argc, char** argv)
         font.setPointSizeF(font.pointSizeF() * dScale);
         QApplication::setFont(font);
     }
+    // Or a desktop font of QF_TEST_FONT_POINTS points.
+    if (const double dPoints = qEnvironmentVariable("QF_TEST_FONT_POINTS").toDouble(); dPoints > 0) {
+        QFont font = QApplication::font();
+        font.setPointSizeF(dPoints);
+        QApplication::setFont(font);
+    }
     QApplication::setQuitOnLastWindowClosed(false);
     CUserInterfaceTurn::SetMinInterval(0);
     ::testing::InitGoogleTest(&argc, argv);

@@ -138,7 +138,7 @@ QAccessibleInterface* Factory(const QString&, QObject* pObject)
         return new QAccessibleWidget(pFrame, QAccessible::Grouping);
     // The lists of template dialogs only: they are named before anyone asks, others keep Qt's.
     auto* pCombo = qobject_cast<QComboBox*>(pObject);
-    if (pCombo && !pCombo->isEditable() && dynamic_cast<CDialogWindow*>(pCombo->parentWidget()))
+    if (pCombo && !pCombo->isEditable() && dynamic_cast<CDialogWindow*>(pCombo->window()))
         return new CNamedListAccessible(pCombo);
     return nullptr;
 }

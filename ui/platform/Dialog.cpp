@@ -2,12 +2,18 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTimer>
+#include <algorithm>
 
 #include "AccessibleNames.h"
 #include "Application.h"
@@ -44,6 +50,17 @@ Qt::WindowFlags FlagsOf(unsigned style, bool bOwned)
 }
 
 }  // namespace
+
+// The whole control, not only an edit's caret as Qt's own ensureWidgetVisible shows; a control
+// larger than the view shows its top left part.
+void CDialog::ShowWhole(QScrollArea* pScroll, QWidget* pControl)
+{
+    const QRect rect(pControl->mapTo(pScroll->widget(), QPoint(0, 0)), pControl->size());
+    const int nMargin = 2;
+    const int nHalfW = std::min(rect.width() / 2 + nMargin, pScroll->viewport()->width() / 2);
+    const int nHalfH = std::min(rect.height() / 2 + nMargin, pScroll->viewport()->height() / 2);
+    pScroll->ensureVisible(rect.left() + nHalfW - nMargin, rect.top() + nHalfH - nMargin, nHalfW, nHalfH);
+}
 
 CDialog::CDialog(const DIALOG_TEMPLATE& tmpl) : m_template(tmpl), m_units(1, 1) {}
 
@@ -116,13 +133,47 @@ bool CDialog::CreateWindowFor(CDialog* pOwner)
     return true;
 }
 
+// The controls' parent: the window, or, when the window with its frame is larger than the
+// screen's free area, a page of the template's size in a scroll area that the window fits, which
+// scrolls to the control that takes the focus.
+QWidget* CDialog::MakeControlHost()
+{
+    QScreen* pScreen = m_pWnd->screen() ? m_pWnd->screen() : QGuiApplication::primaryScreen();
+    if (m_template.controls.size() == 0 || !pScreen)
+        return m_pWnd;
+    const QSize page = m_pWnd->size();
+    // Before the window manager has framed the window, a title bar and borders are assumed.
+    const QSize frame(8, m_pWnd->fontMetrics().height() + 16);
+    const QSize room = pScreen->availableGeometry().size() - frame;
+    if (page.width() <= room.width() && page.height() <= room.height())
+        return m_pWnd;
+    auto* pScroll = new QScrollArea(m_pWnd);
+    pScroll->setFrameShape(QFrame::NoFrame);
+    auto* pHost = new QWidget;
+    pHost->setFixedSize(page);
+    pScroll->setWidget(pHost);
+    const int nBar = pScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const bool bDown = page.height() > room.height();
+    const bool bAcross = page.width() + (bDown ? nBar : 0) > room.width();
+    const QSize shown(std::min(page.width() + (bDown ? nBar : 0), room.width()),
+                      std::min(page.height() + (bAcross ? nBar : 0), room.height()));
+    m_pWnd->setFixedSize(shown);
+    pScroll->setGeometry(QRect(QPoint(0, 0), shown));
+    QObject::connect(qApp, &QApplication::focusChanged, pScroll, [pScroll, pHost](QWidget*, QWidget* pNow) {
+        if (pNow && pHost->isAncestorOf(pNow))
+            ShowWhole(pScroll, pNow);
+    });
+    return pHost;
+}
+
 void CDialog::CreateControls()
 {
     CAccessibleNames::InstallRoles();  // before any control is made, and so asked about
     std::vector<QWidget*> groups;
     CAccessibleNames::CREATED created;
+    QWidget* pHost = MakeControlHost();
     for (const DIALOG_ITEM& item : m_template.controls) {
-        QWidget* pControl = CControlFactory::Create(item, m_pWnd, m_units);
+        QWidget* pControl = CControlFactory::Create(item, pHost, m_units);
         if (!pControl)
             continue;
         created.emplace_back(&item, pControl);
@@ -250,6 +301,8 @@ BOOL CDialog::OnInitDialog()
 void CDialog::OnOK() { EndDialog(IDOK); }
 
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void CDialog::OnEscapeKey() { SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED)); }
 
 void CDialog::OnEnterKey()
 {

@@ -14,6 +14,7 @@
 #include "SystemMenu.h"
 
 class CDialogWindow;
+class QScrollArea;
 class QScrollBar;
 class QWidget;
 
@@ -21,7 +22,8 @@ class QWidget;
 // from Create or DoModal until DestroyWindow (or the end of the modal run), and the object
 // may be reused for another window afterwards. Every message the window receives goes through
 // WindowProc, then the dialog's event table, then the standard handling (OK, Cancel, Close,
-// system commands), and a command left over goes to the application's command table.
+// system commands), and a command left over goes to the application's command table. A window
+// too large for its screen shows its controls in a scroll area.
 class CDialog : public CDialogLink {
 public:
     explicit CDialog(const DIALOG_TEMPLATE& tmpl);
@@ -51,6 +53,8 @@ public:
     virtual BOOL OnInitDialog();  // shows ID_HELP only when the application handles it
     virtual void OnOK();          // EndDialog(IDOK)
     virtual void OnCancel();      // EndDialog(IDCANCEL)
+    // The Escape key in the window: the Cancel command unless a dialog says otherwise.
+    virtual void OnEscapeKey();
     virtual const EVENT_TABLE& GetEventTable() const;
 
     // Controls by identifier; null when the dialog has no such control or no window.
@@ -88,6 +92,13 @@ private:
     bool CreateWindowFor(CDialog* pOwner);
     void DeleteWindow();
     void CreateControls();
+    QWidget* MakeControlHost();
+
+public:
+    // Scrolls pScroll so that pControl, one of its page's controls, is seen whole where it fits.
+    static void ShowWhole(QScrollArea* pScroll, QWidget* pControl);
+
+private:
     void ConnectControl(int nId, QWidget* pControl);
     LRESULT HandleStandard(UINT message, WPARAM wParam, LPARAM lParam);
     void OnEnterKey() override;

@@ -1,5 +1,6 @@
 #include "DialogWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
@@ -21,6 +22,16 @@ namespace {
 bool IsSystemMenuKey(const QKeyEvent* pEvent)
 {
     return pEvent->key() == Qt::Key_Space && (pEvent->modifiers() & Qt::AltModifier);
+}
+
+// Alt with a letter that is no control's mnemonic: shortcuts have had their turn, so it would
+// only type the letter into an edit or search a list.
+bool IsUnusedMnemonic(const QKeyEvent* pEvent)
+{
+    const Qt::KeyboardModifiers mods = pEvent->modifiers();
+    const QString strText = pEvent->text();
+    return (mods & Qt::AltModifier) && !(mods & (Qt::ControlModifier | Qt::MetaModifier)) &&
+           !strText.isEmpty() && strText[0].isPrint() && !strText[0].isSpace();
 }
 
 // The local files (not folders) among the dragged data, in the local 8-bit encoding.
@@ -122,6 +133,10 @@ bool CDialogWindow::eventFilter(QObject* pWatched, QEvent* pEvent)
     // Alt+Space belongs to the window even when a control that takes Space has the focus.
     if (pEvent->type() == QEvent::KeyPress && IsSystemMenuKey(static_cast<QKeyEvent*>(pEvent)))
         return ShowSystemMenu();
+    if (pEvent->type() == QEvent::KeyPress && IsUnusedMnemonic(static_cast<QKeyEvent*>(pEvent))) {
+        QApplication::beep();
+        return true;
+    }
     // A control that takes drops of its own (an edit) would insert the file's address as text.
     if (AcceptsFiles() && pWatched->isWidgetType() && HandleDrag(static_cast<QWidget*>(pWatched), pEvent))
         return true;
@@ -146,7 +161,7 @@ void CDialogWindow::keyPressEvent(QKeyEvent* pEvent)
     }
     switch (pEvent->key()) {
     case Qt::Key_Escape:
-        m_dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+        m_dlg.OnEscapeKey();
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:

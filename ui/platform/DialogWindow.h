@@ -13,7 +13,8 @@ public:
     // Qt's own painting of the window, for the standard handling of WM_PAINT.
     void PaintDefault(QPaintEvent* pEvent) { QDialog::paintEvent(pEvent); }
     QPaintEvent* CurrentPaintEvent() const { return m_pPaintEvent; }
-    // Lets the window see a control's keys first (Alt+Space opens the system menu).
+    // Lets the window see a control's keys first (Alt+Space opens the system menu; Alt with a
+    // letter that is no mnemonic is swallowed).
     void WatchControl(QWidget* pControl);
 
     // Qt's own ways of cancelling a dialog go through the dialog's Cancel command.

@@ -37,12 +37,21 @@ int CMessageBox::Show(const BOX& box)
     if (Hook())
         return Hook()(box);
     QMessageBox msg(box.pOwner ? box.pOwner->GetWindow() : nullptr);
-    msg.setIcon((box.nType & MB_ICONERROR) ? QMessageBox::Critical : QMessageBox::NoIcon);
+    msg.setIcon((box.nType & MB_ICONERROR)      ? QMessageBox::Critical
+                 : (box.nType & MB_ICONQUESTION) ? QMessageBox::Question
+                                                 : QMessageBox::NoIcon);
     msg.setWindowTitle(QString::fromLocal8Bit(box.strCaption));
     msg.setText(QString::fromLocal8Bit(box.strText));
-    msg.setStandardButtons(QMessageBox::Ok);
+    const bool bAsk = (box.nType & MB_YESNO) != 0;
+    msg.setStandardButtons(bAsk ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    if (bAsk) {
+        msg.setDefaultButton((box.nType & MB_DEFBUTTON2) ? QMessageBox::No : QMessageBox::Yes);
+        msg.setEscapeButton(QMessageBox::No);
+    }
     KeepCaptionWhole(msg);
-    msg.exec();
+    const int nAnswer = msg.exec();
     CModalRunner::ReturnFocus(msg.parentWidget());
-    return IDOK;
+    if (!bAsk)
+        return IDOK;
+    return nAnswer == QMessageBox::Yes ? IDYES : IDNO;
 }

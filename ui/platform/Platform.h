@@ -51,6 +51,8 @@ inline constexpr UINT SC_RESTORE = 0xF120;
 // Standard command identifiers.
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
 inline constexpr int ID_FILE_OPEN = 57601;
 inline constexpr int ID_FILE_SAVE = 57603;
 inline constexpr int ID_HELP = 57670;
@@ -61,7 +63,10 @@ inline constexpr int SW_SHOWMINIMIZED = 2;
 
 // Message box styles.
 inline constexpr UINT MB_OK = 0x0000;
+inline constexpr UINT MB_YESNO = 0x0004;
 inline constexpr UINT MB_ICONERROR = 0x0010;
+inline constexpr UINT MB_ICONQUESTION = 0x0020;
+inline constexpr UINT MB_DEFBUTTON2 = 0x0100;
 
 constexpr WPARAM MAKEWPARAM(UINT nLow, UINT nHigh)
 {

@@ -36,6 +36,10 @@ inline constexpr int IDC_FIELD_NUMBER1 = 2001;  // 2001..2012
 inline constexpr int IDC_FIELD_DATA1 = 2101;    // 2101..2112
 inline constexpr int IDC_FIELD_NAME1 = 2201;    // 2201..2212
 inline constexpr int IDC_RECORD_POS = 2500;
+inline constexpr int IDC_NAME_HEADING = 2520;  // its mnemonic leads to the first name button
+
+// The field-type picker's filter edit (its name buttons are IDC_FIELD_TYPE_BASE + catalogue id).
+inline constexpr int IDC_FIELD_TYPE_FILTER = 2990;
 
 // Controls of the progress window.
 inline constexpr int IDC_PROGRESS_BAR = 1039;
