@@ -64,12 +64,13 @@ bool CFieldRender::IsRaw(unsigned char b, bool bQuoted) const
     return !bQuoted && (b == m_nFieldFirst || b == m_nRecordFirst);
 }
 
-char* CFieldRender::RenderByte(unsigned char b, bool& bQuoted, char* pOut) const
+char* CFieldRender::RenderByte(unsigned char b, bool& bQuoted, char* pOut, bool bAfterCr) const
 {
     if (b == '"') {
         bQuoted = !bQuoted;
     } else if (b == '\n') {
-        *pOut++ = '\r';
+        if (!bAfterCr)
+            *pOut++ = '\r';
         *pOut++ = '\n';
     } else if (IsRaw(b, bQuoted)) {
         *pOut++ = static_cast<char>(b);
@@ -147,6 +148,9 @@ char* CFieldRender::Render(const char* p, const char* pEnd, bool& bQuoted, char*
 {
     // Sixteen bytes at a time are copied whole; the output's end then stops short of any byte
     // to change, which goes by its rule. The output has PAD bytes of room, the input PAD more.
+    char* const pOutStart = pOut;
+    const bool bAfterCrBefore = m_bAfterCr;
+    m_bAfterCr = false;
     while (p < pEnd) {
         std::memcpy(pOut, p, 16);
         const std::size_t nLeft = static_cast<std::size_t>(pEnd - p);
@@ -162,7 +166,8 @@ char* CFieldRender::Render(const char* p, const char* pEnd, bool& bQuoted, char*
         } else if (static_cast<unsigned char>(*p) > 127 && DropsHighRuns()) {
             p += CountHighs(p, pEnd);
         } else {
-            pOut = RenderByte(static_cast<unsigned char>(*p++), bQuoted, pOut);
+            const bool bAfterCr = pOut > pOutStart ? pOut[-1] == '\r' : bAfterCrBefore;
+            pOut = RenderByte(static_cast<unsigned char>(*p++), bQuoted, pOut, bAfterCr);
             if (m_bLetterSeen)
                 return pOut;  // the caller renders the text again with RenderPlain
         }

@@ -80,11 +80,16 @@ public:
         if (bBlank)
             m_writer.Blank();
         bQuoted = false;
+        bool bAfterCr = false;  // the text written so far ends in CR
         return forEach([&](const char* p, std::size_t n) {
             while (n > 0) {
                 const std::size_t nBlock = std::min(n, RENDER_BLOCK);
                 char* pOut = m_writer.Reserve(CFieldRender::MaxOutput(nBlock));
-                m_writer.Commit(m_render.Render(p, p + nBlock, bQuoted, pOut));
+                m_render.ContinueAfterCr(bAfterCr);
+                char* pEnd = m_render.Render(p, p + nBlock, bQuoted, pOut);
+                if (pEnd > pOut)
+                    bAfterCr = pEnd[-1] == '\r';
+                m_writer.Commit(pEnd);
                 p += nBlock;
                 n -= nBlock;
             }

@@ -61,5 +61,8 @@ inline const EXPORT_CASE kExportCases[] = {
     {"quoted CSV delimiter, quote open at the end", {"\"x\",\"y\r\n\"z\r\n\"q", "Other", "\",\"", "CR/LF", "", {{2, "Text"}}}},
     {"equal delimiters, quote open at the end", {"a\tb\t\"c\td", "Tab", "", "Tab", "", {{1, "Text"}, {3, "Date"}}},
      NO_ONE_PASS, "equal delimiters"},
+    // A CR LF inside a field's text stays CR LF in the document, a lone LF becomes CR LF and a
+    // lone CR stays as it is, also where a dropped quote stands between CR and LF.
+    {"line breaks inside a field", {"\"a\r\nb\nc\rd\r\"\ne\",f\r\n\r\n\"\r\n\"\r\n", "Comma", "", "CR/LF", "", {{1, "Text"}, {2, "Date"}}}},
     {"two-byte record delimiter", {"aXb\"aaXc\"aa\"d", "Other", "X", "Other", "aa", {{1, "Text"}}}},
 };
