@@ -103,6 +103,11 @@ Code CApiSession::Open(std::string& strMessage, bool bDerivesOutput, bool bHeadi
     m_window.m_strRecordOther = m_options.recordDelimiter;
     if (const Code code = GuessDelimiters(strMessage); code != Code::Ok)
         return code;
+    if (m_options.anyLineEnd)
+        m_window.m_strRecordDelim = CDelimiterChoices::ANY_LINE_END;
+    Converter().SetQuoteRule(m_options.quotes == qfconvert::Quotes::Toggle ? QUOTE_RULE::TOGGLE
+                             : m_options.quotes == qfconvert::Quotes::None ? QUOTE_RULE::NONE
+                                                                           : QUOTE_RULE::CSV);
     m_window.m_strImportPath = m_source.Path();
     Converter().SetTextFormat(m_format);
     return m_options.headings ? SplitHeadings(strMessage, bHeadingTexts) : Code::Ok;
@@ -156,7 +161,8 @@ Code CApiSession::DetectFormat(std::string& strMessage)
 Code CApiSession::GuessDelimiters(std::string& strMessage)
 {
     const bool bFieldGiven = m_options.fieldDelimiterGiven || !m_options.fieldDelimiter.empty();
-    const bool bRecordGiven = m_options.recordDelimiterGiven || !m_options.recordDelimiter.empty();
+    const bool bRecordGiven =
+        m_options.recordDelimiterGiven || !m_options.recordDelimiter.empty() || m_options.anyLineEnd;
     // A format taken from the file is told with the delimiters, and read from the file alike.
     if (bFieldGiven && bRecordGiven && !m_bFormatDetected)
         return Code::Ok;

@@ -50,7 +50,7 @@ _qfconvert_cli()
             continue
         fi
         if [[ -n $after_option ]]; then
-            [[ $after_option == @(--field-delim|-d|--record-delim|--field-other|--record-other|--format) ]] &&
+            [[ $after_option == @(--field-delim|-d|--record-delim|--field-other|--record-other|--format|--quotes) ]] &&
                 delims+=("$after_option" "$token")
             after_option=""
             continue
@@ -58,7 +58,7 @@ _qfconvert_cli()
         case $token in
             --header) header=1 ;;
             -t) delims+=(-t) ;;
-            --*=*) [[ ${token%%=*} == @(--field-delim|--record-delim|--field-other|--record-other|--format) ]] &&
+            --*=*) [[ ${token%%=*} == @(--field-delim|--record-delim|--field-other|--record-other|--format|--quotes) ]] &&
                        delims+=("$token") ;;
             --help|--version|--quiet|--json|-q|-h|-V) ;;
             -?*) after_option=$token ;;
@@ -82,6 +82,7 @@ _qfconvert_cli()
             ;;
         --field-other|--record-other|--record|--first) return ;;
         --format) replies=($(compgen -W $'ascii\nutf-8\nwindows-1252' -- "$cur")) ;;
+        --quotes) replies=($(compgen -W $'csv\ntoggle\nnone' -- "$cur")) ;;
         --output|-o) replies=($(compgen -f -- "$cur")) ;;
         --map)
             if [[ $cur != *=* ]]; then
@@ -103,7 +104,7 @@ _qfconvert_cli()
                 help) options=$'preview\nconvert\ncatalogue' ;;
                 *)
                     options+=$'\n--field-delim\n--record-delim\n--field-other\n--record-other\n--map\n--header'
-                    options+=$'\n--format\n--quiet'
+                    options+=$'\n--format\n--quotes\n--quiet'
                     [[ $command == preview ]] && options+=$'\n--record\n--first\n--json'
                     [[ $command == convert ]] && options+=$'\n--output'
                     # The short options when a single dash is typed.

@@ -14,6 +14,7 @@ void CLetterText::Begin(bool bBlank)
 {
     m_text.clear();
     m_bQuoted = false;
+    m_render.BeginText();
     m_bBlank = bBlank;
     m_bAfterCr = false;
 }

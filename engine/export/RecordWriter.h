@@ -44,6 +44,7 @@ public:
         *pStart = ' ';
         bool bQuoted = false;
         const CTextFormat::LOSS lossBefore = m_loss;
+        m_render.BeginText();
         char* pEnd = m_render.Render(p, p + n, bQuoted, pText);
         if (m_render.TakeLetterSeen()) {
             m_writer.Commit(pStart);
@@ -70,6 +71,7 @@ public:
             return bRead;
         }
         bool bQuoted = false;
+        m_render.BeginText();
         if (!bText && !forEach([&](const char* p, std::size_t n) { return !(bText = m_render.HasText(p, p + n, bQuoted)); }))
             return false;
         if (!bText)
@@ -80,16 +82,12 @@ public:
         if (bBlank)
             m_writer.Blank();
         bQuoted = false;
-        bool bAfterCr = false;  // the text written so far ends in CR
+        m_render.BeginText();
         return forEach([&](const char* p, std::size_t n) {
             while (n > 0) {
                 const std::size_t nBlock = std::min(n, RENDER_BLOCK);
                 char* pOut = m_writer.Reserve(CFieldRender::MaxOutput(nBlock));
-                m_render.ContinueAfterCr(bAfterCr);
-                char* pEnd = m_render.Render(p, p + nBlock, bQuoted, pOut);
-                if (pEnd > pOut)
-                    bAfterCr = pEnd[-1] == '\r';
-                m_writer.Commit(pEnd);
+                m_writer.Commit(m_render.Render(p, p + nBlock, bQuoted, pOut));
                 p += nBlock;
                 n -= nBlock;
             }
