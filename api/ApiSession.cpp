@@ -9,9 +9,11 @@
 #include "ApiValues.h"
 #include "DelimiterChoices.h"
 #include "DelimiterDetector.h"
+#include "DialectReading.h"
 #include "HeadingMatch.h"
 #include "ImportFile.h"
 #include "ImportStart.h"
+#include "ImportText.h"
 #include "NoticeText.h"
 #include "RecordScanner.h"
 #include "ScanSink.h"
@@ -267,7 +269,30 @@ bool CApiSession::ReadRecord(FILE* pFile, int64_t nRecord, TEXT_FORMAT textForma
         strError = "cannot open import file " + Quoted(m_strPath) + ": " + std::strerror(errno);
         return false;
     }
-    CRecordScanner scanner(FieldDelimiter().c_str(), RecordDelimiter().c_str());
+    // Read by the converter's rules: through a copy where they need one (see CDialectReading).
+    CDialect dialect = Converter().GetDialect();
+    dialect.strField = FieldDelimiter();
+    if (!dialect.bAnyLineEnd)
+        dialect.strRecord = RecordDelimiter();
+    const int64_t nStart = CImportStart::Of(pFile);
+    const CDialectReading::PLAN plan = CDialectReading::Plan(::fileno(pFile), nStart, dialect);
+    if (plan.bCopy) {
+        std::string strCopyError;
+        const int fdCopy = CImportText::NewTemporary(strCopyError);
+        FILE* pCopy = fdCopy >= 0 ? ::fdopen(fdCopy, "rb") : nullptr;
+        const bool bCopied = pCopy && CDialectReading::Copy(::fileno(pFile), nStart, dialect, fdCopy) &&
+                             std::fseek(pCopy, 0, SEEK_SET) == 0;
+        CImportStart::Close(pFile);
+        if (!bCopied) {
+            strError = "read error on " + Quoted(m_strPath) + ": " + std::strerror(errno != 0 ? errno : EIO);
+            if (pCopy)
+                std::fclose(pCopy);
+            return false;
+        }
+        pFile = pCopy;
+    }
+    CRecordScanner scanner(dialect.strField.c_str(), plan.strRecord.c_str());
+    scanner.SetQuoteEscapes(dialect.QuoteEscapes());
     CTextFormat format(textFormat);
     if (format.KeepsLetters())
         scanner.SetTextFormat(&format);

@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include "ByteScan.h"
 
 namespace {
 
@@ -25,6 +28,15 @@ public:
     {
         const unsigned char* p = buf + BACK;
         for (std::size_t i = 0; i < n; ++i) {
+            if (!m_d.bAnyLineEnd && m_nRun == 0) {
+                // Only quotes matter: the bytes up to the next one go as they are.
+                const std::size_t j = NextQuote(p, i, n);
+                if (m_pOut)
+                    m_pOut->append(reinterpret_cast<const char*>(p + i), j - i);
+                if (j == n)
+                    break;
+                i = j;
+            }
             const unsigned char b = p[i];
             if (m_bPendingCr) {
                 m_bPendingCr = false;
@@ -57,6 +69,17 @@ public:
     }
 
     bool Stray() const { return m_bStray; }
+
+    // The offset of the first quote of p[i, n), n when there is none: 64 bytes at a time, as
+    // quotes often stand a few bytes apart.
+    static std::size_t NextQuote(const unsigned char* p, std::size_t i, std::size_t n)
+    {
+        for (; i + ByteScan::BLOCK <= n; i += ByteScan::BLOCK)
+            if (const uint64_t quotes = ByteScan::Mask64(p + i, '"'))
+                return i + static_cast<std::size_t>(std::countr_zero(quotes));
+        const void* pQuote = std::memchr(p + i, '"', n - i);
+        return pQuote ? static_cast<std::size_t>(static_cast<const unsigned char*>(pQuote) - p) : n;
+    }
     unsigned Kinds() const { return m_nKinds; }
 
 private:
