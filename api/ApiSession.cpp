@@ -10,9 +10,11 @@
 #include "ApiValues.h"
 #include "DelimiterChoices.h"
 #include "DelimiterDetector.h"
+#include "DialectReading.h"
 #include "HeadingMatch.h"
 #include "ImportFile.h"
 #include "ImportStart.h"
+#include "ImportText.h"
 #include "NoticeText.h"
 #include "RecordScanner.h"
 #include "ScanSink.h"
@@ -105,6 +107,11 @@ Code CApiSession::Open(std::string& strMessage, bool bDerivesOutput, bool bHeadi
     const Code code = m_source.IsSheet() ? SheetDelimiters(strMessage) : GuessDelimiters(strMessage);
     if (code != Code::Ok)
         return code;
+    if (m_options.anyLineEnd)
+        m_window.m_strRecordDelim = CDelimiterChoices::ANY_LINE_END;
+    Converter().SetQuoteRule(m_options.quotes == qfconvert::Quotes::Toggle ? QUOTE_RULE::TOGGLE
+                             : m_options.quotes == qfconvert::Quotes::None ? QUOTE_RULE::NONE
+                                                                           : QUOTE_RULE::CSV);
     m_window.m_strImportPath = m_source.Path();
     if (m_bFormatPending)
         Converter().SetTextFormatFromFile([this] { return FormatAtFirstLetter(SIZE_MAX); });
@@ -204,7 +211,8 @@ void CApiSession::TakeFormat()
 Code CApiSession::GuessDelimiters(std::string& strMessage)
 {
     const bool bFieldGiven = m_options.fieldDelimiterGiven || !m_options.fieldDelimiter.empty();
-    const bool bRecordGiven = m_options.recordDelimiterGiven || !m_options.recordDelimiter.empty();
+    const bool bRecordGiven =
+        m_options.recordDelimiterGiven || !m_options.recordDelimiter.empty() || m_options.anyLineEnd;
     // A format taken from the file is told with the delimiters, and read from the file alike.
     if (bFieldGiven && bRecordGiven && !m_bFormatDetected)
         return Code::Ok;
@@ -326,7 +334,30 @@ bool CApiSession::ReadRecord(FILE* pFile, int64_t nRecord, TEXT_FORMAT textForma
         strError = "cannot open import file " + Quoted(m_strPath) + ": " + std::strerror(errno);
         return false;
     }
-    CRecordScanner scanner(FieldDelimiter().c_str(), RecordDelimiter().c_str());
+    // Read by the converter's rules: through a copy where they need one (see CDialectReading).
+    CDialect dialect = Converter().GetDialect();
+    dialect.strField = FieldDelimiter();
+    if (!dialect.bAnyLineEnd)
+        dialect.strRecord = RecordDelimiter();
+    const int64_t nStart = CImportStart::Of(pFile);
+    const CDialectReading::PLAN plan = CDialectReading::Plan(::fileno(pFile), nStart, dialect);
+    if (plan.bCopy) {
+        std::string strCopyError;
+        const int fdCopy = CImportText::NewTemporary(strCopyError);
+        FILE* pCopy = fdCopy >= 0 ? ::fdopen(fdCopy, "rb") : nullptr;
+        const bool bCopied = pCopy && CDialectReading::Copy(::fileno(pFile), nStart, dialect, fdCopy) &&
+                             std::fseek(pCopy, 0, SEEK_SET) == 0;
+        CImportStart::Close(pFile);
+        if (!bCopied) {
+            strError = "read error on " + Quoted(m_strPath) + ": " + std::strerror(errno != 0 ? errno : EIO);
+            if (pCopy)
+                std::fclose(pCopy);
+            return false;
+        }
+        pFile = pCopy;
+    }
+    CRecordScanner scanner(dialect.strField.c_str(), plan.strRecord.c_str());
+    scanner.SetQuoteEscapes(dialect.QuoteEscapes());
     CTextFormat format(textFormat);
     // A format still pending is decided by the first letter these records hold.
     CTextFormat& read = m_bFormatPending ? Converter().GetTextFormat() : format;

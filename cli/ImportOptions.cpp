@@ -163,6 +163,12 @@ void CImportOptions::Declare(CLI::App& command, bool bSeveral)
                        "or windows-1252 (written as plain letters: \"J\xc3\xb6rgen\"\n"
                        "as \"Jorgen\"); default: taken from the file")
         ->type_name("FORMAT");
+    command.add_option("--quotes", m_strQuotes,
+                       "how double quotes are read: csv (a quote opens quotes\n"
+                       "only as a field's first byte; \"\" in them is one quote),\n"
+                       "toggle (each quote turns delimiters off and on and is\n"
+                       "dropped) or none (quotes are text); default: csv")
+        ->type_name("RULE");
     command.add_flag("--header", m_bHeader,
                      "the first record holds headings: it is not converted\n"
                      "and --map may name a field by its heading")
@@ -204,6 +210,10 @@ bool CImportOptions::Check(std::string& strError)
     m_record.bGiven = m_pCommand->count("--record-delim") + m_pCommand->count("--record-other") > 0;
     if (!CheckDelimiter(m_field, true, strError) || !CheckDelimiter(m_record, false, strError))
         return false;
+    if (m_strQuotes != "csv" && m_strQuotes != "toggle" && m_strQuotes != "none") {
+        strError = "option '--quotes' takes csv, toggle or none, not " + Quoted(m_strQuotes);
+        return false;
+    }
     if (!qfconvert::FormatFromName(m_strFormat, m_format) || m_format == qfconvert::TextFormat::Detect) {
         strError = "option '--format' takes ascii, utf-8 or windows-1252, not " + Shown(m_strFormat);
         return false;
@@ -333,7 +343,10 @@ bool CImportOptions::CheckDelimiter(DELIMITER& delim, bool bField, std::string& 
         delim.strOther = strOther;
         return true;
     }
-    if (const CDelimiterChoices::CHOICE* pChoice = CDelimiterChoices::FindName(delim.strValue)) {
+    const CDelimiterChoices::CHOICE* pChoice = CDelimiterChoices::FindName(delim.strValue);
+    if (pChoice && bField && std::string_view(pChoice->pszText) == CDelimiterChoices::ANY_LINE_END)
+        pChoice = nullptr;  // any line end ends records only
+    if (pChoice) {
         const bool bOther = std::string_view(pChoice->pszText) == CDelimiterChoices::OTHER;
         if (CDelimiterChoices::IsChoiceOf(*pChoice, bField)) {
             delim.strChoice = pChoice->pszText;
@@ -434,6 +447,10 @@ qfconvert::Options CImportOptions::LibraryOptions() const
     options.mappings = m_matched;
     options.mappings.insert(options.mappings.end(), m_maps.begin(), m_maps.end());
     options.sheet = m_strSheet;
+    options.anyLineEnd = m_record.bGiven && m_record.strChoice == CDelimiterChoices::ANY_LINE_END;
+    options.quotes = m_strQuotes == "toggle" ? qfconvert::Quotes::Toggle
+                     : m_strQuotes == "none" ? qfconvert::Quotes::None
+                                             : qfconvert::Quotes::Csv;
     return options;
 }
 

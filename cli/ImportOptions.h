@@ -72,6 +72,7 @@ private:
 
     DELIMITER m_field, m_record;
     std::string m_strFormat = "ascii";
+    std::string m_strQuotes = "csv";
     qfconvert::TextFormat m_format = qfconvert::TextFormat::Ascii;
     bool m_bFormatGiven = false;  // --format given; else the format is taken from the file
     bool m_bHeader = false;

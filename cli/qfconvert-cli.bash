@@ -50,7 +50,7 @@ _qfconvert_cli()
             continue
         fi
         if [[ -n $after_option ]]; then
-            [[ $after_option == @(--field-delim|-d|--record-delim|--field-other|--record-other|--format|--sheet) ]] &&
+            [[ $after_option == @(--field-delim|-d|--record-delim|--field-other|--record-other|--format|--sheet|--quotes) ]] &&
                 delims+=("$after_option" "$token")
             after_option=""
             continue
@@ -58,7 +58,7 @@ _qfconvert_cli()
         case $token in
             --header|--match-headings) header=1 ;;
             -t) delims+=(-t) ;;
-            --*=*) [[ ${token%%=*} == @(--field-delim|--record-delim|--field-other|--record-other|--format|--sheet) ]] &&
+            --*=*) [[ ${token%%=*} == @(--field-delim|--record-delim|--field-other|--record-other|--format|--sheet|--quotes) ]] &&
                        delims+=("$token") ;;
             --help|--version|--quiet|--json|-q|-h|-V) ;;
             -?*) after_option=$token ;;
@@ -83,6 +83,7 @@ _qfconvert_cli()
         --field-other|--record-other|--record|--first|--skip|--sheet) return ;;
         --mapping) replies=($(compgen -f -- "$cur")) ;;
         --format) replies=($(compgen -W $'ascii\nutf-8\nwindows-1252' -- "$cur")) ;;
+        --quotes) replies=($(compgen -W $'csv\ntoggle\nnone' -- "$cur")) ;;
         --output|-o) replies=($(compgen -f -- "$cur")) ;;
         --output-dir) replies=($(compgen -d -- "$cur")) ;;
         --map)
@@ -106,7 +107,7 @@ _qfconvert_cli()
                 *)
                     options+=$'\n--field-delim\n--record-delim\n--field-other\n--record-other\n--map\n--header'
                     options+=$'\n--skip\n--match-headings\n--mapping'
-                    options+=$'\n--format\n--sheet\n--quiet'
+                    options+=$'\n--format\n--quotes\n--sheet\n--quiet'
                     [[ $command == preview ]] && options+=$'\n--record\n--first\n--json'
                     [[ $command == convert ]] && options+=$'\n--output\n--output-dir'
                     # The short options when a single dash is typed.

@@ -106,7 +106,7 @@ std::vector<std::string> CDelimiterChoices::ShownNames(bool bField)
 {
     std::vector<std::string> names;
     for (const CHOICE* pChoice : InListOrder(bField))
-        if (std::string_view(pChoice->pszText) != OTHER)
+        if (std::string_view(pChoice->pszText) != OTHER && !(bField && std::string_view(pChoice->pszText) == ANY_LINE_END))
             names.push_back(pChoice->names[0]);
     return names;
 }

@@ -34,7 +34,9 @@ public:
 
     // The table's order counts: the file's guess prefers the earlier of two field delimiters
     // that split as well, and help names the choices a list does not offer in this order.
-    static constexpr std::array<CHOICE, 14> CHOICES = {{
+    static constexpr const char* ANY_LINE_END = "Any Line End";
+
+    static constexpr std::array<CHOICE, 15> CHOICES = {{
         {"Comma", ",", nullptr, 1, 0, {"comma", nullptr}, nullptr},
         {"Semi-Colon", ";", ";", 2, 5, {"semicolon", "semi-colon"}, nullptr},
         {"CR/LF", "\r\n", "\r\n", 3, 1, {"crlf", "cr/lf"}, nullptr},
@@ -48,6 +50,8 @@ public:
         {"Hash", nullptr, nullptr, 0, 0, {"hash", nullptr}, "#"},
         {"Caret", nullptr, nullptr, 0, 0, {"caret", nullptr}, "^"},
         {OTHER, nullptr, nullptr, 5, 7, {"other", nullptr}, nullptr},
+        // CR LF, LF and CR each end a record (the reading rule CDialect::bAnyLineEnd).
+        {ANY_LINE_END, nullptr, nullptr, 0, 8, {"any", nullptr}, nullptr},
         {"", "", nullptr, 0, 0, {"none", ""}, nullptr},
     }};
 

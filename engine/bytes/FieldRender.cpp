@@ -48,7 +48,7 @@ bool CFieldRender::HasWide()
     const __mmask64 changed = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('&')) |
                               _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\n')) |
                               _mm512_testn_epi8_mask(v, v) | _mm512_movepi8_mask(v);
-    if ((changed & inText) != 0)
+    if ((changed & inText) != 0 || (m_bEscapes && (_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('"')) & inText) != 0))
         return nullptr;
     const __mmask64 kept = inText & ~_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('"'));
     _mm512_storeu_si512(pOut, _mm512_maskz_compress_epi8(kept, v));
@@ -64,12 +64,15 @@ bool CFieldRender::IsRaw(unsigned char b, bool bQuoted) const
     return !bQuoted && (b == m_nFieldFirst || b == m_nRecordFirst);
 }
 
-char* CFieldRender::RenderByte(unsigned char b, bool& bQuoted, char* pOut) const
+char* CFieldRender::RenderByte(unsigned char b, bool& bQuoted, char* pOut, bool bAfterCr, bool bAfterQuote) const
 {
     if (b == '"') {
+        if (m_bEscapes && !bQuoted && bAfterQuote)
+            *pOut++ = '"';
         bQuoted = !bQuoted;
     } else if (b == '\n') {
-        *pOut++ = '\r';
+        if (!bAfterCr)
+            *pOut++ = '\r';
         *pOut++ = '\n';
     } else if (IsRaw(b, bQuoted)) {
         *pOut++ = static_cast<char>(b);
@@ -102,6 +105,10 @@ void CFieldRender::RenderPlain(const char* p, const char* pEnd, bool& bQuoted, C
                                std::string& out) const
 {
     CTextFormat::LOSS lost;
+    const char* const pInStart = p;
+    const bool bAfterQuoteBefore = m_bAfterQuote;
+    if (p < pEnd)
+        m_bAfterQuote = pEnd[-1] == '"';
     while (p < pEnd) {
         const unsigned char b = static_cast<unsigned char>(*p);
         const bool bRaw = IsRaw(b, bQuoted);
@@ -121,10 +128,13 @@ void CFieldRender::RenderPlain(const char* p, const char* pEnd, bool& bQuoted, C
             continue;
         }
         EndPlain(high, out);
-        if (bRaw)
+        if (bRaw) {
             out += static_cast<char>(b);
-        else if (b == '"')
+        } else if (b == '"') {
+            if (m_bEscapes && !bQuoted && (p > pInStart ? p[-1] == '"' : bAfterQuoteBefore))
+                out += '"';
             bQuoted = !bQuoted;
+        }
         else if (b == '&')
             out += "&amp;";
         else if (b != 0)
@@ -147,12 +157,21 @@ char* CFieldRender::Render(const char* p, const char* pEnd, bool& bQuoted, char*
 {
     // Sixteen bytes at a time are copied whole; the output's end then stops short of any byte
     // to change, which goes by its rule. The output has PAD bytes of room, the input PAD more.
+    if (p == pEnd)
+        return pOut;
+    char* const pOutStart = pOut;
+    const char* const pInStart = p;
+    const bool bAfterCrBefore = m_bAfterCr, bAfterQuoteBefore = m_bAfterQuote;
+    m_bAfterQuote = pEnd[-1] == '"';
     while (p < pEnd) {
         std::memcpy(pOut, p, 16);
         const std::size_t nLeft = static_cast<std::size_t>(pEnd - p);
         const std::size_t nPlain = ByteScan::FirstChange16(reinterpret_cast<const unsigned char*>(p));
-        if (nPlain >= nLeft)
-            return pOut + nLeft;
+        if (nPlain >= nLeft) {
+            pOut += nLeft;
+            m_bAfterCr = pOut > pOutStart ? pOut[-1] == '\r' : bAfterCrBefore;
+            return pOut;
+        }
         p += nPlain;
         pOut += nPlain;
         if (nPlain == 16)
@@ -162,11 +181,14 @@ char* CFieldRender::Render(const char* p, const char* pEnd, bool& bQuoted, char*
         } else if (static_cast<unsigned char>(*p) > 127 && DropsHighRuns()) {
             p += CountHighs(p, pEnd);
         } else {
-            pOut = RenderByte(static_cast<unsigned char>(*p++), bQuoted, pOut);
+            const bool bAfterCr = pOut > pOutStart ? pOut[-1] == '\r' : bAfterCrBefore;
+            const bool bAfterQuote = p > pInStart ? p[-1] == '"' : bAfterQuoteBefore;
+            pOut = RenderByte(static_cast<unsigned char>(*p++), bQuoted, pOut, bAfterCr, bAfterQuote);
             if (m_bLetterSeen)
                 return pOut;  // the caller renders the text again with RenderPlain
         }
     }
+    m_bAfterCr = pOut > pOutStart ? pOut[-1] == '\r' : bAfterCrBefore;
     return pOut;
 }
 
@@ -191,6 +213,10 @@ std::size_t CFieldRender::CountRun(std::size_t nRun, int64_t CTextFormat::LOSS::
 
 bool CFieldRender::HasText(const char* p, const char* pEnd, bool& bQuoted) const
 {
+    const char* const pInStart = p;
+    const bool bAfterQuoteBefore = m_bAfterQuote;
+    if (p < pEnd)
+        m_bAfterQuote = pEnd[-1] == '"';
     for (; p < pEnd; ++p) {
         const unsigned char b = static_cast<unsigned char>(*p);
         const auto* q = reinterpret_cast<const unsigned char*>(p);
@@ -198,6 +224,8 @@ bool CFieldRender::HasText(const char* p, const char* pEnd, bool& bQuoted) const
             p += ByteScan::ZeroRun(q, static_cast<std::size_t>(pEnd - p)) - 1;
         else if (b > 127 && !m_bHighRaw)
             p += ByteScan::HighRun(q, static_cast<std::size_t>(pEnd - p)) - 1;
+        else if (b == '"' && m_bEscapes && !bQuoted && (p > pInStart ? p[-1] == '"' : bAfterQuoteBefore))
+            return true;
         else if (b == '"')
             bQuoted = !bQuoted;
         else if ((b <= 127 && b != 0) || IsRaw(b, bQuoted))

@@ -28,7 +28,14 @@ public:
 
     // Renders [p, pEnd) into pOut, carrying the quote state; returns the output's end. Stops at
     // the first letter above 127 to keep (see TakeLetterSeen), with the output and counts partial.
+    // An LF right after a CR of the text's output becomes LF alone, so a CR LF stays CR LF.
+    // Render, RenderPlain and HasText go on from where the last call of the same text ended.
     char* Render(const char* p, const char* pEnd, bool& bQuoted, char* pOut) const;
+    // Starts a new text: the calls after it do not go on from the last text.
+    void BeginText() const { m_bAfterCr = m_bAfterQuote = false; }
+    // With escapes, a quote right after a quote that closed a quoted text is a quote character
+    // of the text (the csv rule's "" in quoted text, read with toggle bounds); off by default.
+    void SetQuoteEscapes(bool bEscapes) { m_bEscapes = bEscapes; }
     // The same for a text of at most SHORT bytes that starts outside quotes, at one step of the
     // processor's 64-byte vector instructions: null, with nothing counted, when the processor
     // lacks them or the text holds a byte to change other than the double quote (Render then
@@ -77,7 +84,7 @@ public:
 
 private:
     bool IsRaw(unsigned char b, bool bQuoted) const;
-    char* RenderByte(unsigned char b, bool& bQuoted, char* pOut) const;
+    char* RenderByte(unsigned char b, bool& bQuoted, char* pOut, bool bAfterCr, bool bAfterQuote) const;
     // A NUL byte or a byte above 127: counted as left out, or marked as a letter to keep. Kept
     // out of line, so that the common bytes' rule stays small.
     [[gnu::cold, gnu::noinline]] void LeftOut(unsigned char b) const;
@@ -99,4 +106,7 @@ private:
     CTextFormat* m_pFormat = nullptr;
     CTextFormat::LOSS* m_pLoss = nullptr;
     mutable bool m_bLetterSeen = false;
+    mutable bool m_bAfterCr = false;     // the text's output so far ends in CR
+    mutable bool m_bAfterQuote = false;  // the text's input so far ends in a double quote
+    bool m_bEscapes = false;
 };

@@ -45,6 +45,7 @@ struct CRecordScanner::PASS {
     CTextFormat::RUN high;            // a run of bytes above 127 still to be written plainly
     CTextFormat::LOSS loss, loss2;    // what the split records' texts left out
     uint64_t nLastRecordEnd = UINT64_MAX;  // file offset just after the last record delimiter
+    uint64_t nAfterQuote = UINT64_MAX;     // file offset just after the last quote split
 
     // The window: p[0..nAvail) holds file bytes from offset nBase; p[0..nLimit) may be consumed.
     const unsigned char* p = nullptr;
@@ -407,8 +408,10 @@ struct CRecordScanner::PASS {
                 break;
             }
             case BC_QUOTE:
+                if (scanner.m_bQuoteEscapes && !bInQuotes && nBase + i == nAfterQuote)
+                    Append(&QUOTE, 1);
                 bInQuotes = !bInQuotes;
-                ++i;
+                nAfterQuote = nBase + ++i;
                 break;
             case BC_FIELD_DELIM:
                 if (Matches(i, scanner.m_szFieldDelim, scanner.m_nFieldDelimLen)) {

@@ -63,6 +63,9 @@ public:
     void SetTextLimit(size_t nBytes);
     // How bytes above 127 are read (null, the default: left out, as ASCII). Not owned.
     void SetTextFormat(CTextFormat* pFormat) { m_pFormat = pFormat; }
+    // Whether a quote right after a quote that closed a quoted text is a quote character of the
+    // text (see CDialect::QuoteEscapes); off unless set.
+    void SetQuoteEscapes(bool bEscapes) { m_bQuoteEscapes = bEscapes; }
 
     // Also splits record nRecord (0: none) in the same pass, with its fields numbered from 1.
     // Record bounds then follow both split records' field delimiters; that equals a pass that
@@ -111,4 +114,5 @@ private:
     std::function<void(int64_t, int64_t)> m_progress;
     size_t m_nTextLimit = MAX_FIELD_TEXT;
     CTextFormat* m_pFormat = nullptr;
+    bool m_bQuoteEscapes = false;
 };

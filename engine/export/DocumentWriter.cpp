@@ -21,7 +21,7 @@ void CDocumentWriter::ReserveFailed(std::size_t n) const
 
 void CDocumentWriter::GroupHead(std::string_view type, long long nId) { Raw(HeadBytes(type, nId)); }
 
-void CDocumentWriter::Text(std::string_view text)
+void CDocumentWriter::Text(std::string_view text, bool bAfterCr)
 {
     while (!text.empty()) {
         std::size_t n = text.find('\n');
@@ -30,7 +30,8 @@ void CDocumentWriter::Text(std::string_view text)
             return;
         }
         Raw(text.substr(0, n));
-        Raw("\r\n");
+        Raw((n > 0 ? text[n - 1] == '\r' : bAfterCr) ? "\n" : "\r\n");
+        bAfterCr = false;
         text.remove_prefix(n + 1);
     }
 }

@@ -23,7 +23,9 @@ public:
     void Header() { Raw(HEADER); }
     void BodyStart() { Raw(BODY_START); }
     void GroupHead(std::string_view type, long long nId);
-    void Text(std::string_view text);  // verbatim, LF stored as CR LF
+    // Verbatim, LF stored as CR LF, and an LF after a CR (bAfterCr: the text before this piece
+    // ends in CR) as LF alone, so a CR LF in a text stays CR LF.
+    void Text(std::string_view text, bool bAfterCr = false);
     void Blank() { Raw(" "); }
     void BodyEnd() { Raw(BODY_END); }
     void Trailer() { Raw(TRAILER); }

@@ -30,6 +30,8 @@ public:
 
     // How bytes above 127 are read (not owned); left out unless set.
     void SetTextFormat(CTextFormat& format) { m_record.SetTextFormat(format); }
+    // Whether "" after a closing quote is a quote character of the text (see CFieldRender).
+    void SetQuoteEscapes(bool bEscapes) { m_record.Render().SetQuoteEscapes(bEscapes); }
 
     // The first user-interface turn passed: the step-by-step run would have looked every
     // mapping up by now.

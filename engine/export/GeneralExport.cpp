@@ -427,6 +427,7 @@ bool CGeneralExport::WriteBodyAtOnce(const RECORD& record, const FETCHES& entry,
             const CTextFormat::LOSS lossBefore = m_notices.loss;
             pEnd = n <= CFieldRender::SHORT ? m_record.Render().RenderShort(p, n, pText) : nullptr;
             bool bQuoted = false;
+            m_record.Render().BeginText();
             if (!pEnd)
                 pEnd = m_record.Render().Render(p, p + n, bQuoted, pText);
             if (m_record.Render().TakeLetterSeen())

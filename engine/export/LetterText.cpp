@@ -14,7 +14,9 @@ void CLetterText::Begin(bool bBlank)
 {
     m_text.clear();
     m_bQuoted = false;
+    m_render.BeginText();
     m_bBlank = bBlank;
+    m_bAfterCr = false;
 }
 
 void CLetterText::Add(const char* p, std::size_t n)
@@ -39,6 +41,7 @@ void CLetterText::Show()
     if (m_bBlank)
         m_writer.Blank();
     m_bBlank = false;
-    m_writer.Text(m_text);
+    m_writer.Text(m_text, m_bAfterCr);
+    m_bAfterCr = m_text.back() == '\r';
     m_text.clear();
 }

@@ -32,4 +32,5 @@ private:
     CTextFormat::RUN m_high;   // a run of bytes above 127 not yet ended
     bool m_bQuoted = false;
     bool m_bBlank = false;     // a blank is still to go before the first byte
+    bool m_bAfterCr = false;   // the text written so far ends in CR
 };

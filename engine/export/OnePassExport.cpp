@@ -339,6 +339,7 @@ inline char* COnePassExport::RenderHeld(char* pOut, const RANGE& range, bool bBl
         if (m_bKeepsLetters)
             return RenderKeepingLetters(pOut, range, bBlank, nBound);
         bool bQuoted = false;
+        m_record.Render().BeginText();
         pEnd = m_record.Render().Render(p, p + n, bQuoted, pText);
     }
     return pEnd == pText ? pOut : pEnd;
@@ -373,6 +374,7 @@ char* COnePassExport::RenderKeepingLetters(char* pOut, const RANGE& range, bool 
     char* pText = pOut + (bBlank ? 1 : 0);
     bool bQuoted = false;
     const CTextFormat::LOSS lossBefore = m_notices.loss;
+    m_record.Render().BeginText();
     char* pEnd = m_record.Render().Render(p, p + (range.nEnd - range.nBegin), bQuoted, pText);
     if (!m_record.Render().TakeLetterSeen())
         return pEnd == pText ? pOut : pEnd;

@@ -44,6 +44,7 @@ public:
         *pStart = ' ';
         bool bQuoted = false;
         const CTextFormat::LOSS lossBefore = m_loss;
+        m_render.BeginText();
         char* pEnd = m_render.Render(p, p + n, bQuoted, pText);
         if (m_render.TakeLetterSeen()) {
             m_writer.Commit(pStart);
@@ -70,6 +71,7 @@ public:
             return bRead;
         }
         bool bQuoted = false;
+        m_render.BeginText();
         if (!bText && !forEach([&](const char* p, std::size_t n) { return !(bText = m_render.HasText(p, p + n, bQuoted)); }))
             return false;
         if (!bText)
@@ -80,6 +82,7 @@ public:
         if (bBlank)
             m_writer.Blank();
         bQuoted = false;
+        m_render.BeginText();
         return forEach([&](const char* p, std::size_t n) {
             while (n > 0) {
                 const std::size_t nBlock = std::min(n, RENDER_BLOCK);

@@ -17,6 +17,7 @@
 #include "ConvertWindow.h"
 #include "CountMemo.h"
 #include "DelimiterChoices.h"
+#include "DialectReading.h"
 #include "DocumentWriter.h"
 #include "ExportPlan.h"
 #include "FieldType.h"
@@ -115,6 +116,7 @@ void CDelimitedConverter::NoteFileText(IMPORT_NOTICES& notices) const
 CDelimitedConverter::~CDelimitedConverter()
 {
     m_window.m_mapList.clear();
+    DropCopy();
     if (m_pFile)
         CImportStart::Close(m_pFile);
     if (m_pGivenOutput)
@@ -132,7 +134,10 @@ void CDelimitedConverter::UpdateDelimiters()
         SetDelimiter(m_szFieldDelim, pszField);
 
     const std::string strRecord = m_window.GetRecordDelimText();
-    if (strRecord == CDelimiterChoices::OTHER)
+    m_dialect.bAnyLineEnd = strRecord == CDelimiterChoices::ANY_LINE_END;
+    if (m_dialect.bAnyLineEnd)
+        SetDelimiter(m_szRecordDelim, "\n");  // until the file tells which line end it holds
+    else if (strRecord == CDelimiterChoices::OTHER)
         SetDelimiter(m_szRecordDelim, m_window.GetRecordDelimOtherText());
     else if (const char* pszRecord = CDelimiterChoices::Bytes(strRecord, false))
         SetDelimiter(m_szRecordDelim, pszRecord);
@@ -161,7 +166,11 @@ void CDelimitedConverter::SetImportFile(FILE* pFile)
     }
     if (m_pFile && m_pFile != pFile)
         CImportStart::Close(m_pFile);
+    if (m_pFile != pFile)
+        DropCopy();
     m_pFile = pFile;
+    if (!m_pCopy)
+        m_pRead = pFile;
     if (pFile) {
         m_bFromUtf16 = CImportText::FromUtf16(pFile);
         if (!m_bFormatFromFile)
@@ -178,6 +187,10 @@ void CDelimitedConverter::LoadPreviewFrom(int64_t nOffset, int64_t nRecord)
         return;
     }
     UpdateDelimiters();
+    if (!PrepareReading()) {
+        m_bScanFailed = true;
+        return;
+    }
     const int64_t nCur = ClampCurrentRecord();
     const int64_t nFirst = ClampFirstField();
     const bool bResume = nRecord > 1 && nCur >= nRecord;
@@ -186,19 +199,20 @@ void CDelimitedConverter::LoadPreviewFrom(int64_t nOffset, int64_t nRecord)
     if (m_nScanChunk)
         scanner.SetChunkSize(m_nScanChunk);
     scanner.SetTextFormat(m_pTextFormat.get());
+    scanner.SetQuoteEscapes(m_dialect.QuoteEscapes());
     if (bResume)
         scanner.SetFirstRecord(nRecord);
     int64_t nRecalled = 0;
     bool bRecalledOpenQuote = false;
     const bool bRecalled =
-        !m_bCountLater && m_countMemo.Recall(m_pFile, m_szFieldDelim, m_szRecordDelim, nRecalled, bRecalledOpenQuote);
+        !m_bCountLater && m_countMemo.Recall(m_pRead, m_szFieldDelim, m_szRecordDelim, nRecalled, bRecalledOpenQuote);
     scanner.SetStopAfterSplit(m_bCountLater || bRecalled);
     if (!m_run.Active())
         scanner.SetProgress([this](int64_t nRecord, int64_t nFields) { m_window.ScanProgress(nRecord, nFields); });
     if (m_bOpeningRun)
         scanner.SetAbandonCheck([this] { return m_window.CancelWaiting(); });
     CPreviewFill fill(m_window.m_grid, nFirst);
-    SCAN_RESULT result = scanner.ScanFrom(m_pFile, bResume ? nOffset : 0, nCur, fill);
+    SCAN_RESULT result = scanner.ScanFrom(m_pRead, bResume ? nOffset : 0, nCur, fill);
     if (bResume)
         result.nBytes += static_cast<uint64_t>(nOffset);
     const bool bStopped = result.nRecordCount == CRecordScanner::UNCOUNTED;
@@ -206,7 +220,7 @@ void CDelimitedConverter::LoadPreviewFrom(int64_t nOffset, int64_t nRecord)
         result.nRecordCount = nRecalled;
         result.bOpenQuote = bRecalledOpenQuote;
     } else if (!bStopped && result.nReadErrno == 0) {
-        m_countMemo.Remember(m_pFile, m_szFieldDelim, m_szRecordDelim, result.nRecordCount, result.bOpenQuote);
+        m_countMemo.Remember(m_pRead, m_szFieldDelim, m_szRecordDelim, result.nRecordCount, result.bOpenQuote);
     }
     m_lastScan = result;
     fill.Finish(m_window, result, nCur);
@@ -226,7 +240,8 @@ bool CDelimitedConverter::LoadPreviewPair(int64_t nRecord, int64_t nFirst, int64
 {
     CRecordScanner scanner(m_szFieldDelim, m_szRecordDelim);
     scanner.SetTextFormat(m_pTextFormat.get());
-    return CPreviewFill::ScanPair(m_pFile, scanner, m_window, nRecord, nFirst, m_lastScan, pFirstRecordFields);
+    scanner.SetQuoteEscapes(m_dialect.QuoteEscapes());
+    return CPreviewFill::ScanPair(m_pRead, scanner, m_window, nRecord, nFirst, m_lastScan, pFirstRecordFields);
 }
 
 int64_t CDelimitedConverter::ClampCurrentRecord()
@@ -403,7 +418,7 @@ int CDelimitedConverter::Export()
         return FinishOutput(EXPORT_FAILED, 0);
     if (m_lastScan.bAbandoned)
         return CancelFirstRecord(pOut);
-    m_run.Begin(m_pFile, m_window.GetImportPathText());
+    m_run.Begin(m_pRead, m_window.GetImportPathText());
     const int nResult = RunExport(pOut);
     m_run.End();
     return nResult;
@@ -465,8 +480,9 @@ int CDelimitedConverter::WriteDocument(FILE* pOut, int& nWriteErrno)
 int CDelimitedConverter::RunOnePass(const CExportPlan& plan, CDocumentWriter& writer, CPreviewTrail& trail)
 {
     CWindowRunPort port(m_window, trail);
-    COnePassExport pass(m_pFile, m_szFieldDelim, m_szRecordDelim, plan, writer, port, m_pacing,
+    COnePassExport pass(m_pRead, m_szFieldDelim, m_szRecordDelim, plan, writer, port, m_pacing,
                         *m_pTextFormat);
+    pass.SetQuoteEscapes(m_dialect.QuoteEscapes());
     const COnePassExport::RESULT result = pass.Run();
     m_nRecordsWritten = port.WholeRecords();
     m_notices = result.notices;
@@ -483,8 +499,9 @@ int CDelimitedConverter::RunOnePass(const CExportPlan& plan, CDocumentWriter& wr
 int CDelimitedConverter::RunGeneral(const CExportPlan& plan, CDocumentWriter& writer, CPreviewTrail& trail)
 {
     CWindowRunPort port(m_window, trail);
-    CGeneralExport run(m_pFile, m_szFieldDelim, m_szRecordDelim, plan, writer, port, m_pacing);
+    CGeneralExport run(m_pRead, m_szFieldDelim, m_szRecordDelim, plan, writer, port, m_pacing);
     run.SetTextFormat(*m_pTextFormat);
+    run.SetQuoteEscapes(m_dialect.QuoteEscapes());
     const bool bCountHere = m_window.m_nRecordCount == CRecordScanner::UNCOUNTED;
     const CGeneralExport::RESULT result = run.Run();
     m_nRecordsWritten = port.WholeRecords();
@@ -509,7 +526,7 @@ bool CDelimitedConverter::ReadFailed(int nReadErrno, bool bShort, int64_t nBytes
         return true;
     }
     if (bShort || (nBytesAtEnd >= 0 && (nBytesAtEnd < m_run.Size() ||
-                                        m_run.Changed(m_pFile)))) {
+                                        m_run.Changed(m_pRead)))) {
         m_strLastError = ImportText("changed during the conversion");
         return true;
     }
@@ -541,7 +558,7 @@ void CDelimitedConverter::CountRecords()
         void OnFieldEnd(int64_t, int64_t, std::string_view, bool) override {}
         void OnEndOfFile(int64_t, int64_t, std::string_view) override {}
     } sink;
-    const SCAN_RESULT result = CRecordScanner(m_szFieldDelim, m_szRecordDelim).ScanFrom(m_pFile, 0, 0, sink);
+    const SCAN_RESULT result = CRecordScanner(m_szFieldDelim, m_szRecordDelim).ScanFrom(m_pRead, 0, 0, sink);
     if (result.nReadErrno != 0)
         return;  // a count cut short by a failed read is no count: the label stays as it was
     m_window.m_nRecordCount = result.nRecordCount;
@@ -627,4 +644,68 @@ int CDelimitedConverter::FinishOutput(int nResult, int nWriteErrno)
         m_pOutput->Discard();
     m_strOutputPath = m_pOutput->Name();  // a derived name taken since moves on
     return nResult;
+}
+
+void CDelimitedConverter::DropCopy()
+{
+    if (m_pCopy)
+        CImportStart::Close(m_pCopy);
+    m_pCopy = nullptr;
+    m_pRead = m_pFile;
+    m_strReadKey.clear();
+}
+
+bool CDelimitedConverter::PrepareReading()
+{
+    if (m_run.Active())
+        return true;  // a run keeps the stream it reads
+    m_dialect.strField = m_szFieldDelim;
+    if (!m_dialect.bAnyLineEnd)
+        m_dialect.strRecord = m_szRecordDelim;
+    if (m_dialect.Quotes() == QUOTE_RULE::TOGGLE && !m_dialect.bAnyLineEnd) {
+        DropCopy();
+        return true;
+    }
+    const int fd = ::fileno(m_pFile);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        m_strLastError = ReadErrorText(errno);
+        return false;
+    }
+    const int64_t nStart = CImportStart::Of(m_pFile);
+    std::string strKey = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" +
+                         std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "." +
+                         std::to_string(info.st_mtim.tv_nsec) + ":" + std::to_string(nStart) + ":" +
+                         std::to_string(static_cast<int>(m_dialect.quotes)) + ":" +
+                         (m_dialect.bAnyLineEnd ? "any" : m_dialect.strRecord) + ":" + m_dialect.strField;
+    if (strKey == m_strReadKey && m_pRead) {
+        SetDelimiter(m_szRecordDelim, m_strReadRecord.c_str());
+        return true;
+    }
+    DropCopy();
+    const CDialectReading::PLAN plan = CDialectReading::Plan(fd, nStart, m_dialect);
+    if (plan.nErrno != 0) {
+        m_strLastError = ReadErrorText(plan.nErrno);
+        return false;
+    }
+    if (plan.bCopy) {
+        std::string strError;
+        const int fdCopy = CImportText::NewTemporary(strError);
+        FILE* pCopy = fdCopy >= 0 ? ::fdopen(fdCopy, "rb") : nullptr;
+        if (!pCopy || !CDialectReading::Copy(fd, nStart, m_dialect, fdCopy) || std::fseek(pCopy, 0, SEEK_SET) != 0) {
+            m_strLastError = strError.empty() ? ReadErrorText(errno != 0 ? errno : EIO) : strError;
+            if (pCopy)
+                std::fclose(pCopy);
+            else if (fdCopy >= 0)
+                ::close(fdCopy);
+            return false;
+        }
+        if (m_bFromUtf16)
+            CImportText::MarkFromUtf16(fdCopy);
+        m_pCopy = m_pRead = pCopy;
+    }
+    m_strReadRecord = plan.strRecord;
+    SetDelimiter(m_szRecordDelim, m_strReadRecord.c_str());
+    m_strReadKey = strKey;
+    return true;
 }

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "Dialect.h"
+
 #include "Constants.h"
 #include "CountMemo.h"
 #include "FieldMap.h"
@@ -143,11 +145,22 @@ public:
     // The import stream held (owned by the converter; null when none) and the delimiters, each
     // NUL-terminated, 0 to 4 bytes.
     FILE* GetImportFile() const { return m_pFile; }
+    // The quote rule (TOGGLE unless set); the window's record choice "Any Line End" makes any
+    // line end a record end.
+    void SetQuoteRule(QUOTE_RULE rule) { m_dialect.quotes = rule; }
+    const CDialect& GetDialect() const { return m_dialect; }
     const char* GetFieldDelim() const { return m_szFieldDelim; }
     const char* GetRecordDelim() const { return m_szRecordDelim; }
 
 private:
     FILE* m_pFile = nullptr;                      // import stream, owned
+    // The reading rules beyond the delimiters (quote rule, any line end), and the stream the
+    // scans and exports read: m_pFile, or its copy for the rules (see CDialectReading), owned.
+    CDialect m_dialect;
+    FILE* m_pRead = nullptr;
+    FILE* m_pCopy = nullptr;
+    std::string m_strReadKey;     // the file and rules m_pRead was made for
+    std::string m_strReadRecord;  // the record delimiter read with there
     char m_szFieldDelim[MAX_DELIMITER + 1] = {};  // NUL-terminated, 0 to 4 bytes
     char m_szRecordDelim[MAX_DELIMITER + 1] = {};
     SCAN_RESULT m_lastScan;
@@ -180,6 +193,10 @@ private:
     // record's first turn would end it, with the record's body begun and nothing in it.
     int CancelFirstRecord(FILE* pOut);
     std::string ImportText(const std::string& strWhat) const;
+    // Sets m_pRead (and the record delimiter, under any line end) for the file and the rules;
+    // false with m_strLastError set when the file cannot be read or copied.
+    bool PrepareReading();
+    void DropCopy();
     std::string ReadErrorText(int nErrno) const;
     std::string OutOfMemoryText() const;
 

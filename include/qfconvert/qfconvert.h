@@ -28,6 +28,11 @@ namespace qfconvert {
 // the format read with.
 enum class TextFormat { Ascii, Utf8, Windows1252, Detect };
 
+// How double quotes are read: Csv, a quote opens a quoted text only as a field's first byte,
+// and "" in it is one quote character; Toggle, every quote turns delimiter recognition off and
+// on and is dropped; None, quotes are text.
+enum class Quotes { Csv, Toggle, None };
+
 // One mapping: import field `field` (from 1) is written under catalogue name `name` (exactly
 // as the catalogue spells it, "To:Name" say; Catalogue() lists the names). With
 // Options::headings, a non-empty `heading` names the field instead: the one heading equal to it
@@ -58,6 +63,9 @@ struct Options {
     bool fieldDelimiterGiven = false;
     bool recordDelimiterGiven = false;
     TextFormat format = TextFormat::Detect;
+    Quotes quotes = Quotes::Csv;
+    // CR LF, LF and CR each end a record (recordDelimiter is then not read).
+    bool anyLineEnd = false;
     // The first record holds headings: it is not converted, and the preview returns its texts.
     bool headings = false;
     // Records at the start of the file read as neither headings nor data (the account, period

@@ -21,6 +21,8 @@ bool LibraryTakes(const SETUP& s, const CReferenceScan& model, qfconvert::Option
 {
     options.fieldDelimiter = model.fieldDelim;
     options.recordDelimiter = model.recordDelim;
+    options.quotes = s.quotes == "csv" ? qfconvert::Quotes::Csv : s.quotes == "none" ? qfconvert::Quotes::None : qfconvert::Quotes::Toggle;
+    options.anyLineEnd = s.recordChoice == "Any Line End";
     options.format = s.format == "utf-8"          ? qfconvert::TextFormat::Utf8
                      : s.format == "windows-1252" ? qfconvert::TextFormat::Windows1252
                                                   : qfconvert::TextFormat::Ascii;

@@ -16,6 +16,7 @@ struct SETUP {
     std::string fieldChoice = "Comma", fieldOther, recordChoice = "CR/LF", recordOther;
     MAPPINGS maps;
     std::string format = "ascii";
+    std::string quotes = "toggle";  // the quote rule: "toggle", "csv" or "none"
 };
 
 // The paths a case of the tables cannot take, each said in the case with the reason. Every other
@@ -29,7 +30,8 @@ inline std::string Describe(const SETUP& s)
 {
     std::ostringstream out;
     out << "field '" << s.fieldChoice << "' other '" << s.fieldOther << "', record '"
-        << s.recordChoice << "' other '" << s.recordOther << "', format " << s.format << ", maps";
+        << s.recordChoice << "' other '" << s.recordOther << "', format " << s.format << ", quotes "
+        << s.quotes << ", maps";
     for (const auto& [field, name] : s.maps)
         out << " " << field << "=" << name;
     out << ", file of " << s.file.size() << " bytes";
@@ -48,6 +50,7 @@ inline CReferenceScan ModelFor(const SETUP& setup, int nCur = 0)
     scan.recordChoice = setup.recordChoice;
     scan.recordOther = setup.recordOther;
     scan.format = setup.format;
+    scan.quotes = setup.quotes;
     for (const auto& [field, name] : setup.maps)
         scan.AddMapping(field, name);
     scan.Refresh(setup.file);

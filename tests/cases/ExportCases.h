@@ -61,5 +61,21 @@ inline const EXPORT_CASE kExportCases[] = {
     {"quoted CSV delimiter, quote open at the end", {"\"x\",\"y\r\n\"z\r\n\"q", "Other", "\",\"", "CR/LF", "", {{2, "Text"}}}},
     {"equal delimiters, quote open at the end", {"a\tb\t\"c\td", "Tab", "", "Tab", "", {{1, "Text"}, {3, "Date"}}},
      NO_ONE_PASS, "equal delimiters"},
+    // A CR LF inside a field's text stays CR LF in the document, a lone LF becomes CR LF and a
+    // lone CR stays as it is, also where a dropped quote stands between CR and LF.
+    {"line breaks inside a field", {"\"a\r\nb\nc\rd\r\"\ne\",f\r\n\r\n\"\r\n\"\r\n", "Comma", "", "CR/LF", "", {{1, "Text"}, {2, "Date"}}}},
+    // The csv and none quote rules and any line end, as files are written today.
+    {"csv: doubled quotes in quotes are quote characters",
+     {"Name,Note\r\n\"Ann\",\"He said \"\"hi\"\"\"\r\n\"\",\"\"\"\"\r\n", "Comma", "", "CR/LF", "", {{1, "To:Name"}, {2, "Text"}}, "ascii", "csv"}},
+    {"csv: an inch mark in a tab-separated field is text",
+     {"a\t12\" long\r\nb\tc\r\nd\te\"\r\n", "Tab", "", "CR/LF", "", {{1, "To:Name"}, {2, "Text"}}, "ascii", "csv"}},
+    {"csv: text after a closing quote runs to the delimiter",
+     {"\"a,b\" x\"y,z\r\n\"c\"\"\"\"d\"\r\n", "Comma", "", "CR/LF", "", {{1, "Text"}, {2, "Date"}}, "ascii", "csv"}},
+    {"csv: a quote left open runs to the end of the file",
+     {"a,\"b\r\nc,d\r\n", "Comma", "", "CR/LF", "", {{2, "Text"}}, "ascii", "csv"}},
+    {"none: quotes are text", {"\"a\"\t\"b\r\nc\td\"\r\n", "Tab", "", "CR/LF", "", {{1, "Text"}, {2, "Date"}}, "ascii", "none"}},
+    {"any line end: CR LF, LF and CR each end a record",
+     {"Name,City\r\nAnna,Boston\nBob,Denver\r\nCara,Austin\rDan,\"Mi\r\nami\"\r\n", "Comma", "", "Any Line End", "",
+      {{2, "To:City"}, {1, "To:Name"}}, "ascii", "csv"}},
     {"two-byte record delimiter", {"aXb\"aaXc\"aa\"d", "Other", "X", "Other", "aa", {{1, "Text"}}}},
 };

@@ -671,7 +671,7 @@ TEST(ConvertCli, TextFormatsKeepLettersAndNoticesTellWhatWasLost)
         {utf8, "windows-1252", body("JArgen", "MalmA") + body("StraAYe", "D\"D 1/4DN,NDD"),
          {"6 characters without a plain form left out in 2 records (first: record 1)",
           "the import file looks like UTF-8; --format utf-8 reads its letters as written"}},
-        {nul, "utf-8", body("ab", "c") + body("d,e\r\r\n", ""),  // the quoted line end's LF as CR LF
+        {nul, "utf-8", body("ab", "c") + body("d,e\r\n", ""),  // the quoted CR LF stays CR LF
          {"1 NUL byte left out",
           "a double quote opened in record 2 is never closed: every delimiter after it was taken as text"}},
     };

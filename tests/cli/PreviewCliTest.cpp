@@ -209,7 +209,7 @@ TEST(PreviewCli, ErrorsExitWithOneClearLine)
          "--field-other or \\xHH escapes\n"},
         {{"preview", file.Path(), "--record-delim", "Carriage-Return"}, 2,
          "qfconvert-cli: option '--record-delim' knows no delimiter named 'Carriage-Return'; names: crlf, lf, "
-         "cr, pagebreak, semicolon, tab, comma, pipe, space, colon, hash, caret, none; letters as typed: "
+         "cr, pagebreak, semicolon, tab, any, comma, pipe, space, colon, hash, caret, none; letters as typed: "
          "--record-other or \\xHH escapes\n"},
         {{"preview", file.Path(), "--json=1"}, 2, "qfconvert-cli: option '--json' takes no value\n"},
         {{"preview", file.Path(), "--delimiter=tab"}, 2, "qfconvert-cli: unknown option '--delimiter'\n"},

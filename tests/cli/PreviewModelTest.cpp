@@ -120,7 +120,8 @@ TEST(PreviewModel, JsonMatchesTheModel)
         CTempFile import(file);
         CReferenceScan model;
         model.format = kFormats[n % 3];
-        std::vector<std::string> args = {"preview", import.Path(), "--json", "--format", model.format};
+        std::vector<std::string> args = {"preview", import.Path(), "--json", "--format", model.format,
+                                         "--quotes", model.quotes};
         const CHOICE& field = kFieldChoices[pick(std::size(kFieldChoices))];
         const CHOICE& record = kRecordChoices[pick(std::size(kRecordChoices))];
         model.fieldChoice = field.pszChoice;

@@ -26,7 +26,7 @@ expect "--help|--version" catalogue --
 expect "semicolon" convert x.csv --field-delim se
 expect "tab" convert x.csv --record-delim = t
 expect "comma|semicolon|crlf|tab|lf|cr|pagebreak|pipe|space|colon|hash|caret|none" preview x.csv --field-delim ""
-expect "crlf|lf|cr|pagebreak|semicolon|tab|comma|pipe|space|colon|hash|caret|none" convert x.csv --record-delim ""
+expect "crlf|lf|cr|pagebreak|semicolon|tab|any|comma|pipe|space|colon|hash|caret|none" convert x.csv --record-delim ""
 expect "pagebreak|pipe" convert x.csv --field-delim p
 expect "" convert x.csv --field-delim or
 expect "Name" convert x.csv --map 3 = To : Na
@@ -35,7 +35,7 @@ expect 'Cell\ Phone' convert x.csv --map 3 = Ce
 expect "Assitant" convert x.csv --map 3 = Assit
 expect "ascii|utf-8|windows-1252" convert x.csv --format ""
 expect "utf-8" convert x.csv --format = u
-expect "--help|--version|--field-delim|--record-delim|--field-other|--record-other|--map|--header|--skip|--match-headings|--mapping|--format|--sheet|--quiet|--output|--output-dir|-d|-t|-q|-h|-V|-o" convert x.csv -
+expect "--help|--version|--field-delim|--record-delim|--field-other|--record-other|--map|--header|--skip|--match-headings|--mapping|--format|--quotes|--sheet|--quiet|--output|--output-dir|-d|-t|-q|-h|-V|-o" convert x.csv -
 expect "preview|convert|catalogue" help ""
 expect "tab" convert x.csv -d t
 
@@ -48,4 +48,5 @@ expect "Town=" convert "$dir/in.csv" -d semicolon --header --quiet --map T
 expect "" convert "$dir/in.csv" --map ""
 expect "City" convert "$dir/in.csv" --header --map Town = To : Ci
 expect "Name=|Post\\ Code=|Town=" convert "$dir/in.csv" --match-headings --map ""
+expect "csv|toggle|none" convert x.csv --quotes ""
 exit $failed

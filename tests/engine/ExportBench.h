@@ -60,6 +60,9 @@ public:
         TEXT_FORMAT format = TEXT_FORMAT::ASCII;
         CTextFormat::FromName(setup.format, format);
         m_window.m_pConverter->SetTextFormat(format);
+        m_window.m_pConverter->SetQuoteRule(setup.quotes == "csv" ? QUOTE_RULE::CSV
+                                            : setup.quotes == "none" ? QUOTE_RULE::NONE
+                                                                     : QUOTE_RULE::TOGGLE);
         for (const auto& [field, name] : setup.maps) {
             auto pMap = std::make_unique<CFieldMap>();
             pMap->m_nField = field;

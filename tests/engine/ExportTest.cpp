@@ -79,6 +79,48 @@ TEST(ExportAgainstModel, RandomFilesDelimitersAndMappings)
         ExpectSameAsModel(RandomSetup(rng, 300), -1, n % 3 != 0);
 }
 
+// The csv and none quote rules and any line end, against the model's own byte-at-a-time
+// reading of them: files dense in quotes, delimiters and line ends of every kind, through both
+// exports, a run that counts its own records, and the preview of a few records read in small
+// chunks. The toggle rule goes along under any line end.
+TEST(ExportAgainstModel, QuoteRulesAndAnyLineEnd)
+{
+    struct DELIMS {
+        const char *pszField, *pszFieldOther, *pszRecord, *pszRecordOther;
+    };
+    const DELIMS delims[] = {
+        {"Comma", "", "CR/LF", ""}, {"Comma", "", "Any Line End", ""}, {"Tab", "", "LF", ""},
+        {"Semi-Colon", "", "Any Line End", ""}, {"Other", ", ", "CR", ""}, {"Other", "ab", "Other", "xy"},
+        {"Tab", "", "Tab", ""}, {"", "", "Any Line End", ""}, {"Comma", "", "", ""},
+    };
+    const char* const rules[] = {"csv", "none", "toggle"};
+    std::mt19937 rng(30);
+    for (int n = 0; n < 360; ++n) {
+        const DELIMS& d = delims[rng() % std::size(delims)];
+        SETUP s;
+        s.fieldChoice = d.pszField;
+        s.fieldOther = d.pszFieldOther;
+        s.recordChoice = d.pszRecord;
+        s.recordOther = d.pszRecordOther;
+        s.quotes = rules[n % 3 == 2 && std::string(d.pszRecord) != "Any Line End" ? 0 : n % 3];
+        const std::string alphabet = std::string("\"\"\"\",,;\t\r\n\r\nab xy&") + d.pszFieldOther + "\xe9";
+        for (std::size_t i = 0, nBytes = n % 10 == 9 ? 5000 : 1 + rng() % 200; i < nBytes; ++i)
+            s.file += alphabet[rng() % alphabet.size()];
+        if (n % 7 == 0)
+            s.file = "\"" + s.file;  // a quote that opens at the file's start
+        const int nMaps = 1 + rng() % 4;
+        for (int m = 0; m < nMaps; ++m)
+            s.maps.emplace_back(1 + rng() % 6, kNames[rng() % std::size(kNames)]);
+        ExpectSameAsModel(s, -1, n % 2 == 0, n % 4 != 3);
+        if (n % 5 == 0)
+            ExpectUnshownRunSameAsModel(s);
+        if (n % 6 == 0)
+            ExpectPreviewSameAsModel(s, 1 + static_cast<int>(rng() % 4), 1 + rng() % 7);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 // Pairs whose record bounds depend on which record is current: a quote in the field
 // delimiter, a field delimiter holding the record delimiter's first byte, equal delimiters,
 // self-overlapping delimiters. Files are made of the delimiters' own bytes, so records and

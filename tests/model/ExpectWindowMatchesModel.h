@@ -14,7 +14,9 @@
 inline void ExpectWindowMatchesModel(const CPlainWindow& window, const CReferenceScan& model)
 {
     EXPECT_EQ(window.m_pConverter->GetFieldDelim(), model.fieldDelim);
-    EXPECT_EQ(window.m_pConverter->GetRecordDelim(), model.recordDelim);
+    if (model.recordChoice != "Any Line End") {  // else the line end the file holds is read
+        EXPECT_EQ(window.m_pConverter->GetRecordDelim(), model.recordDelim);
+    }
     EXPECT_EQ(window.m_nCurRecord, model.cur);
     EXPECT_EQ(window.m_nRecordCount, model.count);
     EXPECT_EQ(window.m_nFieldCount, model.fields);

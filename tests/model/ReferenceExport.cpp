@@ -8,9 +8,10 @@ const char kHeader[] = "<HTML><!DOCTYPE Quillfern-1>\n\n";
 
 std::string StoredForm(const std::string& text)
 {
+    // LF is stored as CR LF, and a CR LF of the text stays CR LF.
     std::string out;
     for (char c : text) {
-        if (c == '\n')
+        if (c == '\n' && (out.empty() || out.back() != '\r'))
             out += '\r';
         out += c;
     }

@@ -175,7 +175,7 @@ void CReferenceScan::UpdateDelimiters()
     static const char* const kChoices[][3] = {
         {"Comma", ",", "-"},      {"Semi-Colon", ";", ";"}, {"CR/LF", "\r\n", "\r\n"},
         {"LF", "-", "\n"},        {"Tab", "\t", "\t"},     {"Page Break", "-", "\f"},
-        {"CR", "-", "\r"},
+        {"CR", "-", "\r"},       {"Any Line End", "-", "\n"},
         {"", "", "-"},
     };
     auto choose = [](const std::string& choice, const std::string& other, int column,
@@ -225,12 +225,46 @@ void CReferenceScan::LoadPreview(const std::string& file)
         text.clear();
     };
 
+    const bool anyLineEnd = recordChoice == "Any Line End";
+    const bool quoteInDelim = fieldDelim.find('"') != std::string::npos ||
+                              (!anyLineEnd && recordDelim.find('"') != std::string::npos);
+    const std::string rule = quoteInDelim ? "toggle" : quotes;
+    auto endsWith = [&](size_t i, const std::string& d) {
+        return !d.empty() && i >= d.size() && file.compare(i - d.size(), d.size(), d) == 0;
+    };
+    auto fieldStart = [&](size_t i) {
+        return i == 0 || endsWith(i, fieldDelim) ||
+               (anyLineEnd ? file[i - 1] == '\r' || file[i - 1] == '\n' : endsWith(i, recordDelim));
+    };
+    // The record delimiter's length at i outside quotes, 0 when none stands there.
+    auto recordEnd = [&](size_t i) -> size_t {
+        if (anyLineEnd)
+            return file[i] == '\n' ? 1 : file[i] != '\r' ? 0 : i + 1 < n && file[i + 1] == '\n' ? 2 : 1;
+        return !recordDelim.empty() && matches(i, recordDelim) ? recordDelim.size() : 0;
+    };
     size_t i = 0;
     while (i < n) {
         const unsigned char b = static_cast<unsigned char>(file[i]);
-        if (b == '"') {
+        if (b == '"' && rule == "toggle") {
             quoted = !quoted;
             ++i;
+        } else if (b == '"' && rule == "csv" && quoted && i + 1 < n && file[i + 1] == '"') {
+            if (record == c)
+                Append(textLimit, text, '"');
+            i += 2;
+        } else if (b == '"' && rule == "csv" && (quoted || fieldStart(i))) {
+            quoted = !quoted;
+            ++i;
+        } else if (b == '"') {
+            if (record == c)
+                Append(textLimit, text, '"');
+            ++i;
+        } else if (anyLineEnd && !quoted && recordEnd(i) > 0) {
+            if (record == c)
+                fill(false);
+            i += recordEnd(i);
+            if (i < n)
+                ++record;
         } else if (record == c && !quoted && !fieldDelim.empty() && b == (unsigned char)fieldDelim[0]) {
             if (matches(i, fieldDelim)) {
                 fill(true);

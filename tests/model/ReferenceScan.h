@@ -34,6 +34,12 @@ public:
     int cur = 1, count = 1, fields = 0, first = 1;
     std::size_t textLimit = 16383;  // longest field text kept; the export model keeps all
     std::string format = "ascii";   // "utf-8" or "windows-1252" write bytes above 127 plainly
+    // "toggle": every quote flips and is dropped; "csv": a quote opens only as a field's first
+    // byte (after a delimiter's bytes, a line end under any line end, or at the file's start),
+    // "" in quotes is one quote, and any other quote is text; "none": quotes are text. A
+    // delimiter holding a quote reads every rule as toggle. The record choice "Any Line End":
+    // CR LF, LF and CR outside quotes each end a record (field delimiters hold neither byte).
+    std::string quotes = "toggle";
     // What the current record's texts left out in the last scan: bytes above 127 not kept
     // (invalid in the format), characters without a plain form, NUL bytes; and whether the
     // file ended inside double quotes.

@@ -54,7 +54,7 @@ TEST_F(ConvertDlgStart, SortedListsKeepCaseInsensitiveOrder)
     };
     EXPECT_EQ(items(IDC_FIELD_DELIM),
               (std::vector<std::string>{"Comma", "CR/LF", "Other", "Semi-Colon", "Tab"}));
-    EXPECT_EQ(items(IDC_RECORD_DELIM), (std::vector<std::string>{"CR", "CR/LF", "LF", "Other",
+    EXPECT_EQ(items(IDC_RECORD_DELIM), (std::vector<std::string>{"Any Line End", "CR", "CR/LF", "LF", "Other",
                                                                  "Page Break", "Semi-Colon", "Tab"}));
 }
 
