@@ -24,6 +24,7 @@ bool ReadMappingFile(const std::string& path, std::vector<Mapping>& mappings, st
             mappings.emplace_back(CMappingFile::FieldOf(entry.strField, {}), std::move(entry.strName));
         else
             mappings.push_back(Mapping::ByHeading(std::move(entry.strField), std::move(entry.strName)));
+        mappings.back().line = entry.nLine;
     }
     return true;
 }

@@ -15,7 +15,6 @@
 #include "Commands.h"
 #include "Constants.h"
 #include "DelimiterChoices.h"
-#include "MappingFile.h"
 
 namespace {
 
@@ -238,16 +237,17 @@ bool CImportOptions::Check(std::string& strError)
 
 bool CImportOptions::ReadMappingFile(std::string& strError)
 {
-    std::vector<CMappingFile::ENTRY> entries;
+    std::vector<qfconvert::Mapping> entries;
     if (m_strMappingFile.empty()) {
         strError = "option '--mapping' needs a path";
         return false;
     }
-    if (!CMappingFile::Read(m_strMappingFile, entries, strError))
+    if (!qfconvert::ReadMappingFile(m_strMappingFile, entries, strError))
         return false;
-    for (const CMappingFile::ENTRY& entry : entries) {
-        const std::string strSource = "mapping file " + Quoted(m_strMappingFile) + " line " + std::to_string(entry.nLine);
-        if (!AddMap(entry.strField, entry.strName, strSource, strError))
+    for (const qfconvert::Mapping& entry : entries) {
+        const std::string strSource = "mapping file " + Quoted(m_strMappingFile) + " line " + std::to_string(entry.line);
+        const std::string strField = entry.heading.empty() ? std::to_string(entry.field) : entry.heading;
+        if (!AddMap(strField, entry.name, strSource, strError))
             return false;
     }
     return true;

@@ -52,6 +52,8 @@ struct Mapping {
     std::int64_t field = 0;
     std::string name;
     std::string heading;
+    // The line of the mapping file it was read from (ReadMappingFile); 0 for any other.
+    std::int64_t line = 0;
 };
 
 struct Options {

@@ -54,7 +54,7 @@ public:
     virtual void OnOK();          // EndDialog(IDOK)
     virtual void OnCancel();      // EndDialog(IDCANCEL)
     // The Escape key in the window: the Cancel command unless a dialog says otherwise.
-    virtual void OnEscapeKey();
+    void OnEscapeKey() override;
     virtual const EVENT_TABLE& GetEventTable() const;
 
     // Controls by identifier; null when the dialog has no such control or no window.

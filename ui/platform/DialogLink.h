@@ -23,6 +23,8 @@ public:
     virtual int GetDlgCtrlID(const QWidget* pControl) const = 0;
     // Enter was pressed in the window: the default button's command, as the dialog defines it.
     virtual void OnEnterKey() = 0;
+    // Escape was pressed in the window: a cancel, unless the dialog asks first.
+    virtual void OnEscapeKey() = 0;
     // Pops the dialog's system menu up at a global position.
     virtual void ShowSystemMenu(const QPoint& globalPos) = 0;
 };
