@@ -76,7 +76,7 @@ TEST_F(ConvertDlgStart, ControlsStandWhereTheTemplatePutsThemInTabOrder)
         if ((item.style & WS_TABSTOP) && !bData)
             tabStops.push_back(pControl);
     }
-    ASSERT_EQ(tabStops.size(), 27u);  // 15 of the first 32 controls, the 12 name buttons
+    ASSERT_EQ(tabStops.size(), 32u);  // 15 of the first 32 controls, the 12 name buttons, 5 below the preview
     for (size_t i = 0; i + 1 < tabStops.size(); ++i) {
         QWidget* pNext = tabStops[i]->nextInFocusChain();
         while (!(pNext->focusPolicy() & Qt::TabFocus))

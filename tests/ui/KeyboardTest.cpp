@@ -1,5 +1,6 @@
 #include "ConvertDlgFixture.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QKeySequence>
@@ -55,7 +56,7 @@ TEST_F(Keyboard, TabReachesTheNamesInFieldOrderPastTheFieldTexts)
     std::vector<int> expected;
     for (int r = 0; r < PREVIEW_ROWS; ++r)
         expected.push_back(IDC_FIELD_NAME1 + r);
-    expected.push_back(IDC_FIELD_SCROLL);
+    expected.push_back(IDC_HEADINGS);  // the controls below the preview come next
     EXPECT_EQ(order, expected);
 
     QTest::mouseClick(Edit(IDC_FIELD_DATA1 + 4), Qt::LeftButton);
@@ -80,7 +81,8 @@ TEST_F(Keyboard, EveryLabelledControlAndButtonHasItsOwnMnemonic)
         {'I', IDC_IMPORT_PATH}, {'F', IDC_FORMAT},    {'B', ID_FILE_OPEN},       {'L', IDC_FIELD_DELIM},
         {'R', IDC_RECORD_DELIM}, {'E', IDC_EXPORT_PATH}, {'D', IDC_DOC_TYPE},    {'S', ID_FILE_SAVE},
         {'C', IDOK},            {'O', IDCANCEL},     {'H', ID_HELP},            {'N', IDC_NEXT},
-        {'P', IDC_PREVIOUS},    {'Q', IDC_FIELD_NAME1},
+        {'P', IDC_PREVIOUS},    {'Q', IDC_FIELD_NAME1},  {'G', IDC_HEADINGS},       {'K', IDC_SKIP},
+        {'M', IDC_OPEN_MAPPING}, {'V', IDC_SAVE_MAPPING}, {'A', IDC_CLEAR_MAPPING},
     };
     std::map<QChar, int> found;
     for (QWidget* pControl : m_pDlg->GetWindow()->findChildren<QWidget*>()) {
@@ -90,7 +92,7 @@ TEST_F(Keyboard, EveryLabelledControlAndButtonHasItsOwnMnemonic)
                                                              pLabel->buddy()->focusPolicy() != Qt::NoFocus) {
             strText = pLabel->text();
             pTarget = pLabel->buddy();
-        } else if (auto* pButton = qobject_cast<QPushButton*>(pControl)) {
+        } else if (auto* pButton = qobject_cast<QAbstractButton*>(pControl)) {
             strText = pButton->text();
         }
         const int nOwnId = m_pDlg->GetDlgCtrlID(pControl);
@@ -122,7 +124,7 @@ TEST_F(Keyboard, EveryLabelledControlAndButtonHasItsOwnMnemonic)
     EXPECT_EQ(Text(IDC_FIELD_DATA1), "d");
 
     m_pDlg->SetFocusTo(IDC_EXPORT_PATH);
-    for (char c : {'x', 'z', 'k', '1'})
+    for (char c : {'x', 'z', 'j', '1'})
         QTest::keyClick(Focus(), c, Qt::AltModifier);
     EXPECT_EQ(Text(IDC_EXPORT_PATH), "");
     EXPECT_EQ(Focus(), Edit(IDC_EXPORT_PATH));

@@ -1,6 +1,7 @@
 // A spreadsheet in the window: its first sheet previewed as its CSV export, the delimiter and
 // Format lists set for it and closed to change, open again for the next text file, and a file
 // that cannot be read named in the note.
+#include <QCheckBox>
 #include <QFile>
 
 #include "ConvertDlgFixture.h"
@@ -29,12 +30,9 @@ TEST_F(SheetWindow, SheetPreviewedAsItsCsv)
         EXPECT_EQ(Text(IDC_FORMAT), "UTF-8 Delimited");
         for (const int nId : {IDC_FIELD_DELIM, IDC_RECORD_DELIM, IDC_FORMAT})
             EXPECT_FALSE(Combo(nId)->isEnabled()) << nId;
-        // The record shown stays as the files change: the second file opens at record 2.
-        if (Text(IDC_RECORD_POS) == "1 of 6") {
-            EXPECT_EQ(Text(IDC_FIELD_DATA1), "Name");
-            QTest::mouseClick(Button(IDC_NEXT), Qt::LeftButton);
-        }
-        EXPECT_EQ(Text(IDC_RECORD_POS), "2 of 6");
+        // Its heading row is found as a text file's is: the first record shown is the first data.
+        EXPECT_TRUE(Item<QCheckBox>(IDC_HEADINGS)->isChecked());
+        EXPECT_EQ(Text(IDC_RECORD_POS), "1 of 5");
         EXPECT_EQ(Column(IDC_FIELD_DATA1, 4),
                   (std::vector<std::string>{"Jorgen AEro", "01234", "004915112345678", "1980-02-29"}));
     }
