@@ -354,6 +354,9 @@ void CConvertDlg::ImportFileOpened()
         BlankPreview();
     m_detection.FileOpened(*this, m_pImportFile);
     m_pConverter->SetTextFormat(CImportDetection::ChosenFormat(*this));
+    // A sheet's copy doubles the quotes of its cells, as a spreadsheet's CSV export does; a text
+    // file keeps the window's quote rule.
+    m_pConverter->SetQuoteRule(m_detection.IsSheet() ? QUOTE_RULE::CSV : QUOTE_RULE::TOGGLE);
 }
 
 void CConvertDlg::Refresh()

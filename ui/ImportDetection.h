@@ -18,6 +18,8 @@ public:
     // the lists to Comma, CR/LF and UTF-8 and disables them, every time. pFile is read from its
     // start and left there; the caller keeps it.
     void FileOpened(CDialog& dlg, FILE* pFile);
+    // Whether the file last opened is a spreadsheet, read as its CSV export.
+    bool IsSheet() const { return m_bSheet; }
     // The user picked a Format entry: the guess no longer sets that list.
     void FormatPicked() { m_bFormatPicked = true; }
     // The user picked a field delimiter: an "Other" text the guess put there goes.

@@ -35,6 +35,10 @@ TEST_F(SheetWindow, SheetPreviewedAsItsCsv)
         EXPECT_EQ(Text(IDC_RECORD_POS), "1 of 5");
         EXPECT_EQ(Column(IDC_FIELD_DATA1, 4),
                   (std::vector<std::string>{"Jorgen AEro", "01234", "004915112345678", "1980-02-29"}));
+        // A cell's quotes are its text: the copy doubles them, the window reads them back as one.
+        QTest::mouseClick(Button(IDC_NEXT), Qt::LeftButton);
+        EXPECT_EQ(Text(IDC_FIELD_DATA1), "Zoe, \"Z\"");
+        QTest::mouseClick(Button(IDC_PREVIOUS), Qt::LeftButton);
     }
     // A text file again: the lists are open, and guessed afresh.
     Edit(IDC_IMPORT_PATH)->setText(QString::fromStdString(WriteFile("next.txt", "a\tb\r\nc\td\r\n")));
