@@ -293,8 +293,9 @@ says_reason() {  # says_reason MESSAGE ERRNO: the message gives the error, or wh
     local message=$1 err=$2
     [[ $message == *"${reason[$err]}"* ]] && return 0
     [[ $err == ENOMEM && $message == *"out of memory"* ]] && return 0
-    # The loader names a failed mmap of a library only so.
-    [[ $err == ENOMEM && $message == *"failed to map segment from shared object"* ]] && return 0
+    # The loader says only that it could not map a library ("failed to map segment from shared
+    # object", "cannot map zero-fill pages") when an mmap fails.
+    [[ $err == ENOMEM && $message =~ \.so\.[0-9]+:\ [a-z\ -]*map ]] && return 0
     # A lock that cannot be taken because another holds it is said so.
     [[ $err == EAGAIN && $message == *"being written by another conversion"* ]]
 }
