@@ -5,6 +5,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "ByteScan.h"
@@ -153,10 +154,14 @@ private:
 // Walks the file at fd from nStart through walk, writing what it makes to fdTo (-1: none).
 bool Walk(int fd, int64_t nStart, CWalk& walk, std::string* pOut, int fdTo)
 {
-    std::vector<unsigned char> buf(BACK + CHUNK);
+    // Only the look-back before the first chunk starts as zeros: a small file's run clears no
+    // megabyte it never reads.
+    const std::unique_ptr<unsigned char[]> pBuf(new unsigned char[BACK + CHUNK]);
+    unsigned char* const pData = pBuf.get();
+    std::memset(pData, 0, BACK);
     int64_t nAt = 0;
     for (;;) {
-        const ssize_t nGot = ::pread(fd, buf.data() + BACK, CHUNK, static_cast<off_t>(nStart + nAt));
+        const ssize_t nGot = ::pread(fd, pData + BACK, CHUNK, static_cast<off_t>(nStart + nAt));
         if (nGot < 0) {
             if (errno == EINTR)
                 continue;
@@ -164,9 +169,9 @@ bool Walk(int fd, int64_t nStart, CWalk& walk, std::string* pOut, int fdTo)
         }
         if (nGot == 0)
             break;
-        walk.Chunk(buf.data(), static_cast<std::size_t>(nGot), nAt);
+        walk.Chunk(pData, static_cast<std::size_t>(nGot), nAt);
         nAt += nGot;
-        std::memmove(buf.data(), buf.data() + nGot, BACK);  // nGot >= BACK or the rest is unused
+        std::memmove(pData, pData + nGot, BACK);  // nGot >= BACK or the rest is unused
         if (pOut && fdTo >= 0) {
             for (std::size_t nDone = 0; nDone < pOut->size();) {
                 const ssize_t nPut = ::write(fdTo, pOut->data() + nDone, pOut->size() - nDone);
