@@ -107,7 +107,7 @@ Code CApiSession::Open(std::string& strMessage, bool bDerivesOutput, bool bHeadi
     const Code code = m_source.IsSheet() ? SheetDelimiters(strMessage) : GuessDelimiters(strMessage);
     if (code != Code::Ok)
         return code;
-    if (m_options.anyLineEnd)
+    if (m_options.anyLineEnd || m_guessed.anyLineEnd)
         m_window.m_strRecordDelim = CDelimiterChoices::ANY_LINE_END;
     Converter().SetQuoteRule(m_options.quotes == qfconvert::Quotes::Toggle ? QUOTE_RULE::TOGGLE
                              : m_options.quotes == qfconvert::Quotes::None ? QUOTE_RULE::NONE
@@ -232,6 +232,7 @@ Code CApiSession::GuessDelimiters(std::string& strMessage)
     m_guessed.recordDelimiter = !bRecordGiven;
     m_guessed.fieldFallback = !bFieldGiven && !detected.bFieldFound;
     m_guessed.recordFallback = !bRecordGiven && !detected.bRecordFound;
+    m_guessed.anyLineEnd = !bRecordGiven && detected.bMixedLineEnds;
     m_guessed.format = m_bFormatDetected;
     return Code::Ok;
 }
@@ -262,6 +263,11 @@ Code CApiSession::SplitHeadings(std::string& strMessage, bool bHeadingTexts)
         return Code::Ok;
     if (!ReadRecord(m_source.OpenHeadings(), 1, ReadFormat(), m_headings, strMessage))
         return Code::ImportError;
+    // Under any line end the heading record is read up to its end, line end included: that is
+    // no text of its last heading.
+    if (Converter().GetDialect().bAnyLineEnd && !m_headings.empty())
+        while (!m_headings.back().empty() && (m_headings.back().back() == '\r' || m_headings.back().back() == '\n'))
+            m_headings.back().pop_back();
     TakeFormat();
     for (const qfconvert::Mapping& mapping : m_options.mappings) {
         if (mapping.heading.empty())

@@ -479,7 +479,7 @@ void CImportOptions::TellGuess(const qfconvert::Guessed& guessed, const std::str
     if (guessed.fieldDelimiter && !guessed.fieldFallback)
         strFound += " --field-delim " + OptionName(strField);
     if (guessed.recordDelimiter && !guessed.recordFallback)
-        strFound += " --record-delim " + OptionName(strRecord);
+        strFound += " --record-delim " + (guessed.anyLineEnd ? std::string("any") : OptionName(strRecord));
     if (guessed.fieldDelimiter && guessed.fieldFallback)
         strAssumed += "; no delimiter found: " + OptionName(strField) + " assumed";
     if (guessed.recordDelimiter && guessed.recordFallback)

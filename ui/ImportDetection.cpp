@@ -66,8 +66,11 @@ void CImportDetection::FileOpened(CDialog& dlg, FILE* pFile)
             m_strFieldOtherDetected = SetOtherText(dlg, IDC_FIELD_DELIM_OTHER, detected.strFieldOther);
         m_strFieldDetected = SelectChoice(dlg, IDC_FIELD_DELIM, detected.strFieldChoice);
     }
+    // A file that mixes line ends ends a record at each of them, rather than merging records.
     if (bRecord)
-        m_strRecordDetected = SelectChoice(dlg, IDC_RECORD_DELIM, detected.strRecordChoice);
+        m_strRecordDetected = SelectChoice(dlg, IDC_RECORD_DELIM,
+                                           detected.bMixedLineEnds ? CDelimiterChoices::ANY_LINE_END
+                                                                   : detected.strRecordChoice);
 }
 
 void CImportDetection::FixForSheet(CDialog& dlg, bool bSheet)

@@ -91,6 +91,9 @@ struct Guessed {
     // CR LF for no line end.
     bool fieldFallback = false;
     bool recordFallback = false;
+    // The file mixes line ends (CR LF, LF, CR): every one of them ends a record, as with
+    // Options::anyLineEnd, so that no record is merged into its neighbour's last field.
+    bool anyLineEnd = false;
 };
 
 // The notices of a preview or a conversion as counts, for a caller that words them itself.

@@ -959,3 +959,18 @@ TEST(ConvertCli, ASignalWhileTheImportWaitsForAWriterCancels)
         EXPECT_NE(::lstat(out.c_str(), &st), 0);
     }
 }
+
+// A file that mixes CR LF and LF line ends (two files put together) is read with any line end:
+// every line is a record, none merged into the City field before it, and the guess says so.
+TEST(ConvertCli, MixedLineEndsAreEachARecord)
+{
+    CTempDir dir;
+    const std::string import = dir.Put("mixed.csv", "Name,City\r\nAnna,Boston\nBob,Denver\r\nCara,Austin\nDan,Miami\r\n");
+    const std::string out = dir.m_path + "/mixed.qf";
+    const CLI_RESULT result = RunCli({"convert", import, "--output", out, "--header", "--map", "City=To:City"});
+    ASSERT_EQ(result.nExit, 0) << result.err;
+    EXPECT_EQ(result.err, "qfconvert-cli: delimiters from the file: --field-delim comma --record-delim any\n");
+    const std::string doc = ReadWhole(out);
+    for (const char* pszCity : {"Boston<BR>", "Denver<BR>", "Austin<BR>", "Miami<BR>"})
+        EXPECT_NE(doc.find(pszCity), std::string::npos) << pszCity;
+}
