@@ -384,8 +384,9 @@ namespace {
 
 // The most fields a record of pFile has, its records split at strRecord and fields at strField:
 // the larger of the counts with double quotes read as the scan's toggle and with quotes ignored,
-// so that no quote rule finds more. -1 on a read error.
-int64_t MostFields(FILE* pFile, const std::string& strField, const std::string& strRecord)
+// so that no quote rule finds more; nEnough as soon as a record has that many. -1 on a read
+// error.
+int64_t MostFields(FILE* pFile, const std::string& strField, const std::string& strRecord, int64_t nEnough)
 {
     struct COUNT {
         bool bQuotes;
@@ -410,15 +411,17 @@ int64_t MostFields(FILE* pFile, const std::string& strField, const std::string& 
                 const bool bOutside = !count.bQuoted;
                 if (buffer[i] == '"' && count.bQuotes)
                     count.bQuoted = !count.bQuoted;
-                if (bOutside && !strRecord.empty() && buffer.compare(i, strRecord.size(), strRecord) == 0) {
+                if (bOutside && !strRecord.empty() && buffer[i] == strRecord[0] &&
+                    buffer.compare(i, strRecord.size(), strRecord) == 0) {
                     count.nMost = std::max(count.nMost, count.nFields);
                     count.nFields = 1;
                     count.bAny = false;
                     continue;
                 }
                 count.bAny = true;
-                if (bOutside && !strField.empty() && buffer.compare(i, strField.size(), strField) == 0)
-                    ++count.nFields;
+                if (bOutside && !strField.empty() && buffer[i] == strField[0] &&
+                    buffer.compare(i, strField.size(), strField) == 0 && ++count.nFields >= nEnough)
+                    return nEnough;  // a record reaches the field: no need to read on
             }
             ++i;
         }
@@ -446,7 +449,7 @@ void CApiSession::NoteFieldNoRecordHas(IMPORT_NOTICES& notices)
     CImportFile::Open(m_window.m_strImportPath, pFile, nError, [](const char*) {}, m_window.m_nImportStart);
     if (!pFile)
         return;
-    const int64_t nMost = MostFields(pFile, FieldDelimiter(), RecordDelimiter());
+    const int64_t nMost = MostFields(pFile, FieldDelimiter(), RecordDelimiter(), nHighest);
     CImportStart::Close(pFile);
     if (nMost > 0 && nMost < nHighest) {
         notices.nFieldNoRecordHas = nHighest;
