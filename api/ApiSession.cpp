@@ -440,9 +440,9 @@ void CApiSession::NoteFieldNoRecordHas(IMPORT_NOTICES& notices)
     int64_t nHighest = 0;
     for (const qfconvert::Mapping& mapping : m_options.mappings)
         nHighest = std::max<int64_t>(nHighest, mapping.heading.empty() ? mapping.field : 0);
-    std::vector<std::string> first;
-    std::string strError;
-    if (nHighest <= 1 || !RecordTexts(1, first, strError) || static_cast<int64_t>(first.size()) >= nHighest)
+    // The count stops at the first record that reaches the field, record 1 most often: the
+    // records are not read as texts, however many fields they hold.
+    if (nHighest <= 1)
         return;
     FILE* pFile = nullptr;
     int nError = 0;
